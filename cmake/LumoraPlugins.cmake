@@ -1,0 +1,37 @@
+# Helpers to declare plug-ins in one line.
+#
+#   lumora_step_plugin(ToneTools SOURCES a.cpp b.cpp [LIBS ...] [DIR folder])
+#   lumora_datasource_plugin(WebcamFeed SOURCES ... [LIBS ...] [DIR folder])
+#
+# A plug-in is a shared library lib<Name>.so with every symbol hidden except
+# its C entry points, so the classes each plug-in carries under common names
+# (DlgConfig, Form, GlobalFunction...) never bind to another plug-in's.
+# Step plug-ins go to bin/baseArithm, data-source plug-ins to bin/DataSource;
+# DIR puts a test-only plug-in somewhere else.
+
+function(_lumora_plugin name default_dir)
+  cmake_parse_arguments(P "" "DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_DIR)
+    set(P_DIR ${default_dir})
+  endif()
+  add_library(${name} SHARED ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${P_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    INSTALL_RPATH "$ORIGIN/..;$ORIGIN")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_libraries(${name} PRIVATE StepDataHub ${P_LIBS})
+  if(TARGET PluginKit)
+    target_link_libraries(${name} PRIVATE PluginKit)
+  endif()
+endfunction()
+
+function(lumora_step_plugin name)
+  _lumora_plugin(${name} ${LUMO_BIN_DIR}/baseArithm ${ARGN})
+endfunction()
+
+function(lumora_datasource_plugin name)
+  _lumora_plugin(${name} ${LUMO_BIN_DIR}/DataSource ${ARGN})
+endfunction()
