@@ -35,3 +35,24 @@ endfunction()
 function(lumora_datasource_plugin name)
   _lumora_plugin(${name} ${LUMO_BIN_DIR}/DataSource ${ARGN})
 endfunction()
+
+# lumora_copy_plugin(consumer plugin dir [file name]): a copy of a plug-in
+# target in dir (for example a test's own baseArithm folder), refreshed when
+# the plug-in changes and built before the consumer target.
+function(lumora_copy_plugin consumer plugin dir)
+  if(ARGC GREATER 3)
+    set(fname ${ARGV3})
+  else()
+    set(fname lib${plugin}.so)
+  endif()
+  set(dest ${dir}/${fname})
+  file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${dir})
+  string(MAKE_C_IDENTIFIER "copy_${consumer}_${rel}_${fname}" copy_target)
+  add_custom_command(OUTPUT ${dest}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${plugin}> ${dest}
+    DEPENDS ${plugin}
+    VERBATIM)
+  add_custom_target(${copy_target} DEPENDS ${dest})
+  add_dependencies(${consumer} ${copy_target})
+endfunction()

@@ -1,0 +1,9 @@
+#ifndef USERIMPLEMENT_H
+#define USERIMPLEMENT_H
+
+class StepDataHub;
+
+// Runs so far.
+int probeRunCount();
+
+#endif
