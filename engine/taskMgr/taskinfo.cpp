@@ -1,0 +1,576 @@
+#include "taskinfo.h"
+
+#include <sched.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QThread>
+
+#include "StepDataHub.h"
+#include "arithmmgr.h"
+#include "drawing.h"
+#include "globalfunction.h"
+
+namespace {
+
+const char* const s_pchNoDataSource = "No datasource assigned.";
+const char* const s_pchTimeOut =
+    "Execute time out, there is a infinite loop or have a long waiting event, continue to wait?.";
+
+QString notExistedMessage(const QString& strName)
+{
+    return QStringLiteral("Arithm\"") + strName + QStringLiteral("\"is not existed.");
+}
+
+// Error text of a step whose result holds more than commands.
+QString stepErrorMessage(const QString& strName, const QString& strText)
+{
+    return QStringLiteral("算法\"") + strName + QStringLiteral("\"出错, 错误信息:") + strText;
+}
+
+// The same for an end-of-task step of a single run.
+QString endStepErrorMessage(const QString& strName, const QString& strText)
+{
+    return QStringLiteral("Arithm \"") + strName + QStringLiteral("\" error, message:") + strText;
+}
+
+// Removes the one line break the writer puts on each side of a multi-line value.
+void stripWriterBreaks(QString& strText)
+{
+    if (strText.startsWith(QLatin1String("\r\n")))
+        strText.remove(0, 2);
+    else if (strText.startsWith(QLatin1Char('\n')))
+        strText.remove(0, 1);
+    if (strText.endsWith(QLatin1String("\r\n")))
+        strText.chop(2);
+    else if (strText.endsWith(QLatin1Char('\n')))
+        strText.chop(1);
+}
+
+QString tagLine(const char* pchTag, const QString& strValue)
+{
+    const QString strTag = QLatin1String(pchTag);
+    return QLatin1String("<-") + strTag + QLatin1String("->") + strValue + QLatin1String("</-") + strTag +
+           QLatin1String("->\n");
+}
+
+QString blockLines(const char* pchTag, QString strValue)
+{
+    GlobalFunction::trimString(strValue);
+    const QString strTag = QLatin1String(pchTag);
+    return QLatin1String("<-") + strTag + QLatin1String("->\n") + strValue + QLatin1String("\n</-") + strTag +
+           QLatin1String("->\n");
+}
+
+QString takeItem(QString& strText, const char* pchTag)
+{
+    const QString strTag = QLatin1String(pchTag);
+    return GlobalFunction::getAndRemoveBody(strText, QLatin1String("<-") + strTag + QLatin1String("->"),
+                                            QLatin1String("</-") + strTag + QLatin1String("->"));
+}
+
+} // namespace
+
+TaskInfo::TaskInfo(QString strName, FnHaveMessage fnHaveErrorMessage)
+    : QObject(nullptr),
+      m_strName(strName),
+      m_pcRunTask(nullptr),
+      m_pcViewSelect(nullptr),
+      m_pcThreadSelect(nullptr),
+      m_pcDataSource(nullptr),
+      m_pcTaskFlow(nullptr),
+      m_pcRAZ(StepDataHub::newInstance()),
+      m_pcDS(nullptr),
+      m_nWhichKernel(-1),
+      m_nWhichView(0),
+      m_bRunning(false),
+      m_bExit(false),
+      m_bExited(true),
+      m_fnHaveErrorMessage(fnHaveErrorMessage),
+      m_fnHavePrintMessage(nullptr),
+      m_hThread(0),
+      m_nRunNo(0)
+{
+    connect(this, &TaskInfo::threadFinished, this, &TaskInfo::threadFinishedArrived, Qt::AutoConnection);
+}
+
+TaskInfo::~TaskInfo()
+{
+    waitForWorker();
+    m_hThread = 0;
+    delete m_pcDS;
+    m_pcDS = nullptr;
+    StepDataHub::deleteInstance(m_pcRAZ);
+    m_pcRAZ = nullptr;
+}
+
+QString TaskInfo::getName()
+{
+    return m_strName;
+}
+
+const QList<TaskItem>* TaskInfo::getTaskItem()
+{
+    return &m_lstArithm;
+}
+
+bool TaskInfo::IsRunning()
+{
+    return m_bRunning;
+}
+
+void TaskInfo::addRunTaskButton(QObject* pcRunTask)
+{
+    m_pcRunTask = pcRunTask;
+}
+
+void TaskInfo::addViewSelectCombo(QObject* pcViewSelect)
+{
+    m_pcViewSelect = pcViewSelect;
+    QComboBox* pcCombo = qobject_cast<QComboBox*>(m_pcViewSelect);
+    if (pcCombo != nullptr && m_nWhichView > 0)
+        pcCombo->setCurrentIndex(m_nWhichView);
+}
+
+void TaskInfo::addThreadSelectCombo(QObject* pcThreadSelect)
+{
+    m_pcThreadSelect = pcThreadSelect;
+    QComboBox* pcCombo = qobject_cast<QComboBox*>(m_pcThreadSelect);
+    if (pcCombo != nullptr && m_nWhichKernel > 0)
+        pcCombo->setCurrentIndex(m_nWhichKernel);
+}
+
+void TaskInfo::addSelectDataSourceButton(QObject* pcDataSource)
+{
+    m_pcDataSource = pcDataSource;
+}
+
+void TaskInfo::addTaskFlowListWidget(QObject* pcTaskFlow)
+{
+    m_pcTaskFlow = pcTaskFlow;
+}
+
+void TaskInfo::initTaskItemExeTimes()
+{
+    for (int i = 0; i < m_lstArithm.size(); ++i)
+        m_lstArithm[i].m_nExeTimes = 0;
+}
+
+void TaskInfo::setMssageCallBack(FnHaveMessage fnHaveErrorMessage)
+{
+    m_fnHaveErrorMessage = fnHaveErrorMessage;
+}
+
+void TaskInfo::setPrintCallBack(FnHaveMessage fnHavePrintMessage)
+{
+    m_fnHavePrintMessage = fnHavePrintMessage;
+}
+
+void TaskInfo::printMessage(const QString& strText)
+{
+    if (m_fnHavePrintMessage != nullptr)
+        m_fnHavePrintMessage(strText);
+}
+
+bool TaskInfo::finishRun(bool bResult, bool bInitExeTimes)
+{
+    if (bInitExeTimes)
+        initTaskItemExeTimes();
+    return bResult;
+}
+
+bool TaskInfo::runOnce(QString& strMsg, bool bInitExeTimes, int nPos, int nTimeOut)
+{
+    if (m_pcDS == nullptr)
+    {
+        strMsg = QLatin1String(s_pchNoDataSource);
+        return false;
+    }
+
+    QElapsedTimer cRunClock;
+    cRunClock.start();
+    if (!m_pcDS->execute())
+        return finishRun(true, bInitExeTimes);
+
+    if (nPos < 0)
+        nPos = m_lstArithm.size() - 1;
+    const QString strDrawingID = QString::fromUtf8(Drawing::getID());
+    // Wide enough for any sum of skips.
+    qint64 i = 0;
+    while (i <= nPos)
+    {
+        if (nTimeOut >= 0 && cRunClock.elapsed() > nTimeOut)
+        {
+            strMsg = QLatin1String(s_pchTimeOut);
+            return finishRun(false, bInitExeTimes);
+        }
+        if (i < 0)
+            i = 0;
+        if (i >= m_lstArithm.size() || m_bExit)
+            break;
+
+        const int nRan = static_cast<int>(i);
+        const TaskItem& cItem = m_lstArithm.at(nRan);
+        if (cItem.m_nMaxExeTimes == TaskItem::END_OF_TASK ||
+            (cItem.m_nMaxExeTimes >= 0 && cItem.m_nExeTimes >= cItem.m_nMaxExeTimes))
+        {
+            ++i;
+            continue;
+        }
+
+        Arithm* pcArithm = ArithmMgr::getInstance()->getArithm(cItem.m_strArithmID);
+        if (pcArithm == nullptr)
+        {
+            strMsg = notExistedMessage(cItem.m_strArithmName);
+            return finishRun(false, bInitExeTimes);
+        }
+
+        QElapsedTimer cStepClock;
+        cStepClock.start();
+        QString strConfig;
+        if (cItem.m_strArithmID == strDrawingID)
+        {
+            const int nView = qBound(0, m_nWhichView, 3);
+            if (nView != m_nWhichView)
+                m_nWhichView = nView;
+            strConfig = QLatin1String("<View>") + QString::number(m_nWhichView) + QLatin1String("</View>") +
+                        cItem.m_strOptionStr;
+        }
+        else
+        {
+            strConfig = cItem.m_strOptionStr;
+        }
+        QString strResult = pcArithm->execute(strConfig, m_pcRAZ);
+        const qint64 nStepMs = cStepClock.elapsed();
+
+        if (strResult.length() > 4)
+        {
+            strMsg.clear();
+            for (;;)
+            {
+                const QString strCmd =
+                    GlobalFunction::getAndRemoveBody(strResult, QLatin1String("<CMD>"), QLatin1String("</CMD>"));
+                if (strCmd.startsWith(QLatin1String("skip:"), Qt::CaseInsensitive))
+                {
+                    bool bOK = false;
+                    const int nSkip = strCmd.mid(5).toInt(&bOK);
+                    if (bOK)
+                        i = i - 1 + nSkip;
+                }
+                else if (strCmd.startsWith(QLatin1String("print:"), Qt::CaseInsensitive))
+                {
+                    printMessage(strCmd.mid(6));
+                }
+                else if (strCmd.startsWith(QLatin1String("stop:"), Qt::CaseInsensitive))
+                {
+                    printMessage(strCmd.mid(5));
+                    return finishRun(false, bInitExeTimes);
+                }
+                else
+                {
+                    break;
+                }
+            }
+        }
+        if (!strResult.isEmpty())
+        {
+            strMsg = stepErrorMessage(cItem.m_strArithmName, strResult);
+            qDebug().noquote() << strMsg;
+            return finishRun(false, bInitExeTimes);
+        }
+
+        // The time belongs to the step that ran, wherever a skip moved the position.
+        if (bInitExeTimes)
+            writeStepTime(nRan, nStepMs);
+        ++m_lstArithm[nRan].m_nExeTimes;
+        ++i;
+    }
+    return finishRun(true, bInitExeTimes);
+}
+
+bool TaskInfo::runEndSteps(QString& strMsg, bool bWorkerForm)
+{
+    for (int i = 0; i < m_lstArithm.size(); ++i)
+    {
+        const TaskItem& cItem = m_lstArithm.at(i);
+        if (cItem.m_nMaxExeTimes != TaskItem::END_OF_TASK)
+            continue;
+
+        Arithm* pcArithm = ArithmMgr::getInstance()->getArithm(cItem.m_strArithmID);
+        if (pcArithm == nullptr)
+        {
+            strMsg = notExistedMessage(cItem.m_strArithmName);
+            return false;
+        }
+        QString strConfig = cItem.m_strOptionStr;
+        QString strResult = pcArithm->execute(strConfig, m_pcRAZ);
+        if (strResult.length() > 4)
+        {
+            for (;;)
+            {
+                const QString strCmd =
+                    GlobalFunction::getAndRemoveBody(strResult, QLatin1String("<CMD>"), QLatin1String("</CMD>"));
+                if (!strCmd.startsWith(QLatin1String("print:"), Qt::CaseInsensitive))
+                    break;
+                printMessage(strCmd.mid(6));
+            }
+        }
+        if (!strResult.isEmpty())
+        {
+            strMsg = bWorkerForm ? stepErrorMessage(cItem.m_strArithmName, strResult)
+                                 : endStepErrorMessage(cItem.m_strArithmName, strResult);
+            return false;
+        }
+    }
+    return true;
+}
+
+void* TaskInfo::threadTaskFunc(void* pvTask)
+{
+    TaskInfo* pcTask = static_cast<TaskInfo*>(pvTask);
+    pthread_detach(pthread_self());
+
+    const int nKernel = pcTask->m_nWhichKernel;
+    if (nKernel > 0)
+    {
+        cpu_set_t cSet;
+        CPU_ZERO(&cSet);
+        if (nKernel < CPU_SETSIZE)
+            CPU_SET(nKernel, &cSet);
+        // A refused binding leaves the thread unbound.
+        pthread_setaffinity_np(pthread_self(), sizeof(cSet), &cSet);
+    }
+
+    const uint nRunNo = pcTask->m_nRunNo;
+    QString strMsg;
+    bool bOK = true;
+    pcTask->initTaskItemExeTimes();
+    if (pcTask->m_pcDS != nullptr)
+        pcTask->m_pcDS->start();
+
+    while (!pcTask->m_bExit)
+    {
+        if (!pcTask->runOnce(strMsg, false, -1, -1))
+        {
+            bOK = false;
+            break;
+        }
+    }
+
+    QString strEndMsg;
+    if (!pcTask->runEndSteps(strEndMsg, true))
+        strMsg = strMsg.isEmpty() ? strEndMsg : strMsg + QLatin1Char('\n') + strEndMsg;
+
+    if (pcTask->m_pcDS != nullptr)
+        pcTask->m_pcDS->stop();
+
+    pcTask->m_bRunning = false;
+    emit pcTask->threadFinished(strMsg, bOK, nRunNo);
+    // Last access: from here on the owner may free the task.
+    pcTask->m_bExited = true;
+    return nullptr;
+}
+
+void TaskInfo::showRunState(bool bRunning)
+{
+    QAbstractButton* pcButton = qobject_cast<QAbstractButton*>(m_pcRunTask);
+    if (pcButton != nullptr)
+        pcButton->setText(bRunning ? QStringLiteral("停止任务") : QStringLiteral("执行任务"));
+    QObject* apcEdit[] = {m_pcDataSource, m_pcViewSelect, m_pcThreadSelect, m_pcTaskFlow};
+    for (QObject* pcObject : apcEdit)
+    {
+        QWidget* pcWidget = qobject_cast<QWidget*>(pcObject);
+        if (pcWidget != nullptr)
+            pcWidget->setEnabled(!bRunning);
+    }
+}
+
+void TaskInfo::waitForWorker()
+{
+    if (m_bExited)
+        return;
+    m_bExit = true;
+    while (!m_bExited)
+        QThread::msleep(100);
+}
+
+void TaskInfo::startTask()
+{
+    if (m_bRunning)
+        return;
+    // A worker that ended by itself may still be sending its report.
+    while (!m_bExited)
+        QThread::msleep(1);
+
+    m_bExit = false;
+    m_bExited = false;
+    ++m_nRunNo;
+    // Set before the thread exists: a worker that ends at once clears it itself.
+    m_bRunning = true;
+    pthread_t hThread;
+    if (pthread_create(&hThread, nullptr, &TaskInfo::threadTaskFunc, this) != 0)
+    {
+        m_bRunning = false;
+        m_bExited = true;
+        return;
+    }
+    m_hThread = hThread;
+    showRunState(true);
+}
+
+void TaskInfo::stopTask()
+{
+    if (!m_bRunning)
+        return;
+    waitForWorker();
+    m_hThread = 0;
+    m_bExit = false;
+    m_bRunning = false;
+    showRunState(false);
+}
+
+void TaskInfo::RunClicked()
+{
+    if (m_bRunning)
+        stopTask();
+    else
+        startTask();
+}
+
+void TaskInfo::threadFinishedArrived(QString strMsg, bool bOK, uint nRunNo)
+{
+    // A task stopped from outside was reset by stopTask and reports nothing.
+    if (bOK)
+        return;
+    // An error is reported whatever became of the task since; only the report
+    // of the latest start resets the task.
+    if (m_fnHaveErrorMessage != nullptr && !strMsg.isEmpty())
+        m_fnHaveErrorMessage(strMsg);
+    if (nRunNo != m_nRunNo)
+        return;
+    m_hThread = 0;
+    m_bRunning = false;
+    showRunState(false);
+}
+
+void TaskInfo::runTaskOnce()
+{
+    // Never beside a live worker.
+    if (m_bRunning || !m_bExited)
+        return;
+
+    QString strMsg;
+    initTaskItemExeTimes();
+    if (m_pcDS != nullptr)
+        m_pcDS->start();
+    if (!runOnce(strMsg, false, -1, -1))
+    {
+        if (m_fnHaveErrorMessage != nullptr && !strMsg.isEmpty())
+            m_fnHaveErrorMessage(strMsg);
+        strMsg.clear();
+    }
+    runEndSteps(strMsg, false);
+    if (m_pcDS != nullptr)
+        m_pcDS->stop();
+    if (m_fnHaveErrorMessage != nullptr && !strMsg.isEmpty())
+        m_fnHaveErrorMessage(strMsg);
+}
+
+void TaskInfo::writeStepTime(int nRow, qint64 nMs)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr || nRow < 0 || nRow >= pcTable->rowCount())
+        return;
+    QTableWidgetItem* pcCell = pcTable->item(nRow, 2);
+    if (pcCell != nullptr)
+        pcCell->setText(QString::number(nMs));
+}
+
+void TaskInfo::appendTableRow(const TaskItem& cItem)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr)
+        return;
+    const int nRow = pcTable->rowCount();
+    pcTable->insertRow(nRow);
+    QTableWidgetItem* pcName =
+        new QTableWidgetItem(cItem.m_strDescribe.isEmpty() ? cItem.m_strArithmName : cItem.m_strDescribe);
+    pcName->setToolTip(cItem.m_strArithmName);
+    pcTable->setItem(nRow, 0, pcName);
+    pcTable->setItem(nRow, 1, new QTableWidgetItem(QString::number(cItem.m_nMaxExeTimes)));
+    QTableWidgetItem* pcTime = new QTableWidgetItem(QString());
+    pcTime->setFlags(pcTime->flags() & ~Qt::ItemIsEditable);
+    pcTable->setItem(nRow, 2, pcTime);
+}
+
+QString TaskInfo::toString()
+{
+    QString strText = tagLine("TaskName", m_strName);
+    strText += tagLine("Kernel", QString::number(m_nWhichKernel));
+    strText += tagLine("View", QString::number(m_nWhichView));
+    if (m_pcDS != nullptr)
+    {
+        GlobalFunction::trimString(m_strDataSourceConfigString);
+        strText += blockLines("DataSource", m_strDataSourceConfigString);
+    }
+    for (const TaskItem& cItem : qAsConst(m_lstArithm))
+    {
+        strText += QLatin1String("<-TaskItem->\n");
+        strText += tagLine("MaxExeTimes", QString::number(cItem.m_nMaxExeTimes));
+        strText += tagLine("ArithmID", cItem.m_strArithmID);
+        strText += blockLines("OptionStr", cItem.m_strOptionStr);
+        strText += tagLine("ClassName", cItem.m_strClassName);
+        strText += tagLine("ArithmName", cItem.m_strArithmName);
+        strText += tagLine("Describe", cItem.m_strDescribe);
+        strText += QLatin1String("</-TaskItem->\n");
+    }
+    return strText;
+}
+
+void TaskInfo::fromString(QString strText)
+{
+    // The task is filled anew; a worker of it is ended first.
+    stopTask();
+    waitForWorker();
+
+    m_strName = takeItem(strText, "TaskName");
+    m_nWhichKernel = takeItem(strText, "Kernel").toInt();
+    m_nWhichView = takeItem(strText, "View").toInt();
+    QComboBox* pcThreadCombo = qobject_cast<QComboBox*>(m_pcThreadSelect);
+    if (pcThreadCombo != nullptr)
+        pcThreadCombo->setCurrentIndex(m_nWhichKernel);
+    QComboBox* pcViewCombo = qobject_cast<QComboBox*>(m_pcViewSelect);
+    if (pcViewCombo != nullptr)
+        pcViewCombo->setCurrentIndex(m_nWhichView);
+
+    delete m_pcDS;
+    m_pcDS = nullptr;
+    m_strDataSourceConfigString = takeItem(strText, "DataSource");
+    stripWriterBreaks(m_strDataSourceConfigString);
+    if (!m_strDataSourceConfigString.isEmpty())
+        m_pcDS = DataSource::getInstance()->createDataSourceFromConfigString(m_pcRAZ, m_strDataSourceConfigString);
+
+    m_lstArithm.clear();
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable != nullptr)
+        pcTable->setRowCount(0);
+    for (;;)
+    {
+        QString strItem = takeItem(strText, "TaskItem");
+        if (strItem.isEmpty())
+            break;
+        TaskItem cItem;
+        cItem.m_nMaxExeTimes = takeItem(strItem, "MaxExeTimes").toInt();
+        cItem.m_strArithmID = takeItem(strItem, "ArithmID");
+        cItem.m_strOptionStr = takeItem(strItem, "OptionStr");
+        stripWriterBreaks(cItem.m_strOptionStr);
+        cItem.m_strClassName = takeItem(strItem, "ClassName");
+        cItem.m_strArithmName = takeItem(strItem, "ArithmName");
+        cItem.m_strDescribe = takeItem(strItem, "Describe");
+        m_lstArithm.append(cItem);
+        appendTableRow(cItem);
+    }
+}

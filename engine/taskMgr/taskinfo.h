@@ -1,0 +1,104 @@
+#ifndef TASKINFO_H
+#define TASKINFO_H
+
+#include <pthread.h>
+
+#include <atomic>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "datasource.h"
+#include "taskitem.h"
+
+class StepDataHub;
+class TaskMgr;
+
+// Host callback for error and print messages.
+typedef void (*FnHaveMessage)(QString);
+
+// One task: its steps, its own store, its data source, its thread binding and
+// its view. A started task runs its cycles in a detached worker thread; its
+// end report comes back to the owner thread through threadFinished.
+class TaskInfo : public QObject
+{
+    Q_OBJECT
+
+public:
+    TaskInfo(QString strName, FnHaveMessage fnHaveErrorMessage);
+    ~TaskInfo() override;
+
+    QString getName();
+    // The steps in execution order; valid while the task lives and its list is not edited.
+    const QList<TaskItem>* getTaskItem();
+    bool IsRunning();
+
+    // Designer widgets; the task does not own them. Null ones are skipped.
+    void addRunTaskButton(QObject* pcRunTask);
+    void addViewSelectCombo(QObject* pcViewSelect);
+    void addThreadSelectCombo(QObject* pcThreadSelect);
+    void addSelectDataSourceButton(QObject* pcDataSource);
+    void addTaskFlowListWidget(QObject* pcTaskFlow);
+
+    // Starts the worker thread; returns at once.
+    void startTask();
+    // Asks the worker to end and returns when it has left the task.
+    void stopTask();
+    // One run and the end-of-task steps on the caller's thread.
+    void runTaskOnce();
+
+    // The task's lines in the project text, and reading them back.
+    QString toString();
+    void fromString(QString strText);
+
+signals:
+    // Sent by the worker as it ends; nRunNo tells which start the report belongs to.
+    void threadFinished(QString strMsg, bool bOK, uint nRunNo);
+
+public slots:
+    void RunClicked();
+    void threadFinishedArrived(QString strMsg, bool bOK, uint nRunNo);
+
+private:
+    bool runOnce(QString& strMsg, bool bInitExeTimes, int nPos, int nTimeOut);
+    bool runEndSteps(QString& strMsg, bool bWorkerForm);
+    bool finishRun(bool bResult, bool bInitExeTimes);
+    void initTaskItemExeTimes();
+    void setMssageCallBack(FnHaveMessage fnHaveErrorMessage);
+    void setPrintCallBack(FnHaveMessage fnHavePrintMessage);
+    static void* threadTaskFunc(void* pvTask);
+
+    // Waits until no worker uses the task any more; a running one is asked to end.
+    void waitForWorker();
+    void showRunState(bool bRunning);
+    void appendTableRow(const TaskItem& cItem);
+    void writeStepTime(int nRow, qint64 nMs);
+    void printMessage(const QString& strText);
+
+    QString m_strName;
+    QObject* m_pcRunTask;
+    QObject* m_pcViewSelect;
+    QObject* m_pcThreadSelect;
+    QObject* m_pcDataSource;
+    QObject* m_pcTaskFlow;
+    QList<TaskItem> m_lstArithm;
+    StepDataHub* m_pcRAZ;
+    DataSource::DataSourceInstance* m_pcDS;
+    QString m_strDataSourceConfigString;
+    int m_nWhichKernel;
+    int m_nWhichView;
+    std::atomic<bool> m_bRunning;
+    std::atomic<bool> m_bExit;
+    std::atomic<bool> m_bExited;
+    FnHaveMessage m_fnHaveErrorMessage;
+    FnHaveMessage m_fnHavePrintMessage;
+    pthread_t m_hThread;
+    // Number of the latest start; a report of an earlier start resets nothing.
+    uint m_nRunNo;
+
+    friend class TaskMgr;
+    friend class TaskInfoTestAccess;
+};
+
+#endif
