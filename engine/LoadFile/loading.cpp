@@ -1,9 +1,51 @@
 #include "loading.h"
 
+#include <cstring>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#include <QThread>
+
+#include "StepDataHub.h"
+#include "dlgloadfile.h"
+#include "globalfunction.h"
+
 const char* Loading::s_ID = "Nivo_Loading";
+thread_local char* Loading::s_pchConfigStr = nullptr;
+thread_local int Loading::s_nBuffLen = 0;
 
 namespace {
+
 char s_achEmpty[1] = {0};
+
+// Frees the calling thread's text buffer when the thread ends.
+struct BufferGuard
+{
+    char** m_ppchBuff;
+    ~BufferGuard()
+    {
+        delete[] * m_ppchBuff;
+        *m_ppchBuff = nullptr;
+    }
+};
+
+// Rows of a DIB: 3 bytes a pixel, padded to a multiple of 4.
+inline int dibRowBytes(int nWidth)
+{
+    return (nWidth * 3 + 3) & ~3;
+}
+
+bool s_bDialogOpen = false;
+
+} // namespace
+
+Loading::Loading()
+{
+}
+
+Loading::~Loading()
+{
 }
 
 const char* Loading::getID()
@@ -21,12 +63,146 @@ QString Loading::getClass()
     return QString::fromUtf8("系统");
 }
 
-char* Loading::showConfigWindow(char*, StepDataHub*, bool)
+char* Loading::transConfigStr(QString& strConfigStr)
 {
-    return s_achEmpty;
+    static thread_local BufferGuard s_cGuard{&s_pchConfigStr};
+    (void)s_cGuard;
+    if (s_pchConfigStr == nullptr)
+    {
+        s_nBuffLen = 1024;
+        s_pchConfigStr = new char[s_nBuffLen];
+    }
+    const QByteArray baText = strConfigStr.toUtf8();
+    const int n = baText.size();
+    int nSize = s_nBuffLen;
+    while (n >= nSize)
+        nSize = static_cast<int>(nSize * 1.5);
+    if (nSize > s_nBuffLen)
+    {
+        delete[] s_pchConfigStr;
+        s_pchConfigStr = new char[nSize];
+        s_nBuffLen = nSize;
+    }
+    memcpy(s_pchConfigStr, baText.constData(), static_cast<size_t>(n));
+    s_pchConfigStr[n] = '\0';
+    return s_pchConfigStr;
 }
 
-char* Loading::execute(char*, StepDataHub*)
+char* Loading::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
+    Q_UNUSED(bCallInQT);
+    // The dialog needs a widget application and its thread; a second dialog
+    // while one is open is refused.
+    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
+        return s_achEmpty;
+    s_bDialogOpen = true;
+    QString strResult;
+    {
+        DlgLoadFile cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
+        if (cDlg.exec() == QDialog::Accepted)
+            strResult = cDlg.getConfigString();
+    }
+    s_bDialogOpen = false;
+    if (strResult.isEmpty())
+        return s_achEmpty;
+    return transConfigStr(strResult);
+}
+
+char* Loading::execute(char* szConfigStr, StepDataHub* pcRAZ)
+{
+    if (pcRAZ == nullptr)
+        return s_achEmpty;
+    const QString strConfig = QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : "");
+    const QString strFilePath = GlobalFunction::getBody(strConfig, "<FilePath>", "</FilePath>");
+    const QString strName = GlobalFunction::getBody(strConfig, "<OutputName>", "</OutputName>");
+    const QString strDescribe = GlobalFunction::getBody(strConfig, "<Describe>", "</Describe>");
+    const bool bGray = GlobalFunction::getBody(strConfig, "<BeGray>", "</BeGray>").toInt() == 1;
+    bool bOk = false;
+    int nPicID = GlobalFunction::getBody(strConfig, "<PicID>", "</PicID>").toInt(&bOk);
+    if (!bOk)
+        nPicID = -1;
+    // A negative id would make a new value on every run: nothing is written.
+    if (nPicID < 0)
+        return s_achEmpty;
+
+    QImage cImage;
+    if (strFilePath.isEmpty() || !cImage.load(strFilePath))
+        return s_achEmpty;
+    // 8-bit pictures give their bytes as they are (indexes of an indexed
+    // picture, levels of a gray one); everything else goes through 24-bit.
+    const bool bEightBit =
+        cImage.format() == QImage::Format_Indexed8 || cImage.format() == QImage::Format_Grayscale8;
+    if (!bEightBit && cImage.format() != QImage::Format_RGB888)
+        cImage = cImage.convertToFormat(QImage::Format_RGB888);
+    const int nWidth = cImage.width();
+    const int nHeight = cImage.height();
+    if (nWidth < 1 || nHeight < 1 || (!bEightBit && cImage.format() != QImage::Format_RGB888))
+        return s_achEmpty;
+
+    if (bGray)
+    {
+        ParamGray8* pcGray = pcRAZ->getParamGray8(nPicID);
+        pcGray->setName(strName);
+        pcGray->setDescribe(strDescribe);
+        pcGray->resize(nWidth, nHeight);
+        unsigned char* puchDst = pcGray->getGray8();
+        if (puchDst == nullptr || pcGray->getWidth() != nWidth || pcGray->getHeight() != nHeight)
+            return s_achEmpty;
+        for (int y = 0; y < nHeight; ++y)
+        {
+            const uchar* puchSrc = cImage.constScanLine(y);
+            unsigned char* puchRow = puchDst + static_cast<size_t>(y) * nWidth;
+            if (bEightBit)
+            {
+                memcpy(puchRow, puchSrc, static_cast<size_t>(nWidth));
+                continue;
+            }
+            for (int x = 0; x < nWidth; ++x)
+            {
+                const uchar* p = puchSrc + 3 * x;
+                const double dGray = (p[0] * 0.299 + p[1] * 0.587) + p[2] * 0.114;
+                puchRow[x] = static_cast<unsigned char>(dGray);
+            }
+        }
+    }
+    else
+    {
+        ParamDIB* pcDIB = pcRAZ->getParamDIB(nPicID);
+        pcDIB->setName(strName);
+        pcDIB->setDescribe(strDescribe);
+        pcDIB->resize(nWidth, nHeight);
+        unsigned char* puchDst = pcDIB->getDIB();
+        if (puchDst == nullptr || pcDIB->getWidth() != nWidth || pcDIB->getHeight() != nHeight)
+            return s_achEmpty;
+        const int nRowBytes = dibRowBytes(nWidth);
+        for (int y = 0; y < nHeight; ++y)
+        {
+            const uchar* puchSrc = cImage.constScanLine(y);
+            unsigned char* puchRow = puchDst + static_cast<size_t>(y) * nRowBytes;
+            if (bEightBit)
+            {
+                for (int x = 0; x < nWidth; ++x)
+                {
+                    const unsigned char uch = puchSrc[x];
+                    puchRow[3 * x] = uch;
+                    puchRow[3 * x + 1] = uch;
+                    puchRow[3 * x + 2] = uch;
+                }
+            }
+            else
+            {
+                for (int x = 0; x < nWidth; ++x)
+                {
+                    puchRow[3 * x] = puchSrc[3 * x + 2];
+                    puchRow[3 * x + 1] = puchSrc[3 * x + 1];
+                    puchRow[3 * x + 2] = puchSrc[3 * x];
+                }
+            }
+            // Padding bytes are kept defined.
+            for (int x = nWidth * 3; x < nRowBytes; ++x)
+                puchRow[x] = 0;
+        }
+    }
     return s_achEmpty;
 }

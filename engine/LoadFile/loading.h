@@ -5,18 +5,27 @@
 
 class StepDataHub;
 
-// Built-in step "Nivo_Loading".
+// Built-in step "Nivo_Loading": reads one image file per run into a colour
+// or Gray8 value of the task's store. Static only.
 class Loading
 {
 public:
+    Loading();
+    ~Loading();
+
     static const char* getID();
     static QString getName();
     static QString getClass();
     static char* showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT);
     static char* execute(char* szConfigStr, StepDataHub* pcRAZ);
+    // Copies the text's UTF-8 form into the calling thread's text buffer.
+    static char* transConfigStr(QString& strConfigStr);
 
 private:
     static const char* s_ID;
+    // Text buffer of the calling thread: 1024 bytes at first use, grown by 1.5.
+    static thread_local char* s_pchConfigStr;
+    static thread_local int s_nBuffLen;
 };
 
 #endif
