@@ -48,6 +48,15 @@ public:
     // One run and the end-of-task steps on the caller's thread.
     void runTaskOnce();
 
+#ifndef LUMO_DESIGNER_BUILD
+    // Embedding interface only (defined beside it). Configures step
+    // nArithmPos on the caller's thread after running the steps before it;
+    // problems go to the error callback. Always returns the empty text.
+    QString showConfigWindow(int nArithmPos);
+    // The data-source dialog; a confirmed choice replaces the data source.
+    void selectDataSource();
+#endif
+
     // The task's lines in the project text, and reading them back.
     QString toString();
     void fromString(QString strText);
