@@ -1,4 +1,5 @@
 #include "drawing.h"
+#include "steptext.h"
 
 #include <climits>
 #include <cstring>
@@ -16,30 +17,7 @@ using namespace DrawingHelpers;
 
 namespace {
 
-// Text buffer of one thread: a text handed back stays intact while other
-// threads run the step.
-struct TextBuffer
-{
-    char* m_pchText = nullptr;
-    int m_nBuffLen = 0;
-
-    ~TextBuffer()
-    {
-        delete[] m_pchText;
-    }
-
-    void ensure()
-    {
-        if (m_pchText == nullptr)
-        {
-            m_nBuffLen = 1024;
-            m_pchText = new char[m_nBuffLen];
-            m_pchText[0] = '\0';
-        }
-    }
-};
-
-thread_local TextBuffer t_cText;
+thread_local StepText t_cText;
 
 char s_achEmpty[1] = {'\0'};
 
@@ -296,28 +274,12 @@ char* Drawing::transConfigStr(QString& strConfigStr)
 {
     if (strConfigStr.isEmpty())
         return s_achEmpty;
-    t_cText.ensure();
-    const QByteArray baText = strConfigStr.toUtf8();
-    const int nLen = baText.size();
-    int nSize = t_cText.m_nBuffLen;
-    while (nLen >= nSize)
-        nSize = static_cast<int>(nSize * 1.5);
-    if (nSize > t_cText.m_nBuffLen)
-    {
-        delete[] t_cText.m_pchText;
-        t_cText.m_pchText = nullptr;
-        t_cText.m_pchText = new char[nSize];
-        t_cText.m_nBuffLen = nSize;
-    }
-    memcpy(t_cText.m_pchText, baText.constData(), static_cast<size_t>(nLen));
-    t_cText.m_pchText[nLen] = '\0';
-    return t_cText.m_pchText;
+    return t_cText.set(strConfigStr);
 }
 
 int Drawing::getTextBuffLen()
 {
-    t_cText.ensure();
-    return t_cText.m_nBuffLen;
+    return t_cText.size();
 }
 
 Drawing::DrawingOpt* Drawing::parseConfigString(QString strCfgStr, StepDataHub* pcRAZ)

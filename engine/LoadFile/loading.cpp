@@ -10,25 +10,15 @@
 #include "StepDataHub.h"
 #include "dlgloadfile.h"
 #include "globalfunction.h"
+#include "steptext.h"
 
 const char* Loading::s_ID = "Nivo_Loading";
-thread_local char* Loading::s_pchConfigStr = nullptr;
-thread_local int Loading::s_nBuffLen = 0;
 
 namespace {
 
 char s_achEmpty[1] = {0};
 
-// Frees the calling thread's text buffer when the thread ends.
-struct BufferGuard
-{
-    char** m_ppchBuff;
-    ~BufferGuard()
-    {
-        delete[] * m_ppchBuff;
-        *m_ppchBuff = nullptr;
-    }
-};
+thread_local StepText t_cText;
 
 // Rows of a DIB: 3 bytes a pixel, padded to a multiple of 4.
 inline int dibRowBytes(int nWidth)
@@ -65,27 +55,7 @@ QString Loading::getClass()
 
 char* Loading::transConfigStr(QString& strConfigStr)
 {
-    static thread_local BufferGuard s_cGuard{&s_pchConfigStr};
-    (void)s_cGuard;
-    if (s_pchConfigStr == nullptr)
-    {
-        s_nBuffLen = 1024;
-        s_pchConfigStr = new char[s_nBuffLen];
-    }
-    const QByteArray baText = strConfigStr.toUtf8();
-    const int n = baText.size();
-    int nSize = s_nBuffLen;
-    while (n >= nSize)
-        nSize = static_cast<int>(nSize * 1.5);
-    if (nSize > s_nBuffLen)
-    {
-        delete[] s_pchConfigStr;
-        s_pchConfigStr = new char[nSize];
-        s_nBuffLen = nSize;
-    }
-    memcpy(s_pchConfigStr, baText.constData(), static_cast<size_t>(n));
-    s_pchConfigStr[n] = '\0';
-    return s_pchConfigStr;
+    return t_cText.set(strConfigStr);
 }
 
 char* Loading::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)

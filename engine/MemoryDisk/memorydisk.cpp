@@ -1,4 +1,5 @@
 #include "memorydisk.h"
+#include "steptext.h"
 
 #include <climits>
 #include <cstring>
@@ -32,30 +33,7 @@ int gray8Bytes(int nWidth, int nHeight)
     return nBytes > INT_MAX ? -1 : static_cast<int>(nBytes);
 }
 
-// Text buffer of one thread: the step's texts stay intact while other
-// threads run the step.
-struct TextBuffer
-{
-    char* m_pchText = nullptr;
-    int m_nBuffLen = 0;
-
-    ~TextBuffer()
-    {
-        delete[] m_pchText;
-    }
-
-    void ensure()
-    {
-        if (m_pchText == nullptr)
-        {
-            m_nBuffLen = 1024;
-            m_pchText = new char[m_nBuffLen];
-            m_pchText[0] = '\0';
-        }
-    }
-};
-
-thread_local TextBuffer t_cText;
+thread_local StepText t_cText;
 
 char s_achEmpty[1] = {'\0'};
 } // namespace
@@ -421,26 +399,10 @@ char* MemoryDisk::execute(char* szConfigStr, StepDataHub* pcRAZ)
 
 int MemoryDisk::getTextBuffLen()
 {
-    t_cText.ensure();
-    return t_cText.m_nBuffLen;
+    return t_cText.size();
 }
 
 char* MemoryDisk::transConfigStr(QString& strConfigStr)
 {
-    t_cText.ensure();
-    const QByteArray baText = strConfigStr.toUtf8();
-    const int nLen = baText.size();
-    int nSize = t_cText.m_nBuffLen;
-    while (nLen >= nSize)
-        nSize = static_cast<int>(nSize * 1.5);
-    if (nSize > t_cText.m_nBuffLen)
-    {
-        delete[] t_cText.m_pchText;
-        t_cText.m_pchText = nullptr;
-        t_cText.m_pchText = new char[nSize];
-        t_cText.m_nBuffLen = nSize;
-    }
-    memcpy(t_cText.m_pchText, baText.constData(), nLen);
-    t_cText.m_pchText[nLen] = '\0';
-    return t_cText.m_pchText;
+    return t_cText.set(strConfigStr);
 }

@@ -12,12 +12,11 @@
 #include "StepDataHub.h"
 #include "drawing.h"
 #include "globalfunction.h"
+#include "steptext.h"
 
 std::atomic<int> gNumber{0};
 
 const char* Saving::s_ID = "Nivo_Saving";
-thread_local char* Saving::s_pchConfigStr = nullptr;
-thread_local int Saving::s_nBuffLen = 0;
 
 namespace {
 
@@ -26,16 +25,7 @@ char s_achEmpty[1] = {0};
 // Longest name taken from a store text, in UTF-8 bytes.
 const int s_nMaxNameBytes = 1023;
 
-// Frees the calling thread's text buffer when the thread ends.
-struct BufferGuard
-{
-    char** m_ppchBuff;
-    ~BufferGuard()
-    {
-        delete[] * m_ppchBuff;
-        *m_ppchBuff = nullptr;
-    }
-};
+thread_local StepText t_cText;
 
 // A name part from a store text stays one plain file name inside the folder:
 // separators, control characters and ".." become "_".
@@ -192,27 +182,7 @@ QString Saving::getClass()
 
 char* Saving::transConfigStr(QString& strConfigStr)
 {
-    static thread_local BufferGuard s_cGuard{&s_pchConfigStr};
-    (void)s_cGuard;
-    if (s_pchConfigStr == nullptr)
-    {
-        s_nBuffLen = 1024;
-        s_pchConfigStr = new char[s_nBuffLen];
-    }
-    const QByteArray baText = strConfigStr.toUtf8();
-    const int n = baText.size();
-    int nSize = s_nBuffLen;
-    while (n >= nSize)
-        nSize = static_cast<int>(nSize * 1.5);
-    if (nSize > s_nBuffLen)
-    {
-        delete[] s_pchConfigStr;
-        s_pchConfigStr = new char[nSize];
-        s_nBuffLen = nSize;
-    }
-    memcpy(s_pchConfigStr, baText.constData(), static_cast<size_t>(n));
-    s_pchConfigStr[n] = '\0';
-    return s_pchConfigStr;
+    return t_cText.set(strConfigStr);
 }
 
 char* Saving::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)

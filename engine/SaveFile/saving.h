@@ -32,9 +32,6 @@ private:
     static void saveView(int nWnd, const QString& strFilePath);
 
     static const char* s_ID;
-    // Text buffer of the calling thread: 1024 bytes at first use, grown by 1.5.
-    static thread_local char* s_pchConfigStr;
-    static thread_local int s_nBuffLen;
 };
 
 #endif
