@@ -5,6 +5,9 @@
 
 #if defined(LUMO_CAMERA_DIALOG)
 
+#include <QApplication>
+#include <QThread>
+
 #include "WebCamConfigDlg.h"
 
 namespace
@@ -12,6 +15,11 @@ namespace
 
 QString runWebCamConfigDlg(const QString& strConfig)
 {
+    // Widgets need a GUI application and its thread; otherwise nothing is
+    // shown and the empty text keeps the caller's configuration.
+    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (pcApp == nullptr || QThread::currentThread() != pcApp->thread())
+        return QString();
     WebCamConfigDlg cDlg(strConfig, nullptr);
     cDlg.exec();
     return cDlg.getConfigString();

@@ -365,7 +365,7 @@ TEST_F(Facade, DialogRoundRestartsAStartedCameraWithTheOldConfig)
     EXPECT_EQ(0, CCDWebCam::driverUsers());
 }
 
-TEST_F(Facade, WithoutADialogTheRoundGivesAnEmptyText)
+TEST_F(Facade, WithoutAGuiApplicationTheDialogGivesAnEmptyText)
 {
     setConfig(s_pszSmallWindow);
     EXPECT_EQ("", std::string(m_pcFacade->showConfigWindowSlaver("<ROI>1,1</ROI>")));
