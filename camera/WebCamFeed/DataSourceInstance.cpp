@@ -145,8 +145,13 @@ void DataSourceInstance::startFailed(const QString& strError)
 
 void DataSourceInstance::start()
 {
+    // The engine reads the last error right after the start: it is empty
+    // exactly when the camera runs.
     if (m_bStarted)
+    {
+        setLastError(QString());
         return;
+    }
     if (m_pcCCD == nullptr)
         m_pcCCD = new CCDWebCam;
 
@@ -188,6 +193,7 @@ void DataSourceInstance::start()
     }
     m_bStarted = true;
     m_bStartFailed = false;
+    setLastError(QString());
 }
 
 void DataSourceInstance::stop()

@@ -346,12 +346,11 @@ void* TaskInfo::threadTaskFunc(void* pvTask)
 
     const uint nRunNo = pcTask->m_nRunNo;
     QString strMsg;
-    bool bOK = true;
     pcTask->initTaskItemExeTimes();
-    if (pcTask->m_pcDS != nullptr)
-        pcTask->m_pcDS->start();
+    // A source that failed to start ends the task with its error.
+    bool bOK = pcTask->startDataSource(strMsg);
 
-    while (!pcTask->m_bExit)
+    while (bOK && !pcTask->m_bExit)
     {
         if (!pcTask->runOnce(strMsg, false, -1, -1))
         {
@@ -372,6 +371,16 @@ void* TaskInfo::threadTaskFunc(void* pvTask)
     // Last access: from here on the owner may free the task.
     pcTask->m_bExited = true;
     return nullptr;
+}
+
+bool TaskInfo::startDataSource(QString& strMsg)
+{
+    if (m_pcDS == nullptr)
+        return true;
+    m_pcDS->start();
+    // The source's last error right after its start tells a failed start.
+    strMsg = m_pcDS->getLastError();
+    return strMsg.isEmpty();
 }
 
 void TaskInfo::showRunState(bool bRunning)
@@ -464,9 +473,7 @@ void TaskInfo::runTaskOnce()
 
     QString strMsg;
     initTaskItemExeTimes();
-    if (m_pcDS != nullptr)
-        m_pcDS->start();
-    if (!runOnce(strMsg, false, -1, -1))
+    if (!startDataSource(strMsg) || !runOnce(strMsg, false, -1, -1))
     {
         if (m_fnHaveErrorMessage != nullptr && !strMsg.isEmpty())
             m_fnHaveErrorMessage(strMsg);

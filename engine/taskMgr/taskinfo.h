@@ -77,6 +77,8 @@ private:
     void setMssageCallBack(FnHaveMessage fnHaveErrorMessage);
     void setPrintCallBack(FnHaveMessage fnHavePrintMessage);
     static void* threadTaskFunc(void* pvTask);
+    // Starts the data source, if any; false with its error when it failed.
+    bool startDataSource(QString& strMsg);
 
     // Waits until no worker uses the task any more; a running one is asked to end.
     void waitForWorker();

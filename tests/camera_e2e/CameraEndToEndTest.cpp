@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "corvex_test.h"
 #include "lumoraengine.h"
 
 namespace {
@@ -24,6 +25,7 @@ QRgb frameColour(int x, int y)
 
 QString project()
 {
+    // One task: camera picture 1 drawn into view 0.
     return QString::fromUtf8(
         "<=TaskInfo=>\n<-TaskName->camera</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
         "<-DataSource->\n<DSName>CCD WebCam</DSName><OutputName>cam</OutputName>"
@@ -82,4 +84,28 @@ TEST(CameraEndToEnd, FrameFromTheCameraSourceReachesTheDrawingWindow)
                 ++nWrong;
         }
     EXPECT_EQ(nWrong, 0);
+}
+
+TEST(CameraEndToEnd, CameraThatFailsToOpenIsReportedThroughTheTask)
+{
+    QTemporaryDir cWork;
+    ASSERT_TRUE(cWork.isValid());
+    const QString strProject = cWork.filePath("camera.lumo");
+    QFile cFile(strProject);
+    ASSERT_TRUE(cFile.open(QIODevice::WriteOnly));
+    cFile.write(project().toUtf8());
+    cFile.close();
+
+    corvex_test_fail_next_init(2);
+    LumoraEngine* pcEngine = LumoraEngine::getInstance();
+    QByteArray baPath = QFile::encodeName(strProject);
+    ASSERT_STREQ(pcEngine->openTasksFile(baPath.data()), "");
+    pcEngine->useDrawingWindow(0, kWidth, kHeight);
+    pcEngine->runAllTasksOnce();
+
+    char achErr[1024] = {0};
+    pcEngine->getErrMsg(achErr, sizeof achErr);
+    EXPECT_STREQ(achErr, "Connect CCD failed.");
+    std::vector<unsigned char> vecPicture(static_cast<size_t>((3 * kWidth + 3) & ~3) * kHeight, 0);
+    EXPECT_EQ(pcEngine->getDrawingWindow(0, vecPicture.data(), kWidth, kHeight), -1) << "no step ran";
 }

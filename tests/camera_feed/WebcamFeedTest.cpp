@@ -505,12 +505,10 @@ TEST_F(CameraSource, TaskWorkerWithAFailedStartShowsNoBox)
     ASSERT_TRUE(TaskInfoTestAccess::setSource(&cTask, dsConfig("RGB", QStringLiteral("<PixFmt>1</PixFmt><ROI>16,8</ROI>"))));
     ASSERT_EQ(0, corvex_test_fail_next_init(3));
     cTask.startTask();
-    EXPECT_TRUE(feedtest::waitFor([&]() {
-        return TaskInfoTestAccess::source(&cTask)->getLastError() == QLatin1String("Connect CCD failed.");
-    }));
-    feedtest::waitFor([]() { return false; }, 200);
+    // The failed start ends the task with the source's error, and no box.
+    EXPECT_TRUE(feedtest::waitFor([&]() { return !cTask.IsRunning(); }));
+    EXPECT_EQ(QStringLiteral("Connect CCD failed."), TaskInfoTestAccess::source(&cTask)->getLastError());
     EXPECT_FALSE(anyMessageBox());
-    EXPECT_TRUE(cTask.IsRunning());
     cTask.stopTask();
     EXPECT_EQ(0, CCDWebCam::driverUsers());
 

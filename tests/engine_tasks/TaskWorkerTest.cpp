@@ -69,6 +69,27 @@ TEST_F(TaskFixture, WorkerWithoutDataSourceEndsAtOnceAndReports)
     EXPECT_EQ(QStringList({"e"}), callLog(pcTask));
 }
 
+TEST_F(TaskFixture, SourceThatFailsToStartEndsTheTaskWithItsError)
+{
+    TaskInfo* pcTask = makeTask({step("a", ""), step("e", "", TaskItem::END_OF_TASK)}, "failstart");
+    const int nInst = TaskInfoTestAccess::sourceInstance(pcTask);
+    pcTask->startTask();
+    ASSERT_TRUE(waitFor([&] { return !errors().isEmpty() && !TaskInfoTestAccess::hasThread(pcTask); }));
+    EXPECT_FALSE(pcTask->IsRunning());
+    EXPECT_EQ(QStringList({"Test source start failed."}), errors());
+    // No cycle ran; the end steps ran and the source was stopped.
+    EXPECT_EQ(QStringList({"e"}), callLog(pcTask));
+    EXPECT_TRUE(SourceLog::text().contains(QStringLiteral("stop(%1);").arg(nInst)));
+}
+
+TEST_F(TaskFixture, SingleRunWithASourceThatFailsToStartReportsItsError)
+{
+    TaskInfo* pcTask = makeTask({step("a", ""), step("e", "", TaskItem::END_OF_TASK)}, "failstart");
+    pcTask->runTaskOnce();
+    EXPECT_EQ(QStringList({"Test source start failed."}), errors());
+    EXPECT_EQ(QStringList({"e"}), callLog(pcTask));
+}
+
 TEST_F(TaskFixture, RunCountsRestartWithEveryStart)
 {
     TaskInfo* pcTask = makeTask({step("a", "<CMD>print:a</CMD>", 2), step("b", "")});

@@ -1,5 +1,6 @@
-// Test data source. Config: <Mode>rgb|gray|none</Mode><Width>W</Width><Height>H</Height>
-// (defaults rgb, 8, 4). Request f of an instance (f counts from 1) serves, in
+// Test data source. Config: <Mode>rgb|gray|none|failstart</Mode><Width>W</Width><Height>H</Height>
+// (defaults rgb, 8, 4). Mode failstart serves rgb pictures but its start
+// fails: getLastError then says "Test source start failed.". Request f of an instance (f counts from 1) serves, in
 // the asked format, "RGB": B (x+f)&255, G (y+f)&255, R f&255, row padding 0;
 // "Gray8": (x+y+f)&255. Mode none serves nothing.
 
@@ -24,6 +25,7 @@ struct Instance
     int m_nWidth = 8;
     int m_nHeight = 4;
     int m_nFrame = 0;
+    bool m_bStartFailed = false;
     std::vector<unsigned char> m_vecPicture;
 };
 
@@ -132,7 +134,7 @@ TEST_EXPORT void setConfig(int nInstance, char* szConfig)
     std::lock_guard<std::mutex> cLock(g_cMutex);
     Instance& cInst = g_mapInstance[nInstance];
     const std::string strMode = body(strConfig, "Mode");
-    cInst.m_strMode = (strMode == "gray" || strMode == "none") ? strMode : "rgb";
+    cInst.m_strMode = (strMode == "gray" || strMode == "none" || strMode == "failstart") ? strMode : "rgb";
     cInst.m_nWidth = toSize(body(strConfig, "Width"), 8);
     cInst.m_nHeight = toSize(body(strConfig, "Height"), 4);
 }
@@ -140,6 +142,9 @@ TEST_EXPORT void setConfig(int nInstance, char* szConfig)
 TEST_EXPORT void start(int nInstance)
 {
     logCall("start(" + std::to_string(nInstance) + ")");
+    std::lock_guard<std::mutex> cLock(g_cMutex);
+    Instance& cInst = g_mapInstance[nInstance];
+    cInst.m_bStartFailed = cInst.m_strMode == "failstart";
 }
 
 TEST_EXPORT void stop(int nInstance)
@@ -157,8 +162,10 @@ TEST_EXPORT void removeInstance(int nInstance)
 #ifndef TEST_SOURCE_NO_LAST_ERROR
 TEST_EXPORT char* getLastError(int nInstance)
 {
-    (void)nInstance;
-    return g_achBlank;
+    static char s_achStartFailed[] = "Test source start failed.";
+    std::lock_guard<std::mutex> cLock(g_cMutex);
+    auto it = g_mapInstance.find(nInstance);
+    return it != g_mapInstance.end() && it->second.m_bStartFailed ? s_achStartFailed : g_achBlank;
 }
 #endif
 
