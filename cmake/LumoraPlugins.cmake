@@ -48,11 +48,29 @@ function(lumora_copy_plugin consumer plugin dir)
   set(dest ${dir}/${fname})
   file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${dir})
   string(MAKE_C_IDENTIFIER "copy_${consumer}_${rel}_${fname}" copy_target)
+  # A copy finds its libraries through $ORIGIN/..: link the shipped shared
+  # libraries into the consumer's folder, as they lie beside a program.
+  get_filename_component(parent ${dir} DIRECTORY)
+  set(links)
+  foreach(lib StepDataHub LumoraEngine GpuKernels Corvex SensorGate)
+    if(TARGET ${lib})
+      list(APPEND links COMMAND ln -sfn $<TARGET_FILE:${lib}> ${parent}/$<TARGET_FILE_NAME:${lib}>)
+    endif()
+  endforeach()
   add_custom_command(OUTPUT ${dest}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${plugin}> ${dest}
+    ${links}
     DEPENDS ${plugin}
     VERBATIM)
   add_custom_target(${copy_target} DEPENDS ${dest})
   add_dependencies(${consumer} ${copy_target})
+endfunction()
+
+# lumora_program(target): in a sanitizer build, a program carries the leak
+# suppressions for what Qt's platform plug-ins never free.
+function(lumora_program target)
+  if(LUMO_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  endif()
 endfunction()

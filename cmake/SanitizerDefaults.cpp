@@ -1,4 +1,4 @@
-// Linked into every test program of a sanitizer build.
+// Linked into every program of a sanitizer build (lumora_program).
 
 // Full stacks, so the suppressions below can name the libraries that leak.
 extern "C" const char* __asan_default_options()
