@@ -9,6 +9,7 @@
 
 #include "corvex_test.h"
 #include "lumoraengine.h"
+#include "taskmgr.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST(CameraEndToEnd, FrameFromTheCameraSourceReachesTheDrawingWindow)
                 ++nWrong;
         }
     EXPECT_EQ(nWrong, 0);
+    TaskMgr::deleteThis();
 }
 
 TEST(CameraEndToEnd, CameraThatFailsToOpenIsReportedThroughTheTask)
@@ -108,4 +110,5 @@ TEST(CameraEndToEnd, CameraThatFailsToOpenIsReportedThroughTheTask)
     EXPECT_STREQ(achErr, "Connect CCD failed.");
     std::vector<unsigned char> vecPicture(static_cast<size_t>((3 * kWidth + 3) & ~3) * kHeight, 0);
     EXPECT_EQ(pcEngine->getDrawingWindow(0, vecPicture.data(), kWidth, kHeight), -1) << "no step ran";
+    TaskMgr::deleteThis();
 }

@@ -249,6 +249,12 @@ bool HostProgram::start(const QStringList& lstArgs, bool bRetryBusy)
         // A program that cannot listen ends right after that line.
         m_cProcess.waitForFinished(300);
         collect();
+        // Its message is out: let it end however slowly (a sanitizer's exit).
+        if (m_baOut.contains("start server failed"))
+        {
+            m_cProcess.waitForFinished(30000);
+            collect();
+        }
         if (m_cProcess.state() == QProcess::Running)
             return m_baOut.contains("Port[9090]\n");
         if (!bRetryBusy || !m_baOut.contains("start server failed") || cTotal.elapsed() > 20000)
