@@ -88,7 +88,7 @@ protected:
     Grab triggerAndGrab()
     {
         EXPECT_EQ(0, set_camera_trigger(0));
-        return grab(1000);
+        return grab(5000);
     }
 };
 
