@@ -125,6 +125,7 @@ public:
         }
 
         FramePtr pFrame = makeFrame(m_nFrameNumber);
+        m_nDeliveredNumber = std::max(m_nDeliveredNumber, m_nFrameNumber);
         s_cReader.m_nSession = m_nSession;
         s_cReader.m_nLastNumber = m_nFrameNumber;
         s_cReader.m_pHeld = pFrame;
@@ -175,9 +176,12 @@ public:
         ++m_nModeCount;
         if (nMode != m_nMode)
         {
-            // Frames of the old mode are not delivered any more.
+            // Frames of the old mode are not delivered any more; those
+            // nobody got never existed, so numbers go on from the last
+            // frame delivered.
             const Clock::time_point tNow = Clock::now();
             advanceVideo(tNow);
+            m_nFrameNumber = m_nDeliveredNumber;
             m_nBaseNumber = m_nFrameNumber;
             m_nMode = nMode;
             startVideoClock(tNow);
@@ -297,6 +301,7 @@ public:
         ++m_nSession;
         m_nFrameNumber = 0;
         m_nBaseNumber = 0;
+        m_nDeliveredNumber = 0;
         m_nMode = CORVEX_MODE_VIDEO;
         m_nVideoTicks = 0;
         m_nExposure = s_nDefaultExposure;
@@ -357,6 +362,7 @@ private:
         ++m_nSession;
         m_nFrameNumber = 0;
         m_nBaseNumber = 0;
+        m_nDeliveredNumber = 0;
         startVideoClock(Clock::now());
 
         const QByteArray baBytes = qgetenv("CORVEX_BYTES_PER_PIXEL").trimmed();
@@ -577,6 +583,7 @@ private:
     quint64 m_nSession = 0;       // one per opening of the closed camera
     quint64 m_nFrameNumber = 0;   // newest frame of the session
     quint64 m_nBaseNumber = 0;    // frames up to this one are not delivered
+    quint64 m_nDeliveredNumber = 0; // newest frame handed to a reader
     Clock::time_point m_tVideoStart;
     quint64 m_nVideoTicks = 0;
 

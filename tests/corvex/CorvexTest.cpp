@@ -397,7 +397,9 @@ TEST_F(CorvexTest, ModeSwitchDropsFramesOfTheOldMode)
     ASSERT_EQ(0, set_camera_mode(CORVEX_MODE_VIDEO, 0));
     const Grab cVideo = grab(1000);
     ASSERT_TRUE(cVideo.m_bOk);
-    EXPECT_GE(cVideo.number(), 2u);
+    // Numbers go on from the last frame delivered: the dropped one never existed.
+    EXPECT_GE(cVideo.number(), 1u);
+    EXPECT_EQ(1, corvex_test_frames_delivered());
     ASSERT_EQ(0, set_camera_mode(CORVEX_MODE_TRIGGER, 0));
     EXPECT_FALSE(grab(100).m_bOk);
     EXPECT_EQ(CORVEX_MODE_TRIGGER, corvex_test_mode());
