@@ -245,30 +245,15 @@ void CUDA_Arithm::releaseCudaMem(int index)
 
 bool CUDA_Arithm::copy2CudaMem(int index, unsigned char* data, int size)
 {
-    if (!IsUseCUDA())
-    {
-        setLastError(s_szNotCreated);
-        return false;
-    }
-    unsigned char* puchMem = getCudaMem(index);
-    if (puchMem == nullptr || size < 1)
-    {
-        return true;
-    }
-    if (size_t(size) > slotSize(index))
-    {
-        setLastError(s_szMemcpyError);
-        return false;
-    }
-    if (m_pcRuntime->memcpy(puchMem, data, size_t(size), CudaCopyHostToDevice) != 0)
-    {
-        setLastError(s_szMemcpyError);
-        return false;
-    }
-    return true;
+    return copySlot(index, data, size, true);
 }
 
 bool CUDA_Arithm::copyFromCudaMem(int index, unsigned char* data, int size)
+{
+    return copySlot(index, data, size, false);
+}
+
+bool CUDA_Arithm::copySlot(int index, unsigned char* data, int size, bool bToDevice)
 {
     if (!IsUseCUDA())
     {
@@ -285,7 +270,9 @@ bool CUDA_Arithm::copyFromCudaMem(int index, unsigned char* data, int size)
         setLastError(s_szMemcpyError);
         return false;
     }
-    if (m_pcRuntime->memcpy(data, puchMem, size_t(size), CudaCopyDeviceToHost) != 0)
+    const int nResult = bToDevice ? m_pcRuntime->memcpy(puchMem, data, size_t(size), CudaCopyHostToDevice)
+                                  : m_pcRuntime->memcpy(data, puchMem, size_t(size), CudaCopyDeviceToHost);
+    if (nResult != 0)
     {
         setLastError(s_szMemcpyError);
         return false;

@@ -47,6 +47,8 @@ private:
     void setLastError(const char* szText);
     void setRuntimeError(int nError);
     size_t slotSize(int index);
+    // Copies between a slot and host memory, in either direction.
+    bool copySlot(int index, unsigned char* data, int size, bool bToDevice);
 
     std::atomic<bool> m_bUseCUDA;
     char m_szLastError[255];

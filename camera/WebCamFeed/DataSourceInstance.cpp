@@ -12,6 +12,7 @@
 #include <new>
 
 #include "CCDWebCam.h"
+#include "GrayWeights.h"
 #include "globalfunction.h"
 
 QMap<int, DataSourceInstance*> DataSourceInstance::s_mapDS;
@@ -30,28 +31,10 @@ const char* const s_pchTriggerFailed = "CCD trigger failed.";
 const char* const s_pchNoPicture = "Get picture from CCD failed.";
 const char* const s_pchBadFormat = "The file format is not supported.";
 
-// Products of the source's gray conversion (0.55 x b1 + 0.30 x b2 +
-// 0.15 x b0, summed in that order), one table per byte of a pixel.
-struct GrayWeights
-{
-    double m_adB0[256];
-    double m_adB1[256];
-    double m_adB2[256];
-
-    GrayWeights()
-    {
-        for (int i = 0; i < 256; ++i)
-        {
-            m_adB0[i] = 0.15 * i;
-            m_adB1[i] = 0.55 * i;
-            m_adB2[i] = 0.30 * i;
-        }
-    }
-};
-
+// The source: 0.55 x b1 + 0.30 x b2 + 0.15 x b0.
 const GrayWeights& grayWeights()
 {
-    static const GrayWeights s_cWeights;
+    static const GrayWeights s_cWeights(0.15, 0.55, 0.30);
     return s_cWeights;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "CameraDriverShare.h"
+#include "GrayWeights.h"
 #include "corvex.h"
 
 namespace
@@ -15,28 +16,10 @@ namespace
 
 CCDWebCam::ConfigWindowFunction s_pfnConfigWindow = nullptr;
 
-// Products of the gray conversion, one table per byte of a pixel; the sum
-// keeps the order b1, b2, b0.
-struct GrayWeights
-{
-    double m_adB0[256];
-    double m_adB1[256];
-    double m_adB2[256];
-
-    GrayWeights()
-    {
-        for (int i = 0; i < 256; ++i)
-        {
-            m_adB0[i] = 0.15 * i;
-            m_adB1[i] = 0.6 * i;
-            m_adB2[i] = 0.25 * i;
-        }
-    }
-};
-
+// The camera class: 0.6 x b1 + 0.25 x b2 + 0.15 x b0.
 const GrayWeights& grayWeights()
 {
-    static const GrayWeights s_cWeights;
+    static const GrayWeights s_cWeights(0.15, 0.6, 0.25);
     return s_cWeights;
 }
 
