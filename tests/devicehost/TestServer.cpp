@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -204,4 +206,38 @@ long residentKiB()
     }
     std::fclose(pFile);
     return nKiB;
+}
+
+namespace
+{
+// Entries of a folder, without "." and ".."; -1 when it cannot be read.
+int countEntries(const char* pchDir)
+{
+    DIR* pDir = opendir(pchDir);
+    if (!pDir)
+    {
+        return -1;
+    }
+    int nCount = 0;
+    while (const dirent* pEntry = readdir(pDir))
+    {
+        if (std::strcmp(pEntry->d_name, ".") != 0 && std::strcmp(pEntry->d_name, "..") != 0)
+        {
+            ++nCount;
+        }
+    }
+    closedir(pDir);
+    return nCount;
+}
+}
+
+int threadCount()
+{
+    return countEntries("/proc/self/task");
+}
+
+int openDescriptorCount()
+{
+    int nCount = countEntries("/proc/self/fd");
+    return nCount > 0 ? nCount - 1 : nCount;
 }

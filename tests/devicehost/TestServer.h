@@ -59,5 +59,9 @@ private:
 
 // Resident memory of this process in KiB.
 long residentKiB();
+// Threads of this process (/proc/self/task) and its open descriptors
+// (/proc/self/fd, without the one used to list them).
+int threadCount();
+int openDescriptorCount();
 
 #endif

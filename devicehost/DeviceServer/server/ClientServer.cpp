@@ -39,8 +39,19 @@ ClientServer::~ClientServer()
     delete m_pcPkg;
 }
 
+bool ClientServer::waitUntilRunning()
+{
+    if (!isRunning() && !isFinished())
+    {
+        return false;
+    }
+    m_cRunning.acquire();
+    return true;
+}
+
 void ClientServer::run()
 {
+    m_cRunning.release();
     QTcpSocket* pcSocket = new QTcpSocket();
     if (!pcSocket->setSocketDescriptor(m_nSocketDescriptor))
     {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
 
@@ -35,13 +36,17 @@ public:
     // Disconnects the socket (this connection's thread only).
     void closeConnection();
 
+    // After start(): waits until the thread runs, with its event loop's
+    // resources made; false when no thread could be started.
+    bool waitUntilRunning();
+
     int getSocketDescriptor() const { return m_nSocketDescriptor; }
     int getMaxPackageSize() const { return m_nMaxPackageSize; }
     QTcpSocket* getSocket() const { return m_pcTcpSocket; }
     RecvPackage* getPackage() const { return m_pcPkg; }
 
 signals:
-    // The socket was closed or could not be adopted.
+    // The socket was closed or could not be adopted; the thread ends.
     void finished(int nSocketDescriptor);
 
 protected:
@@ -53,6 +58,7 @@ private:
 
     PackageDataHandler* m_pcPDH;
     QMutex m_cMutexForSender;
+    QSemaphore m_cRunning;
     int m_nMaxPackageSize;
     int m_nSocketDescriptor;
     QTcpSocket* m_pcTcpSocket;

@@ -122,5 +122,8 @@ void PackageDataHandler::packageComplete()
 
 void PackageDataHandler::ClientFinished()
 {
+    // The connection's thread ends with its socket; the server joins and
+    // deletes it then.
     emit m_pcCS->finished(m_pcCS->getSocketDescriptor());
+    m_pcCS->quit();
 }

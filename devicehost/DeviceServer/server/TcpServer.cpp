@@ -1,8 +1,17 @@
 #include "TcpServer.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include "ClientServer.h"
 
@@ -10,8 +19,9 @@ QMutex TcpServer::s_cMutexForInstance;
 TcpServer* TcpServer::s_pcThis = nullptr;
 
 TcpServer::TcpServer(CommandParserOfServer* pcParser)
-    : m_pcParser(pcParser), m_nMaxPackageSize(s_nMaxPackageSize)
+    : m_pcParser(pcParser), m_nMaxPackageSize(s_nMaxPackageSize), m_bRefusing(false), m_bResumePending(false)
 {
+    connect(this, &QTcpServer::acceptError, this, &TcpServer::onAcceptError);
 }
 
 TcpServer* TcpServer::getInstance(CommandParserOfServer* pcParser)
@@ -40,8 +50,8 @@ TcpServer::~TcpServer()
     QList<ClientServer*> lstClients;
     {
         QMutexLocker cLocker(&m_cMutex);
-        lstClients = m_mapClients.values() + m_lstRetired;
-        m_mapClients.clear();
+        lstClients = m_lstClients + m_lstRetired;
+        m_lstClients.clear();
         m_lstRetired.clear();
     }
     // Each connection closes its socket when its event loop ends; a command
@@ -86,35 +96,124 @@ void TcpServer::stop()
     close();
 }
 
+namespace
+{
+// Descriptor numbers below the process's limit that are free; -1 when that
+// cannot be told.
+long freeDescriptors()
+{
+    rlimit stLimit;
+    if (getrlimit(RLIMIT_NOFILE, &stLimit) != 0 || stLimit.rlim_cur == RLIM_INFINITY)
+    {
+        return -1;
+    }
+    const long nLimit = static_cast<long>(stLimit.rlim_cur);
+    DIR* pDir = opendir("/proc/self/fd");
+    if (!pDir)
+    {
+        return errno == EMFILE || errno == ENFILE ? 0 : -1;
+    }
+    // The listing's own descriptor counts as used, as it is a moment later.
+    long nUsed = 0;
+    while (const dirent* pEntry = readdir(pDir))
+    {
+        if (pEntry->d_name[0] >= '0' && pEntry->d_name[0] <= '9' && std::atol(pEntry->d_name) < nLimit)
+        {
+            ++nUsed;
+        }
+    }
+    closedir(pDir);
+    return nLimit - nUsed;
+}
+}
+
+bool TcpServer::haveDescriptorsForConnection()
+{
+    // The accepted socket is open already; the connection's thread adds one
+    // for its event loop.
+    const long nFree = freeDescriptors();
+    const bool bEnough = nFree < 0 || nFree > s_nSpareDescriptors;
+    if (bEnough == m_bRefusing)
+    {
+        m_bRefusing = !bEnough;
+        if (m_bRefusing)
+        {
+            qWarning().noquote() << QStringLiteral("Too few descriptors left (%1): new connections are closed.")
+                                        .arg(nFree);
+        }
+        else
+        {
+            qWarning().noquote() << QStringLiteral("Descriptors free again: new connections are served.");
+        }
+    }
+    return bEnough;
+}
+
+void TcpServer::onAcceptError(QAbstractSocket::SocketError eError)
+{
+    // The listening socket stops accepting after an error that is not
+    // temporary, such as running out of descriptors; it retries shortly.
+    if (m_bResumePending)
+    {
+        return;
+    }
+    m_bResumePending = true;
+    qWarning().noquote() << QStringLiteral("Accepting a connection failed (%1: %2); retrying.")
+                                .arg(static_cast<int>(eError))
+                                .arg(errorString());
+    QTimer::singleShot(100, this, [this]() {
+        m_bResumePending = false;
+        if (isListening())
+        {
+            resumeAccepting();
+        }
+    });
+}
+
 void TcpServer::incomingConnection(qintptr nSocketDescriptor)
 {
     int nID = static_cast<int>(nSocketDescriptor);
+    if (!haveDescriptorsForConnection())
+    {
+        ::close(nID);
+        return;
+    }
     ClientServer* pcClient = new ClientServer(nID, m_pcParser, m_nMaxPackageSize);
     connect(pcClient, QOverload<int>::of(&ClientServer::finished), this, &TcpServer::clientFinished,
             Qt::QueuedConnection);
     connect(pcClient, &QThread::finished, this, &TcpServer::clientThreadFinished, Qt::QueuedConnection);
-    pushClientServer(nID, pcClient);
+    pushClientServer(pcClient);
     pcClient->start();
+    if (!pcClient->waitUntilRunning())
+    {
+        // No thread could be made for it.
+        {
+            QMutexLocker cLocker(&m_cMutex);
+            popClientServer(pcClient);
+        }
+        ::close(nID);
+        delete pcClient;
+    }
 }
 
-void TcpServer::clientFinished(int nSocketDescriptor)
+void TcpServer::clientFinished(int)
 {
-    ClientServer* pcSender = qobject_cast<ClientServer*>(sender());
-    ClientServer* pcClient = nullptr;
+    ClientServer* pcClient = qobject_cast<ClientServer*>(sender());
+    if (!pcClient)
+    {
+        return;
+    }
     {
         QMutexLocker cLocker(&m_cMutex);
-        // A descriptor is reused by the system once closed: only the
-        // connection that reported may be taken out.
-        if (m_mapClients.value(nSocketDescriptor) == pcSender)
+        if (!popClientServer(pcClient))
         {
-            pcClient = popClientServer(nSocketDescriptor);
-            m_lstRetired.append(pcClient);
+            return;
         }
+        m_lstRetired.append(pcClient);
     }
-    if (pcClient)
-    {
-        pcClient->quit();
-    }
+    // It ends its event loop itself; this is for a socket that closed before
+    // the loop ran.
+    pcClient->quit();
 }
 
 void TcpServer::clientThreadFinished()
@@ -127,63 +226,49 @@ void TcpServer::clientThreadFinished()
     {
         QMutexLocker cLocker(&m_cMutex);
         bool bOwned = m_lstRetired.removeOne(pcClient);
-        int nID = pcClient->getSocketDescriptor();
-        if (m_mapClients.value(nID) == pcClient)
-        {
-            m_mapClients.remove(nID);
-            bOwned = true;
-        }
+        bOwned = popClientServer(pcClient) || bOwned;
         if (!bOwned)
         {
             return;
         }
     }
+    pcClient->wait();
     delete pcClient;
 }
 
-void TcpServer::pushClientServer(int nID, ClientServer* pcClient)
+void TcpServer::pushClientServer(ClientServer* pcClient)
 {
     QMutexLocker cLocker(&m_cMutex);
-    // An entry under a reused descriptor belongs to a connection on its way out.
-    ClientServer* pcOld = m_mapClients.value(nID, nullptr);
-    if (pcOld)
-    {
-        m_lstRetired.append(pcOld);
-    }
-    m_mapClients.insert(nID, pcClient);
+    m_lstClients.append(pcClient);
 }
 
-ClientServer* TcpServer::popClientServer(int nID)
+bool TcpServer::popClientServer(ClientServer* pcClient)
 {
     // Called with m_cMutex held.
-    return m_mapClients.take(nID);
+    return m_lstClients.removeOne(pcClient);
 }
 
 void TcpServer::sendCommand(int nID, QString strName, const char* pchData, int nLength)
 {
     QMutexLocker cLocker(&m_cMutex);
-    ClientServer* pcClient = m_mapClients.value(nID, nullptr);
-    if (pcClient)
+    for (int i = m_lstClients.size() - 1; i >= 0; --i)
     {
-        pcClient->sendCommand(strName, pchData, nLength);
+        if (m_lstClients.at(i)->getSocketDescriptor() == nID)
+        {
+            m_lstClients.at(i)->sendCommand(strName, pchData, nLength);
+            return;
+        }
     }
 }
 
 int TcpServer::getClientServerID(ClientServer* pcClient)
 {
     QMutexLocker cLocker(&m_cMutex);
-    for (auto it = m_mapClients.constBegin(); it != m_mapClients.constEnd(); ++it)
-    {
-        if (it.value() == pcClient)
-        {
-            return it.key();
-        }
-    }
-    return -1;
+    return m_lstClients.contains(pcClient) ? pcClient->getSocketDescriptor() : -1;
 }
 
 int TcpServer::getClientCount()
 {
     QMutexLocker cLocker(&m_cMutex);
-    return m_mapClients.size();
+    return m_lstClients.size();
 }

@@ -1,7 +1,7 @@
 #ifndef TCPSERVER_H
 #define TCPSERVER_H
 
-#include <QMap>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QTcpServer>
@@ -11,7 +11,10 @@ class CommandParserOfServer;
 
 // The listening server: every accepted connection gets its own thread
 // (ClientServer). Lives on the thread that created it, whose event loop
-// accepts connections and removes closed ones.
+// accepts connections and removes closed ones. A connection's thread ends
+// when its socket closes; the server then joins and deletes it. Connections
+// are known by their object: a descriptor number is reused by the system as
+// soon as it is closed, possibly before the old connection has gone.
 class TcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     static void destroyInstance();
 
     static constexpr int s_nMaxPackageSize = 100000000;
+    // Descriptors kept free for the rest of the program: a connection that
+    // would leave fewer is closed at once (each connection uses two).
+    static constexpr int s_nSpareDescriptors = 16;
 
     bool start(QString strIP, int nPort = 9090);
     // The largest length field that gets a buffer, for connections accepted
@@ -31,14 +37,19 @@ public:
     void stop();
     QString getLastError() const { return m_strLastError; }
 
+    // By the connection's id (its socket descriptor): the newest open
+    // connection with that id.
     void sendCommand(int nID, QString strName, const char* pchData, int nLength);
     int getClientServerID(ClientServer* pcClient);
+    // Open connections.
     int getClientCount();
 
     virtual ~TcpServer();
 
 public slots:
+    // A connection's socket closed (its thread is ending).
     void clientFinished(int nSocketDescriptor);
+    // A connection's thread ended: joined and deleted.
     void clientThreadFinished();
 
 protected:
@@ -46,16 +57,22 @@ protected:
 
 private:
     explicit TcpServer(CommandParserOfServer* pcParser);
-    void pushClientServer(int nID, ClientServer* pcClient);
-    ClientServer* popClientServer(int nID);
+    void pushClientServer(ClientServer* pcClient);
+    bool popClientServer(ClientServer* pcClient);
+    bool haveDescriptorsForConnection();
+    void onAcceptError(QAbstractSocket::SocketError eError);
 
     QString m_strLastError;
     QMutex m_cMutex;
-    QMap<int, ClientServer*> m_mapClients;
-    // Connections taken out of the table whose threads have not ended yet.
+    // Open connections, oldest first.
+    QList<ClientServer*> m_lstClients;
+    // Connections whose socket closed and whose threads have not ended yet.
     QList<ClientServer*> m_lstRetired;
     CommandParserOfServer* m_pcParser;
     int m_nMaxPackageSize;
+    // Connections are being closed for want of descriptors.
+    bool m_bRefusing;
+    bool m_bResumePending;
 
     static QMutex s_cMutexForInstance;
     static TcpServer* s_pcThis;
