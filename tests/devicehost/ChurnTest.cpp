@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "TcpServer.h"
 #include "TestServer.h"
 
 namespace
@@ -33,7 +35,8 @@ public:
         stNew.rlim_cur = nLimit < m_stSaved.rlim_max ? nLimit : m_stSaved.rlim_max;
         m_bSet = m_bSaved && setrlimit(RLIMIT_NOFILE, &stNew) == 0;
     }
-    ~DescriptorLimit()
+    ~DescriptorLimit() { restore(); }
+    void restore()
     {
         if (m_bSaved)
         {
@@ -48,6 +51,15 @@ private:
     bool m_bSet;
 };
 
+sockaddr_in serverAddress(quint16 nPort)
+{
+    sockaddr_in stAddr = {};
+    stAddr.sin_family = AF_INET;
+    stAddr.sin_port = htons(nPort);
+    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return stAddr;
+}
+
 // Connects to the server with a plain socket and closes at once, with a
 // reset in place of the orderly close when bReset. While the server's queue
 // of connections not yet accepted is full the system drops the attempt and
@@ -56,10 +68,7 @@ private:
 // connections. The attempts made are added to *pnAttempts.
 bool connectAndClose(quint16 nPort, bool bReset, int* pnAttempts)
 {
-    sockaddr_in stAddr = {};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(nPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in stAddr = serverAddress(nPort);
     for (int nTry = 0; nTry < 2000; ++nTry)
     {
         ++*pnAttempts;
@@ -102,6 +111,98 @@ bool connectAndClose(quint16 nPort, bool bReset, int* pnAttempts)
     }
     return false;
 }
+
+// A host socket made while descriptors are plenty, numbered above any limit
+// the test sets, so that it needs no free number later.
+class HighSocket
+{
+public:
+    HighSocket() : m_nFd(-1)
+    {
+        int nFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (nFd >= 0)
+        {
+            m_nFd = fcntl(nFd, F_DUPFD_CLOEXEC, 1000);
+            ::close(nFd);
+        }
+    }
+    ~HighSocket()
+    {
+        if (m_nFd >= 0)
+        {
+            ::close(m_nFd);
+        }
+    }
+    bool isValid() const { return m_nFd >= 0; }
+    bool connectTo(quint16 nPort)
+    {
+        sockaddr_in stAddr = serverAddress(nPort);
+        return ::connect(m_nFd, reinterpret_cast<sockaddr*>(&stAddr), sizeof(stAddr)) == 0;
+    }
+    bool send(const QByteArray& baBytes)
+    {
+        return ::send(m_nFd, baBytes.constData(), baBytes.size(), MSG_NOSIGNAL) == baBytes.size();
+    }
+    // Reads one reply without payload: its name; "<closed>" when the server
+    // closed the connection, "<none>" when nothing came within nMs.
+    QByteArray readReplyName(int nMs)
+    {
+        char achPkg[40];
+        int nGot = 0;
+        QElapsedTimer cTimer;
+        cTimer.start();
+        while (nGot < 40)
+        {
+            int nLeft = nMs - static_cast<int>(cTimer.elapsed());
+            pollfd stPoll = {m_nFd, POLLIN, 0};
+            if (nLeft <= 0 || ::poll(&stPoll, 1, nLeft) != 1)
+            {
+                return "<none>";
+            }
+            ssize_t nRead = ::recv(m_nFd, achPkg + nGot, sizeof(achPkg) - nGot, 0);
+            if (nRead <= 0)
+            {
+                return "<closed>";
+            }
+            nGot += static_cast<int>(nRead);
+        }
+        return QByteArray(achPkg + 10, static_cast<int>(strnlen(achPkg + 10, 30)));
+    }
+
+private:
+    int m_nFd;
+};
+
+// Takes every free descriptor number below the current limit.
+class DescriptorFiller
+{
+public:
+    DescriptorFiller()
+    {
+        for (;;)
+        {
+            int nFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (nFd < 0)
+            {
+                break;
+            }
+            m_vecFds.push_back(nFd);
+        }
+    }
+    ~DescriptorFiller() { release(static_cast<int>(m_vecFds.size())); }
+    // Frees nCount of them.
+    void release(int nCount)
+    {
+        for (int i = 0; i < nCount && !m_vecFds.empty(); ++i)
+        {
+            ::close(m_vecFds.back());
+            m_vecFds.pop_back();
+        }
+    }
+
+private:
+    std::vector<int> m_vecFds;
+};
 
 struct Usage
 {
@@ -253,4 +354,114 @@ TEST(DeviceServerChurnTest, QuicklyClosedConnectionsLeaveNothingBehind)
                 cBase.nThreads, cAfterChurn.nThreads, cEnd.nThreads, cBase.nDescriptors, cAfterChurn.nDescriptors,
                 cEnd.nDescriptors, static_cast<long long>(nChurnMs), nAttempts, static_cast<long long>(nOneCommandMs),
                 static_cast<long long>(nTotalMs));
+}
+
+TEST(DeviceServerChurnTest, RunningOutOfDescriptorsNeitherAbortsNorStopsListening)
+{
+    QTemporaryDir cDir;
+    ASSERT_TRUE(cDir.isValid());
+    TestServer cServer(cDir.path() + "/FileData/");
+    ASSERT_NE(cServer.port(), 0);
+    {
+        TestClient cFirst;
+        ASSERT_TRUE(cFirst.connectTo(cServer.port()));
+        ASSERT_EQ(cFirst.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+        cFirst.disconnect();
+    }
+    ASSERT_TRUE(cServer.waitForClientCount(0, 5000));
+    QThread::msleep(100);
+    const Usage cBase = usage();
+    const QByteArray baCheck = TestClient::package("CheckConnection");
+
+    // Not a descriptor left: the connection waits in the system's queue
+    // and is served once descriptors are free again.
+    {
+        HighSocket cHost;
+        ASSERT_TRUE(cHost.isValid());
+        {
+            DescriptorLimit cLimit(cBase.nDescriptors + 16);
+            ASSERT_TRUE(cLimit.isSet());
+            DescriptorFiller cFiller;
+            ASSERT_TRUE(cHost.connectTo(cServer.port()));
+            ASSERT_TRUE(cHost.send(baCheck));
+            EXPECT_EQ(cHost.readReplyName(300), QByteArray("<none>"));
+            cLimit.restore();
+        }
+        EXPECT_EQ(cHost.readReplyName(5000), QByteArray("CheckConnectionOK"));
+    }
+    ASSERT_TRUE(cServer.waitForClientCount(0, 5000));
+
+    // A few left: some hosts are served, the rest closed at once, and the
+    // program goes on.
+    {
+        const int nHosts = 40;
+        std::vector<std::unique_ptr<HighSocket>> vecHosts;
+        for (int i = 0; i < nHosts; ++i)
+        {
+            vecHosts.emplace_back(new HighSocket);
+            ASSERT_TRUE(vecHosts.back()->isValid());
+        }
+        int nServed = 0;
+        int nClosed = 0;
+        {
+            DescriptorLimit cLimit(cBase.nDescriptors + 64);
+            ASSERT_TRUE(cLimit.isSet());
+            DescriptorFiller cFiller;
+            cFiller.release(24);
+            for (auto& pcHost : vecHosts)
+            {
+                ASSERT_TRUE(pcHost->connectTo(cServer.port()));
+                pcHost->send(baCheck);
+            }
+            QElapsedTimer cTimer;
+            cTimer.start();
+            for (auto& pcHost : vecHosts)
+            {
+                QByteArray baName = pcHost->readReplyName(qMax(100, 10000 - static_cast<int>(cTimer.elapsed())));
+                if (baName == "CheckConnectionOK")
+                {
+                    ++nServed;
+                }
+                else if (baName == "<closed>")
+                {
+                    ++nClosed;
+                }
+            }
+            vecHosts.clear();
+            cLimit.restore();
+        }
+        EXPECT_GE(nServed, 1);
+        EXPECT_LE(nServed, 12);
+        EXPECT_EQ(nServed + nClosed, nHosts);
+    }
+    TestClient cLast;
+    ASSERT_TRUE(cLast.connectTo(cServer.port()));
+    EXPECT_EQ(cLast.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+    cLast.disconnect();
+    Usage cEnd = settle(cServer, cBase, 3, 10000);
+    EXPECT_LE(cEnd.nThreads, cBase.nThreads + 3);
+    EXPECT_LE(cEnd.nDescriptors, cBase.nDescriptors + 3);
+}
+
+TEST(DeviceServerChurnTest, AcceptingResumesAfterAnAcceptError)
+{
+    QTemporaryDir cDir;
+    ASSERT_TRUE(cDir.isValid());
+    TestServer cServer(cDir.path() + "/FileData/");
+    ASSERT_NE(cServer.port(), 0);
+    // What the listening socket does when accepting fails for a reason it
+    // does not take as passing.
+    TcpServer* pcServer = TcpServer::getInstance(nullptr);
+    ASSERT_NE(pcServer, nullptr);
+    QMetaObject::invokeMethod(
+        pcServer,
+        [pcServer]() {
+            pcServer->pauseAccepting();
+            emit pcServer->acceptError(QAbstractSocket::SocketResourceError);
+        },
+        Qt::BlockingQueuedConnection);
+    TestClient cClient;
+    ASSERT_TRUE(cClient.connectTo(cServer.port()));
+    EXPECT_EQ(cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+    cClient.disconnect();
 }
