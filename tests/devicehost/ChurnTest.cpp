@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -231,30 +232,41 @@ Usage settle(const TestServer& cServer, const Usage& cBase, int nSlack, int nMs)
     }
     return cNow;
 }
+
+class DeviceServerChurnTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_cDir.isValid());
+        m_pcServer.reset(new TestServer(m_cDir.path() + "/FileData/"));
+        ASSERT_NE(m_pcServer->port(), 0);
+        // What a connection sets up once in the process is there before
+        // the count.
+        TestClient cFirst;
+        ASSERT_TRUE(cFirst.connectTo(m_pcServer->port()));
+        ASSERT_EQ(cFirst.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+        cFirst.disconnect();
+        ASSERT_TRUE(m_pcServer->waitForClientCount(0, 5000));
+        QThread::msleep(100);
+        m_cBase = usage();
+        ASSERT_GT(m_cBase.nThreads, 0);
+        ASSERT_GT(m_cBase.nDescriptors, 0);
+    }
+
+    QTemporaryDir m_cDir;
+    std::unique_ptr<TestServer> m_pcServer;
+    Usage m_cBase;
+};
 }
 
-TEST(DeviceServerChurnTest, QuicklyClosedConnectionsLeaveNothingBehind)
+TEST_F(DeviceServerChurnTest, QuicklyClosedConnectionsLeaveNothingBehind)
 {
     const int nSlack = 3;
     DescriptorLimit cLimit(256);
     ASSERT_TRUE(cLimit.isSet());
-    QTemporaryDir cDir;
-    ASSERT_TRUE(cDir.isValid());
-    TestServer cServer(cDir.path() + "/FileData/");
-    ASSERT_NE(cServer.port(), 0);
-
-    // What a connection sets up once in the process is there before the count.
-    {
-        TestClient cFirst;
-        ASSERT_TRUE(cFirst.connectTo(cServer.port()));
-        ASSERT_EQ(cFirst.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
-        cFirst.disconnect();
-    }
-    ASSERT_TRUE(cServer.waitForClientCount(0, 5000));
-    QThread::msleep(100);
-    const Usage cBase = usage();
-    ASSERT_GT(cBase.nThreads, 0);
-    ASSERT_GT(cBase.nDescriptors, 0);
+    const Usage& cBase = m_cBase;
+    TestServer& cServer = *m_pcServer;
     QElapsedTimer cTimer;
     cTimer.start();
 
@@ -356,21 +368,10 @@ TEST(DeviceServerChurnTest, QuicklyClosedConnectionsLeaveNothingBehind)
                 static_cast<long long>(nTotalMs));
 }
 
-TEST(DeviceServerChurnTest, RunningOutOfDescriptorsNeitherAbortsNorStopsListening)
+TEST_F(DeviceServerChurnTest, RunningOutOfDescriptorsNeitherAbortsNorStopsListening)
 {
-    QTemporaryDir cDir;
-    ASSERT_TRUE(cDir.isValid());
-    TestServer cServer(cDir.path() + "/FileData/");
-    ASSERT_NE(cServer.port(), 0);
-    {
-        TestClient cFirst;
-        ASSERT_TRUE(cFirst.connectTo(cServer.port()));
-        ASSERT_EQ(cFirst.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
-        cFirst.disconnect();
-    }
-    ASSERT_TRUE(cServer.waitForClientCount(0, 5000));
-    QThread::msleep(100);
-    const Usage cBase = usage();
+    const Usage& cBase = m_cBase;
+    TestServer& cServer = *m_pcServer;
     const QByteArray baCheck = TestClient::package("CheckConnection");
 
     // Not a descriptor left: the connection waits in the system's queue
@@ -443,12 +444,9 @@ TEST(DeviceServerChurnTest, RunningOutOfDescriptorsNeitherAbortsNorStopsListenin
     EXPECT_LE(cEnd.nDescriptors, cBase.nDescriptors + 3);
 }
 
-TEST(DeviceServerChurnTest, AcceptingResumesAfterAnAcceptError)
+TEST_F(DeviceServerChurnTest, AcceptingResumesAfterAnAcceptError)
 {
-    QTemporaryDir cDir;
-    ASSERT_TRUE(cDir.isValid());
-    TestServer cServer(cDir.path() + "/FileData/");
-    ASSERT_NE(cServer.port(), 0);
+    TestServer& cServer = *m_pcServer;
     // What the listening socket does when accepting fails for a reason it
     // does not take as passing.
     TcpServer* pcServer = TcpServer::getInstance(nullptr);

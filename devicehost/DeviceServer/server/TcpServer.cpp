@@ -113,7 +113,7 @@ long freeDescriptors()
     {
         return errno == EMFILE || errno == ENFILE ? 0 : -1;
     }
-    // The listing's own descriptor counts as used, as it is a moment later.
+    // The listing's own descriptor is counted too, which errs on the safe side.
     long nUsed = 0;
     while (const dirent* pEntry = readdir(pDir))
     {
@@ -151,8 +151,9 @@ bool TcpServer::haveDescriptorsForConnection()
 
 void TcpServer::onAcceptError(QAbstractSocket::SocketError eError)
 {
-    // The listening socket stops accepting after an error that is not
-    // temporary, such as running out of descriptors; it retries shortly.
+    // The listening socket stops accepting after an error it does not take
+    // as passing; it is made to try again shortly, so that the port never
+    // goes deaf.
     if (m_bResumePending)
     {
         return;
