@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "GrayLoops.h"
+#include "ImageView.h"
+
 namespace {
 
 // Truncation toward zero that stays defined for any value: not-a-number gives
@@ -40,39 +43,32 @@ namespace Nivo
 
 void ToneTools::inverse(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask)
 {
-    if (puchImg == nullptr || nWidth < 1 || nHeight < 1)
+    const GrayView img(puchImg, nWidth, nHeight);
+    if (img.empty())
         return;
-    const size_t nCount = pixelCount(nWidth, nHeight);
-    if (puchMask == nullptr)
-    {
-        for (size_t i = 0; i < nCount; ++i)
-            puchImg[i] = static_cast<unsigned char>(255 - puchImg[i]);
-    }
-    else
-    {
-        for (size_t i = 0; i < nCount; ++i)
-        {
-            if (puchMask[i] != 0)
-                puchImg[i] = static_cast<unsigned char>(255 - puchImg[i]);
-        }
-    }
+    GrayLoops::mapMasked(img, Mask::like(puchMask, img),
+                         [](unsigned char v) { return static_cast<unsigned char>(255 - v); });
 }
 
 void ToneTools::multiply(unsigned char* puchImg, const unsigned char* puchMask, int nWidth, int nHeight)
 {
-    if (puchImg == nullptr || puchMask == nullptr || nWidth < 1 || nHeight < 1)
+    const GrayView img(puchImg, nWidth, nHeight);
+    if (img.empty() || puchMask == nullptr)
         return;
-    const size_t nCount = pixelCount(nWidth, nHeight);
-    for (size_t i = 0; i < nCount; ++i)
+    const Mask mask = Mask::like(puchMask, img);
+    for (int y = 0; y < img.height; ++y)
     {
-        if (puchMask[i] == 0)
-            puchImg[i] = 0;
+        unsigned char* p = img.row(y);
+        const unsigned char* m = mask.row(y);
+        for (int x = 0; x < img.width; ++x)
+            p[x] = m[x] != 0 ? p[x] : 0;
     }
 }
 
 void ToneTools::gamma(unsigned char* puchImg, int nWidth, int nPitch, int nHeight, float fGamma)
 {
-    if (puchImg == nullptr || nWidth < 1 || nHeight < 1 || nPitch < nWidth)
+    const GrayView img(puchImg, nWidth, nHeight, nPitch, 1);
+    if (img.empty() || nPitch < nWidth)
         return;
     unsigned char auchTable[256];
     for (int i = 0; i < 256; ++i)
@@ -86,40 +82,25 @@ void ToneTools::gamma(unsigned char* puchImg, int nWidth, int nPitch, int nHeigh
             nValue = 255;
         auchTable[i] = static_cast<unsigned char>(nValue);
     }
-    for (int y = 0; y < nHeight; ++y)
-    {
-        unsigned char* puchRow = puchImg + static_cast<size_t>(y) * static_cast<size_t>(nPitch);
-        for (int x = 0; x < nWidth; ++x)
-            puchRow[x] = auchTable[puchRow[x]];
-    }
+    GrayLoops::applyTable(img, Mask(), auchTable);
 }
 
 void ToneTools::fitHistogram(unsigned char* puchImg, int nWidth, int nHeight, float fCutDark, float fCutBright,
                              const unsigned char* puchMask)
 {
-    if (puchImg == nullptr || nWidth < 1 || nHeight < 1)
+    const GrayView img(puchImg, nWidth, nHeight);
+    if (img.empty())
         return;
-    const size_t nCount = pixelCount(nWidth, nHeight);
+    const Mask mask = Mask::like(puchMask, img);
 
-    long long anHist[256] = {};
-    long long n = 0;
-    if (puchMask == nullptr)
-    {
-        for (size_t i = 0; i < nCount; ++i)
-            ++anHist[puchImg[i]];
-        n = static_cast<long long>(nCount);
-    }
-    else
-    {
-        for (size_t i = 0; i < nCount; ++i)
-        {
-            if (puchMask[i] != 0)
-            {
-                ++anHist[puchImg[i]];
-                ++n;
-            }
-        }
-    }
+    // The number of pixels that take part and their level range come first,
+    // in one pass that vectorises; the histogram is only needed when a cut
+    // makes the ends something other than the darkest and brightest level.
+    int nMin = 0;
+    int nMax = 0;
+    const long long n = GrayLoops::levelRange(img, mask, nMin, nMax);
+    if (n == 0)
+        return; // no pixel takes part, so none changes
 
     long long nLoCount = truncToLong(static_cast<double>(static_cast<float>(n) * fCutDark));
     if (nLoCount < 1)
@@ -128,57 +109,52 @@ void ToneTools::fitHistogram(unsigned char* puchImg, int nWidth, int nHeight, fl
     if (nHiCount > n)
         nHiCount = n;
 
-    int nMin = 0;
-    int nMax = 0;
-    for (int i = 0; i < 256; ++i)
+    int nLo;
+    int nHi;
+    if (nLoCount == 1 && nHiCount == n)
     {
-        if (anHist[i] != 0)
-        {
-            nMin = i;
-            break;
-        }
-    }
-    for (int i = 255; i >= 0; --i)
-    {
-        if (anHist[i] != 0)
-        {
-            nMax = i;
-            break;
-        }
-    }
-
-    // Dark end: the level where the running count reaches loCount.
-    int nLo = nMin;
-    long long c = anHist[nMin];
-    while (c < nLoCount)
-    {
-        ++nLo;
-        if (nLo > nMax)
-        {
-            nLo = 0;
-            break;
-        }
-        c += anHist[nLo];
-    }
-
-    // Bright end: carries the running count on from the dark end.
-    int nHi = nLo + 1;
-    if (nHi > nMax)
-    {
-        nHi = 0;
+        // The running count reaches 1 at the darkest level and n at the brightest.
+        nLo = nMin;
+        nHi = nLo + 1 > nMax ? 0 : nMax;
     }
     else
     {
-        c += anHist[nHi];
-        while (c < nHiCount)
+        long long anHist[256] = {};
+        GrayLoops::histogram(img, mask, anHist);
+
+        // Dark end: the level where the running count reaches loCount.
+        nLo = nMin;
+        long long c = anHist[nMin];
+        while (c < nLoCount)
         {
-            ++nHi;
-            if (nHi > nMax)
+            ++nLo;
+            if (nLo > nMax)
             {
-                nHi = 0;
+                nLo = 0;
                 break;
             }
+            c += anHist[nLo];
+        }
+
+        // Bright end: carries the running count on from the dark end.
+        nHi = nLo + 1;
+        if (nHi > nMax)
+        {
+            nHi = 0;
+        }
+        else
+        {
             c += anHist[nHi];
+            while (c < nHiCount)
+            {
+                ++nHi;
+                if (nHi > nMax)
+                {
+                    nHi = 0;
+                    break;
+                }
+                c += anHist[nHi];
+            }
         }
     }
 
@@ -193,20 +169,7 @@ void ToneTools::fitHistogram(unsigned char* puchImg, int nWidth, int nHeight, fl
         else
             auchTable[v] = 255;
     }
-
-    if (puchMask == nullptr)
-    {
-        for (size_t i = 0; i < nCount; ++i)
-            puchImg[i] = auchTable[puchImg[i]];
-    }
-    else
-    {
-        for (size_t i = 0; i < nCount; ++i)
-        {
-            if (puchMask[i] != 0)
-                puchImg[i] = auchTable[puchImg[i]];
-        }
-    }
+    GrayLoops::applyTable(img, mask, auchTable);
 }
 
 } // namespace Nivo
