@@ -298,6 +298,79 @@ inline bool sampleBilinear(const ImageView<T>& src, float sx, float sy, const Bi
     return true;
 }
 
+// Bilinear samples of a row of n positions (sx[k], sy[k]) of channel c into
+// dst[k]: the same bytes as sampleBilinear position by position. Positions
+// outside the range (or not a number) get uchFill with bFill, else keep their
+// byte. Works in blocks: the scattered reads are gathered first, then the
+// arithmetic runs as a plain loop that vectorises.
+template <typename T>
+inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const float* psy, int n,
+                              const BilinearRange& range, unsigned char* dst, bool bFill, unsigned char uchFill,
+                              int c = 0)
+{
+    enum { BLOCK = 256 };
+    const int xMax = src.width > 1 ? src.width - 2 : 0;
+    const int yMax = src.height > 1 ? src.height - 2 : 0;
+    const std::ptrdiff_t dx = src.width > 1 ? src.channels : 0;
+    const std::ptrdiff_t dy = src.height > 1 ? src.stride : 0;
+    // Float pre-test that keeps the conversion to int defined; the integer test decides.
+    const float fLoX = static_cast<float>(range.ixMin) - 1.0f;
+    const float fHiX = static_cast<float>(range.ixMax) + 1.0f;
+    const float fLoY = static_cast<float>(range.iyMin) - 1.0f;
+    const float fHiY = static_cast<float>(range.iyMax) + 1.0f;
+    float afA[BLOCK], afB[BLOCK], afC[BLOCK], afD[BLOCK], afFx[BLOCK], afFy[BLOCK];
+    unsigned char auchOk[BLOCK];
+    unsigned char auchV[BLOCK];
+    for (int k0 = 0; k0 < n; k0 += BLOCK)
+    {
+        const int m = n - k0 < BLOCK ? n - k0 : BLOCK;
+        const float* sx = psx + k0;
+        const float* sy = psy + k0;
+        for (int k = 0; k < m; ++k)
+        {
+            int ix = 0;
+            int iy = 0;
+            bool bOk = sx[k] > fLoX && sx[k] < fHiX && sy[k] > fLoY && sy[k] < fHiY;
+            if (bOk)
+            {
+                ix = static_cast<int>(sx[k]);
+                iy = static_cast<int>(sy[k]);
+                bOk = range.accepts(ix, iy);
+            }
+            if (!bOk)
+            {
+                auchOk[k] = 0;
+                afA[k] = afB[k] = afC[k] = afD[k] = afFx[k] = afFy[k] = 0.0f;
+                continue;
+            }
+            auchOk[k] = 1;
+            afFx[k] = sx[k] - static_cast<float>(ix);
+            afFy[k] = sy[k] - static_cast<float>(iy);
+            ix = ix < 0 ? 0 : (ix > xMax ? xMax : ix);
+            iy = iy < 0 ? 0 : (iy > yMax ? yMax : iy);
+            const T* p = src.ptr(ix, iy) + c;
+            afA[k] = static_cast<float>(p[0]);
+            afB[k] = static_cast<float>(p[dx]);
+            afC[k] = static_cast<float>(p[dy]);
+            afD[k] = static_cast<float>(p[dy + dx]);
+        }
+        for (int k = 0; k < m; ++k)
+        {
+            float v = bilinearValue(afFx[k], afFy[k], afA[k], afB[k], afC[k], afD[k]);
+            // Clamping before the truncation gives the truncated value clamped.
+            v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+            auchV[k] = static_cast<unsigned char>(static_cast<int>(v));
+        }
+        unsigned char* d = dst + k0;
+        if (bFill)
+            for (int k = 0; k < m; ++k)
+                d[k] = auchOk[k] != 0 ? auchV[k] : uchFill;
+        else
+            for (int k = 0; k < m; ++k)
+                d[k] = auchOk[k] != 0 ? auchV[k] : d[k];
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Fill stack: the caller's short* work buffer holding (x, y) pairs, or
 // (x, y, value) triples where an operation keeps a label map behind it.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,24 @@ constexpr int kColumnBlock = 1024;
 bool validSize(const int* pnSize)
 {
     return pnSize != nullptr && pnSize[0] >= 1 && pnSize[1] >= 1;
+}
+
+// Samples destination row y, columns x0..x1, at the source positions map(x, y, sx, sy)
+// gives (a plain loop over a block, so that it vectorises), by the bilinear rule.
+template <typename MapFn>
+inline void warpRow(const GrayView& dst, const ConstGrayView& src, int y, int x0, int x1, const BilinearRange& range,
+                    bool bFill, unsigned char uchFill, MapFn map)
+{
+    enum { BLOCK = 256 };
+    float afX[BLOCK];
+    float afY[BLOCK];
+    for (int xs = x0; xs <= x1; xs += BLOCK)
+    {
+        const int m = std::min(static_cast<int>(BLOCK), x1 - xs + 1);
+        for (int k = 0; k < m; ++k)
+            map(xs + k, afX[k], afY[k]);
+        sampleBilinearRow(src, afX, afY, m, range, dst.row(y) + xs, bFill, uchFill);
+    }
 }
 } // namespace
 
@@ -197,14 +216,11 @@ void ToneTools::getSubGray(const unsigned char* puchSrc, int nWidth, int nHeight
     for (int j = 0; j < nDstHeight; ++j)
     {
         const float v = static_cast<float>(j) - fHalfH;
-        unsigned char* d = dst.row(j);
-        for (int i = 0; i < nDstWidth; ++i)
-        {
+        warpRow(dst, src, j, 0, nDstWidth - 1, range, false, 0, [&](int i, float& sx, float& sy) {
             const float u = static_cast<float>(i) - fHalfW;
-            const float sx = fCx + c * u - s * v;
-            const float sy = fCy + s * u + c * v;
-            sampleBilinear(src, sx, sy, range, d[i]);
-        }
+            sx = fCx + c * u - s * v;
+            sy = fCy + s * u + c * v;
+        });
     }
 }
 
@@ -255,15 +271,11 @@ void ToneTools::rotate(unsigned char* puchDst, const unsigned char* puchSrc, int
     for (int y = 0; y < nHeight; ++y)
     {
         const float dy = static_cast<float>(y) - fCy;
-        unsigned char* d = dst.row(y);
-        for (int x = 0; x < nWidth; ++x)
-        {
+        warpRow(dst, src, y, 0, nWidth - 1, range, true, uchFill, [&](int x, float& sx, float& sy) {
             const float dx = static_cast<float>(x) - fCx;
-            const float sx = r.c * dx - r.s * dy + fCx;
-            const float sy = r.c * dy + r.s * dx + fCy;
-            if (!sampleBilinear(src, sx, sy, range, d[x]))
-                d[x] = uchFill;
-        }
+            sx = r.c * dx - r.s * dy + fCx;
+            sy = r.c * dy + r.s * dx + fCy;
+        });
     }
 }
 
@@ -276,16 +288,29 @@ void ToneTools::rotateFast(unsigned char* puchDst, const unsigned char* puchSrc,
     const ConstGrayView src(puchSrc, nWidth, nHeight);
     const GrayView dst(puchDst, nWidth, nHeight);
     const unsigned char uchFill = static_cast<unsigned char>(nFill);
+    enum { BLOCK = 256 };
+    float afX[BLOCK];
+    float afY[BLOCK];
+    const float fW = static_cast<float>(nWidth);
+    const float fH = static_cast<float>(nHeight);
     for (int y = 0; y < nHeight; ++y)
     {
         const float dy = static_cast<float>(y) - fCy;
         unsigned char* d = dst.row(y);
-        for (int x = 0; x < nWidth; ++x)
+        for (int x0 = 0; x0 < nWidth; x0 += BLOCK)
         {
-            const float dx = static_cast<float>(x) - fCx;
-            const int ix = truncToInt(r.c * dx - r.s * dy + fCx);
-            const int iy = truncToInt(r.c * dy + r.s * dx + fCy);
-            d[x] = src.inside(ix, iy) ? src.at(ix, iy) : uchFill;
+            const int m = std::min(static_cast<int>(BLOCK), nWidth - x0);
+            for (int k = 0; k < m; ++k)
+            {
+                const float dx = static_cast<float>(x0 + k) - fCx;
+                afX[k] = r.c * dx - r.s * dy + fCx;
+                afY[k] = r.c * dy + r.s * dx + fCy;
+            }
+            // Truncation lands inside 0..w-1 exactly when -1 < s < w.
+            for (int k = 0; k < m; ++k)
+                d[x0 + k] = (afX[k] > -1.0f && afX[k] < fW && afY[k] > -1.0f && afY[k] < fH)
+                                ? src.at(static_cast<int>(afX[k]), static_cast<int>(afY[k]))
+                                : uchFill;
         }
     }
 }
@@ -320,16 +345,23 @@ inline bool mapBack(const double q[9], int x, int y, float& sx, float& sy)
 void warpRect(const GrayView& dst, const ConstGrayView& src, const double q[9], int x0, int x1, int y0, int y1)
 {
     const BilinearRange range = BilinearRange::inner(src.width, src.height);
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
     for (int y = y0; y <= y1; ++y)
     {
-        unsigned char* d = dst.row(y);
-        for (int x = x0; x <= x1; ++x)
-        {
-            float sx;
-            float sy;
-            if (mapBack(q, x, y, sx, sy))
-                sampleBilinear(src, sx, sy, range, d[x]);
-        }
+        const double dy = static_cast<double>(y);
+        const double dDen = q[5] * dy;
+        const double dNx = q[3] * dy;
+        const double dNy = q[4] * dy;
+        // mapBack without branches: a denominator at the limit gives no position.
+        warpRow(dst, src, y, x0, x1, range, false, 0, [&](int x, float& sx, float& sy) {
+            const double dx = static_cast<double>(x);
+            const float den = static_cast<float>(q[2] * dx + dDen + q[8]);
+            const float fx = static_cast<float>(q[0] * dx + dNx + q[6]) / den;
+            const float fy = static_cast<float>(q[1] * dx + dNy + q[7]) / den;
+            const bool bOk = std::fabs(den) > kDenominatorLimit;
+            sx = bOk ? fx : fNaN;
+            sy = bOk ? fy : fNaN;
+        });
     }
 }
 
