@@ -174,7 +174,8 @@ TEST(ToneToolsResize, ScaleTwoLinearEqualsItsRuleOnRandomImages)
     {
         int sw, sh, dw, dh;
     };
-    const Case cases[] = {{17, 13, 40, 29}, {64, 48, 31, 17}, {33, 7, 33, 7}, {1200, 5, 1500, 3}, {9, 11, 2, 2}};
+    const Case cases[] = {{17, 13, 40, 29}, {64, 48, 31, 17}, {33, 7, 33, 7},    {1200, 5, 1500, 3},
+                          {9, 11, 2, 2},    {64, 48, 32, 24}, {2592, 6, 1296, 3}, {40, 30, 80, 60}};
     unsigned seed = 1;
     for (const Case& c : cases)
     {
@@ -246,7 +247,8 @@ TEST(ToneToolsResize, MakeThumbEqualsItsRuleOnRandomImages)
     {
         int sw, sh, dw, dh;
     };
-    const Case cases[] = {{100, 80, 33, 21}, {64, 64, 8, 8}, {15, 9, 15, 9}, {10, 7, 13, 11}, {250, 3, 7, 2}};
+    const Case cases[] = {{100, 80, 33, 21}, {64, 64, 8, 8},  {15, 9, 15, 9},   {10, 7, 13, 11},
+                          {250, 3, 7, 2},   {64, 48, 32, 24}, {64, 64, 16, 16}, {2100, 9, 525, 3}};
     unsigned seed = 11;
     for (const Case& c : cases)
         for (bool normalise : {false, true})
