@@ -468,13 +468,9 @@ public:
     bool pop(int& x, int& y, int& value)
     {
         static_assert(N == 3, "a value needs (x, y, value) entries");
-        if (m_nCount == 0)
+        if (!pop(x, y))
             return false;
-        --m_nCount;
-        const short* e = m_ps + m_nCount * N;
-        x = e[0];
-        y = e[1];
-        value = e[2];
+        value = m_ps[m_nCount * N + 2];
         return true;
     }
 

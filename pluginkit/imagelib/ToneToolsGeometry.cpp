@@ -348,30 +348,34 @@ void ToneTools::setSubGray(unsigned char* puchDst, int nWidth, int nHeight, cons
 
 namespace
 {
+// What both rotations need: the sine and cosine of -angle (radians formed in
+// double precision, kept in single), the views and the fill byte.
 struct Rotation
 {
     float c;
     float s;
-};
+    ConstGrayView src;
+    GrayView dst;
+    unsigned char uchFill;
 
-Rotation rotationOf(float fAngle)
-{
-    const double a = static_cast<double>(-fAngle) / 180.0 * GlobalValue::PiRotate;
-    return Rotation{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
-}
+    Rotation(unsigned char* puchDst, const unsigned char* puchSrc, int nWidth, int nHeight, float fAngle, int nFill)
+        : src(puchSrc, nWidth, nHeight), dst(puchDst, nWidth, nHeight), uchFill(static_cast<unsigned char>(nFill))
+    {
+        const double a = static_cast<double>(-fAngle) / 180.0 * GlobalValue::PiRotate;
+        c = static_cast<float>(std::cos(a));
+        s = static_cast<float>(std::sin(a));
+    }
+    bool empty() const { return src.empty() || dst.empty(); }
+};
 } // namespace
 
 void ToneTools::rotate(unsigned char* puchDst, const unsigned char* puchSrc, int nWidth, int nHeight, float fAngle,
                        float fCx, float fCy, int nFill)
 {
-    if (puchDst == nullptr || puchSrc == nullptr || nWidth < 1 || nHeight < 1)
+    const Rotation r(puchDst, puchSrc, nWidth, nHeight, fAngle, nFill);
+    if (r.empty())
         return;
-    const Rotation r = rotationOf(fAngle);
-    const ConstGrayView src(puchSrc, nWidth, nHeight);
-    const GrayView dst(puchDst, nWidth, nHeight);
-    const unsigned char uchFill = static_cast<unsigned char>(nFill);
-    const BilinearRange range = BilinearRange::inner(nWidth, nHeight);
-    warpTiles(dst, src, 0, nWidth - 1, 0, nHeight - 1, range, true, uchFill,
+    warpTiles(r.dst, r.src, 0, nWidth - 1, 0, nHeight - 1, BilinearRange::inner(nWidth, nHeight), true, r.uchFill,
               [&](int x, int y, float& sx, float& sy) {
                   const float dx = static_cast<float>(x) - fCx;
                   const float dy = static_cast<float>(y) - fCy;
@@ -383,12 +387,9 @@ void ToneTools::rotate(unsigned char* puchDst, const unsigned char* puchSrc, int
 void ToneTools::rotateFast(unsigned char* puchDst, const unsigned char* puchSrc, int nWidth, int nHeight,
                            float fAngle, float fCx, float fCy, int nFill)
 {
-    if (puchDst == nullptr || puchSrc == nullptr || nWidth < 1 || nHeight < 1)
+    const Rotation r(puchDst, puchSrc, nWidth, nHeight, fAngle, nFill);
+    if (r.empty())
         return;
-    const Rotation r = rotationOf(fAngle);
-    const ConstGrayView src(puchSrc, nWidth, nHeight);
-    const GrayView dst(puchDst, nWidth, nHeight);
-    const unsigned char uchFill = static_cast<unsigned char>(nFill);
     enum { BLOCK = 256 };
     float afX[BLOCK];
     float afY[BLOCK];
@@ -397,7 +398,7 @@ void ToneTools::rotateFast(unsigned char* puchDst, const unsigned char* puchSrc,
     for (int y = 0; y < nHeight; ++y)
     {
         const float dy = static_cast<float>(y) - fCy;
-        unsigned char* d = dst.row(y);
+        unsigned char* d = r.dst.row(y);
         for (int x0 = 0; x0 < nWidth; x0 += BLOCK)
         {
             const int m = std::min(static_cast<int>(BLOCK), nWidth - x0);
@@ -410,8 +411,8 @@ void ToneTools::rotateFast(unsigned char* puchDst, const unsigned char* puchSrc,
             // Truncation lands inside 0..w-1 exactly when -1 < s < w.
             for (int k = 0; k < m; ++k)
                 d[x0 + k] = (afX[k] > -1.0f && afX[k] < fW && afY[k] > -1.0f && afY[k] < fH)
-                                ? src.at(static_cast<int>(afX[k]), static_cast<int>(afY[k]))
-                                : uchFill;
+                                ? r.src.at(static_cast<int>(afX[k]), static_cast<int>(afY[k]))
+                                : r.uchFill;
         }
     }
 }

@@ -56,53 +56,40 @@ void runOtsuAndDifference(const Bytes& gray)
     }
 }
 
+// scaleTwoLinear by nNum / nDen. It samples (x / dw x sw); OpenCV's resize
+// samples pixel centres (and takes a whole halving as an area reduction), so
+// the agreement is taken against warpAffine with the library's map.
+void runScaleRow(const Bytes& gray, int nNum, int nDen, const char* pszName)
+{
+    const int anSrc[2] = {WIDTH, HEIGHT};
+    const int anDst[2] = {WIDTH * nNum / nDen, HEIGHT * nNum / nDen};
+    Bytes dst(static_cast<size_t>(anDst[0]) * anDst[1]);
+    const double dOurs = timeIt([&] { Nivo::ToneTools::scaleTwoLinear(dst.data(), gray.data(), anDst, anSrc, false); });
+    double dTheirs = 0;
+    std::string strAgreement;
+#ifdef LUMO_BENCH_OPENCV
+    cv::Mat cDst;
+    dTheirs = timeIt(
+        [&] { cv::resize(wrap(gray, WIDTH, HEIGHT), cDst, cv::Size(anDst[0], anDst[1]), 0, 0, cv::INTER_LINEAR); });
+    cv::Mat cSame;
+    const double dStep = static_cast<double>(nDen) / nNum;
+    const cv::Mat m = (cv::Mat_<double>(2, 3) << dStep, 0, 0, 0, dStep, 0);
+    cv::warpAffine(wrap(gray, WIDTH, HEIGHT), cSame, m, cDst.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    strAgreement = describe(compare(dst.data(), anDst[0], cSame.data, static_cast<int>(cSame.step), anDst[0],
+                                    anDst[1], 1, 2, 1),
+                            1, "against warpAffine on the same grid");
+#endif
+    printRow(pszName, dOurs, dTheirs, strAgreement);
+}
+
 void runGrayGeometrySection()
 {
     const Bytes& gray = sceneGray();
     runOtsuAndDifference(gray);
     const int anSrc[2] = {WIDTH, HEIGHT};
-    {
-        // Half size: scaleTwoLinear samples (x / dw x sw); OpenCV's resize
-        // samples pixel centres, its warpAffine with the same map is compared.
-        const int anDst[2] = {WIDTH / 2, HEIGHT / 2};
-        Bytes dst(static_cast<size_t>(anDst[0]) * anDst[1]);
-        const double dOurs =
-            timeIt([&] { Nivo::ToneTools::scaleTwoLinear(dst.data(), gray.data(), anDst, anSrc, false); });
-        double dTheirs = 0;
-        std::string strAgreement;
-#ifdef LUMO_BENCH_OPENCV
-        cv::Mat cDst;
-        dTheirs = timeIt(
-            [&] { cv::resize(wrap(gray, WIDTH, HEIGHT), cDst, cv::Size(anDst[0], anDst[1]), 0, 0, cv::INTER_LINEAR); });
-        cv::Mat cSame;
-        const cv::Mat m = (cv::Mat_<double>(2, 3) << 2.0, 0, 0, 0, 2.0, 0);
-        cv::warpAffine(wrap(gray, WIDTH, HEIGHT), cSame, m, cDst.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                       cv::BORDER_REPLICATE);
-        strAgreement = describe(compare(dst.data(), anDst[0], cSame.data, static_cast<int>(cSame.step), anDst[0], anDst[1], 1, 1, 1), 1,
-                                "against warpAffine on the same grid");
-#endif
-        printRow("scaleTwoLinear 1/2 / resize linear", dOurs, dTheirs, strAgreement);
-    }
-    {
-        const int anDst[2] = {WIDTH / 2 * 3, HEIGHT / 2 * 3};
-        Bytes dst(static_cast<size_t>(anDst[0]) * anDst[1]);
-        const double dOurs =
-            timeIt([&] { Nivo::ToneTools::scaleTwoLinear(dst.data(), gray.data(), anDst, anSrc, false); });
-        double dTheirs = 0;
-        std::string strAgreement;
-#ifdef LUMO_BENCH_OPENCV
-        cv::Mat cDst;
-        dTheirs = timeIt(
-            [&] { cv::resize(wrap(gray, WIDTH, HEIGHT), cDst, cv::Size(anDst[0], anDst[1]), 0, 0, cv::INTER_LINEAR); });
-        cv::Mat cSame;
-        const cv::Mat m = (cv::Mat_<double>(2, 3) << 2.0 / 3.0, 0, 0, 0, 2.0 / 3.0, 0);
-        cv::warpAffine(wrap(gray, WIDTH, HEIGHT), cSame, m, cDst.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                       cv::BORDER_REPLICATE);
-        strAgreement = describe(compare(dst.data(), anDst[0], cSame.data, static_cast<int>(cSame.step), anDst[0], anDst[1], 1, 2, 1), 1,
-                                "against warpAffine on the same grid");
-#endif
-        printRow("scaleTwoLinear 3/2 / resize linear", dOurs, dTheirs, strAgreement);
-    }
+    runScaleRow(gray, 1, 2, "scaleTwoLinear 1/2 / resize linear");
+    runScaleRow(gray, 3, 2, "scaleTwoLinear 3/2 / resize linear");
     {
         const int anDst[2] = {WIDTH / 4, HEIGHT / 4};
         Bytes dst(static_cast<size_t>(anDst[0]) * anDst[1]);
