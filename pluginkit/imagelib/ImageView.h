@@ -19,6 +19,7 @@
 //   BilinearRange r = BilinearRange::inner(w, h);   // accepts 0 <= ix < w - 1, 0 <= iy < h - 1
 //   unsigned char v;
 //   if (sampleBilinear(src, sx, sy, r, v)) row[x] = v;
+//   sampleBilinearRow(src, afSx, afSy, n, r, row, bFill, fill);   // a row of positions, vectorised
 //
 //   if (!fillStackFits(w, h)) return 0;        // 16-bit coordinates
 //   FillStack stack(psStack, fillStackValues(w, h) / 2);

@@ -83,7 +83,7 @@ void runScaleRow(const Bytes& gray, int nNum, int nDen, const char* pszName)
     printRow(pszName, dOurs, dTheirs, strAgreement);
 }
 
-void runGrayGeometrySection()
+void runGraySection()
 {
     const Bytes& gray = sceneGray();
     runOtsuAndDifference(gray);
@@ -186,6 +186,6 @@ void runGrayGeometrySection()
     }
 }
 
-const SectionRegistrar s_cRegistrar("gray geometry", &runGrayGeometrySection);
+const SectionRegistrar s_cRegistrar("gray", &runGraySection);
 
 } // namespace
