@@ -8,6 +8,7 @@
 #include "MatrixMath.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -202,6 +203,8 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
     int anX0[BLOCK];
     int anCols[BLOCK];
     unsigned int anSum[BLOCK];
+    // Boxes whose sum could pass 32 bits add their row sums into the float scratch instead.
+    const bool bWide = static_cast<unsigned long long>(bx) * static_cast<unsigned long long>(by) * 255ULL > 0xFFFFFFFFULL;
     for (int x0 = 0; x0 < dw; x0 += BLOCK)
     {
         const int n = std::min(static_cast<int>(BLOCK), dw - x0);
@@ -217,6 +220,7 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
             const int sy0 = truncToInt(static_cast<float>(y) * fSy);
             const int sy1 = std::min(sy0 + by, src.height);
             std::fill(anSum, anSum + n, 0u);
+            float* m = mean.row(y) + x0;
             // Integer box sums: exact, as the single-precision sums of whole levels are.
             for (int sy = sy0; sy < sy1; ++sy)
             {
@@ -244,12 +248,17 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
                         anSum[k] += nBox;
                     }
                 }
+                if (bWide)
+                    for (int k = 0; k < n; ++k)
+                    {
+                        m[k] += static_cast<float>(anSum[k]);
+                        anSum[k] = 0;
+                    }
             }
-            float* m = mean.row(y) + x0;
             const int nRows = sy1 - sy0;
             for (int k = 0; k < n; ++k)
             {
-                m[k] = static_cast<float>(anSum[k]) / static_cast<float>(anCols[k] * nRows);
+                m[k] = (m[k] + static_cast<float>(anSum[k])) / static_cast<float>(anCols[k] * nRows);
                 fLargest = m[k] > fLargest ? m[k] : fLargest;
             }
         }
@@ -638,8 +647,9 @@ void ToneTools::correct(const unsigned char* puchSrc, unsigned char* puchDst, in
         for (float fLen : afEdges)
             if (!(static_cast<double>(fLen) >= 0.01))
                 return;
-        const int nU = truncToInt(static_cast<double>(std::max(fB01, fB32)) / 0.99 + 1.0);
-        const int nV = truncToInt(static_cast<double>(std::max(fB12, fB03)) / 0.99 + 1.0);
+        // Saturated one below INT_MAX so that the grid loops stay defined for absurd edges.
+        const int nU = std::min(truncToInt(static_cast<double>(std::max(fB01, fB32)) / 0.99 + 1.0), INT_MAX - 1);
+        const int nV = std::min(truncToInt(static_cast<double>(std::max(fB12, fB03)) / 0.99 + 1.0), INT_MAX - 1);
         const float fU = static_cast<float>(nU);
         const float fV = static_cast<float>(nV);
         const Unit d01 = unitOf(b0, b1, fB01), d12 = unitOf(b1, b2, fB12), d32 = unitOf(b3, b2, fB32),
