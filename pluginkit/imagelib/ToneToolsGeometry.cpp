@@ -65,8 +65,10 @@ inline void warpTiles(const GrayView& dst, const ConstGrayView& src, int x0, int
 namespace
 {
 // Reads the pairs r[x], r[x + step] of one source row at the columns of a
-// block as 16-bit values (low byte r[x]): one read and one write per pair.
-inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n, std::uint16_t* pPairs)
+// block (through 16-bit values, low byte r[x]: one read and one write a pair)
+// and widens them to floats in a vectorised pass.
+inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n, std::uint16_t* pPairs, float* pfA,
+                        float* pfB)
 {
     if (nStep == 1)
         for (int k = 0; k < n; ++k)
@@ -77,6 +79,11 @@ inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n
     else
         for (int k = 0; k < n; ++k)
             pPairs[k] = static_cast<std::uint16_t>(r[pnX[k]] * 0x101);
+    for (int k = 0; k < n; ++k)
+    {
+        pfA[k] = static_cast<float>(pPairs[k] & 0xFF);
+        pfB[k] = static_cast<float>(pPairs[k] >> 8);
+    }
 }
 } // namespace
 
@@ -109,7 +116,8 @@ void ToneTools::scaleTwoLinear(unsigned char* puchDst, const unsigned char* puch
     float afFx[BLOCK];
     float afGx[BLOCK]; // 1 - fx
     // Gathered pairs of the two source rows of the current row, kept while the rows stay.
-    std::uint16_t aushUpper[BLOCK], aushLower[BLOCK];
+    std::uint16_t aushPairs[BLOCK];
+    float afA[BLOCK], afB[BLOCK], afC[BLOCK], afD[BLOCK];
     for (int x0 = 0; x0 < dw; x0 += BLOCK)
     {
         const int n = std::min(static_cast<int>(BLOCK), dw - x0);
@@ -159,23 +167,24 @@ void ToneTools::scaleTwoLinear(unsigned char* puchDst, const unsigned char* puch
             if (r0 != prRow0)
             {
                 if (r0 == prRow1)
-                    std::memcpy(aushUpper, aushLower, sizeof(std::uint16_t) * static_cast<size_t>(n));
+                {
+                    std::memcpy(afA, afC, sizeof(float) * static_cast<size_t>(n));
+                    std::memcpy(afB, afD, sizeof(float) * static_cast<size_t>(n));
+                }
                 else
-                    gatherPairs(r0, anX, nStepX, n, aushUpper);
+                    gatherPairs(r0, anX, nStepX, n, aushPairs, afA, afB);
                 prRow0 = r0;
                 prRow1 = nullptr;
             }
             if (r1 != prRow1)
             {
-                gatherPairs(r1, anX, nStepX, n, aushLower);
+                gatherPairs(r1, anX, nStepX, n, aushPairs, afC, afD);
                 prRow1 = r1;
             }
             for (int k = 0; k < n; ++k)
             {
-                const float v = afGx[k] * fGy * static_cast<float>(aushUpper[k] & 0xFF) +
-                                afFx[k] * fGy * static_cast<float>(aushUpper[k] >> 8) +
-                                afGx[k] * fFy * static_cast<float>(aushLower[k] & 0xFF) +
-                                afFx[k] * fFy * static_cast<float>(aushLower[k] >> 8);
+                const float v =
+                    afGx[k] * fGy * afA[k] + afFx[k] * fGy * afB[k] + afGx[k] * fFy * afC[k] + afFx[k] * fFy * afD[k];
                 d[k] = static_cast<unsigned char>(static_cast<int>(v));
             }
         }
