@@ -53,6 +53,15 @@ inline float distance2D(const float* a, const float* b)
     return length2(a[0] - b[0], a[1] - b[1]);
 }
 
+// For a point q of the line p1p2: within fTol of p1 in x and y, or ahead of
+// p1 in the direction of p2.
+inline bool notBehindOnLine(const float* p1, const float* p2, const float* q, float fTol)
+{
+    if (std::fabs(q[0] - p1[0]) < fTol && std::fabs(q[1] - p1[1]) < fTol)
+        return true;
+    return (p2[0] - p1[0]) * (q[0] - p1[0]) + (p2[1] - p1[1]) * (q[1] - p1[1]) > 0;
+}
+
 // Within [min(a, b) - fWiden, max(a, b) + fWiden].
 inline bool inRange(float v, float a, float b, float fWiden)
 {
@@ -171,9 +180,12 @@ void cutBox(int nCount, const float* pfPoly, const float* D, float fEps, float* 
     }
 }
 
-inline bool openInterval(float v, float fLow, float fHigh)
+// v in (fMin - fEps, fMax + fEps), the bounds in double: in float, eps
+// vanishes beside a value of 1 or more and a box of no width (the common line
+// parallel to an axis plane) would overlap nothing, not even itself.
+inline bool withinWidened(float v, float fMin, float fMax, float fEps)
 {
-    return v > fLow && v < fHigh;
+    return v > static_cast<double>(fMin) - fEps && v < static_cast<double>(fMax) + fEps;
 }
 
 // Sign test of the three edge cross products of a triangle around P on one projection.
@@ -364,11 +376,7 @@ bool GeometryArith::IsAtLine2D(const float* p1, const float* p2, const float* q,
 
 bool GeometryArith::IsAtHalfLine2D(const float* p1, const float* p2, const float* q, float fTol)
 {
-    if (!IsAtLine2D(p1, p2, q, fTol))
-        return false;
-    if (std::fabs(q[0] - p1[0]) < fTol && std::fabs(q[1] - p1[1]) < fTol)
-        return true;
-    return (p2[0] - p1[0]) * (q[0] - p1[0]) + (p2[1] - p1[1]) * (q[1] - p1[1]) > 0;
+    return IsAtLine2D(p1, p2, q, fTol) && notBehindOnLine(p1, p2, q, fTol);
 }
 
 bool GeometryArith::IsAtLineSegment2D(const float* p1, const float* p2, const float* q, float fTol)
@@ -409,7 +417,10 @@ float GeometryArith::getDistancePoint2HalfLine2D(const float* p1, const float* p
     float afFoot[2];
     if (!footOfPerpendicular(p1, p2, q, afFoot))
         return FLT_BIG;
-    if (IsAtHalfLine2D(p1, p2, afFoot, 1e-6f))
+    // The foot lies on the line by construction; testing that again with a
+    // tolerance of 1e-6 would fail on the rounding of any foot away from the
+    // origin, so only its place along the line is tested.
+    if (notBehindOnLine(p1, p2, afFoot, 1e-6f))
         return distance2D(q, afFoot);
     return std::min(distance2D(q, p1), distance2D(q, p2));
 }
@@ -419,7 +430,7 @@ float GeometryArith::getDistancePoint2LineSegment2D(const float* p1, const float
     float afFoot[2];
     if (!footOfPerpendicular(p1, p2, q, afFoot))
         return FLT_BIG;
-    if (IsAtLineSegment2D(p1, p2, afFoot, 1e-6f))
+    if (notBehindOnLine(p1, p2, afFoot, 1e-6f) && notBehindOnLine(p2, p1, afFoot, 1e-6f))
         return distance2D(q, afFoot);
     return std::min(distance2D(q, p1), distance2D(q, p2));
 }
@@ -656,8 +667,8 @@ bool GeometryArith::isPolyIntersectant(int nCount1, const float* pfPoly1, int nC
     cutBox(nCount2, pfPoly2, D, fEps, afMin2, afMax2);
     for (int i = 0; i < 3; ++i)
     {
-        if (!openInterval(afMax2[i], afMin1[i] - fEps, afMax1[i] + fEps) &&
-            !openInterval(afMax1[i], afMin2[i] - fEps, afMax2[i] + fEps))
+        if (!withinWidened(afMax2[i], afMin1[i], afMax1[i], fEps) &&
+            !withinWidened(afMax1[i], afMin2[i], afMax2[i], fEps))
             return false;
     }
     return true;
