@@ -81,6 +81,29 @@ inline bool notBehind(const float* pt, const float* p1, const float* p2, float f
     return bX && bY;
 }
 
+// Where the crossing of the lines p1p2 and q1q2 must lie for the crossing
+// operations to report it.
+enum CrossingLimit
+{
+    ON_P_SEGMENT = 1,
+    ON_Q_SEGMENT = 2,
+    ON_P_HALF_LINE = 4,
+};
+
+// The lines' crossing, written to out whenever they cross; true when it also
+// meets the limits.
+bool limitedCrossing(const float* p1, const float* p2, const float* q1, const float* q2, float* out, int nLimits)
+{
+    if (!GeometryArith::getLine2DIntersection(p1, p2, q1, q2, out))
+        return false;
+    const float fEps = eps();
+    if ((nLimits & ON_P_SEGMENT) && !onSegmentRanges(out, p1, p2, fEps))
+        return false;
+    if ((nLimits & ON_Q_SEGMENT) && !onSegmentRanges(out, q1, q2, fEps))
+        return false;
+    return !(nLimits & ON_P_HALF_LINE) || notBehind(out, p1, p2, fEps);
+}
+
 // A point's projection: the two coordinates chosen by i0 and i1.
 struct Projection
 {
@@ -438,35 +461,25 @@ float GeometryArith::getDistancePoint2LineSegment2D(const float* p1, const float
 bool GeometryArith::getLineSegment2DIntersection(const float* p1, const float* p2, const float* q1, const float* q2,
                                                  float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    const float fEps = eps();
-    return onSegmentRanges(out, p1, p2, fEps) && onSegmentRanges(out, q1, q2, fEps);
+    return limitedCrossing(p1, p2, q1, q2, out, ON_P_SEGMENT | ON_Q_SEGMENT);
 }
 
 bool GeometryArith::getLineAndLineSegment2DIntersection(const float* p1, const float* p2, const float* q1,
                                                         const float* q2, float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    return onSegmentRanges(out, q1, q2, eps());
+    return limitedCrossing(p1, p2, q1, q2, out, ON_Q_SEGMENT);
 }
 
 bool GeometryArith::getHalfLineAndLineSegment2DIntersection(const float* p1, const float* p2, const float* q1,
                                                             const float* q2, float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    const float fEps = eps();
-    return onSegmentRanges(out, q1, q2, fEps) && notBehind(out, p1, p2, fEps);
+    return limitedCrossing(p1, p2, q1, q2, out, ON_Q_SEGMENT | ON_P_HALF_LINE);
 }
 
 bool GeometryArith::getHalfLineAndLine2DIntersection(const float* p1, const float* p2, const float* q1,
                                                      const float* q2, float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    return notBehind(out, p1, p2, eps());
+    return limitedCrossing(p1, p2, q1, q2, out, ON_P_HALF_LINE);
 }
 
 // ---- space, planes, polygons and areas
@@ -507,10 +520,8 @@ bool GeometryArith::getIntersectOf2Plane(const float* plane1, const float* plane
         pointA[i] = 0.0f;
         pointB[i] = 0.0f;
     }
-    const float a1 = plane1[0], b1 = plane1[1], c1 = plane1[2], d1 = plane1[3];
-    const float a2 = plane2[0], b2 = plane2[1], c2 = plane2[2], d2 = plane2[3];
-    if ((isZero(a1, fEps) && isZero(b1, fEps) && isZero(c1, fEps)) ||
-        (isZero(a2, fEps) && isZero(b2, fEps) && isZero(c2, fEps)))
+    if ((isZero(plane1[0], fEps) && isZero(plane1[1], fEps) && isZero(plane1[2], fEps)) ||
+        (isZero(plane2[0], fEps) && isZero(plane2[1], fEps) && isZero(plane2[2], fEps)))
         return false;
 
     // Parallel planes: equal coefficient ratios.
@@ -535,51 +546,33 @@ bool GeometryArith::getIntersectOf2Plane(const float* plane1, const float* plane
         std::fabs(afRatio[2] - afRatio[0]) < fEps)
         return false;
 
-    const float E = b2 * c1 - b1 * c2;
-    const float F = a2 * c1 - a1 * c2;
-    const float G = a2 * b1 - a1 * b2;
-    float* apOut[2] = {pointA, pointB};
-    if (!isZero(E, fEps) && (!isZero(b1, fEps) || !isZero(b2, fEps)))
+    // One coordinate f is fixed to 0 (pointA) and to 1 (pointB); the two
+    // plane equations give coordinate s by elimination of coordinate l, and
+    // then l from the first plane whose coefficient for it is not zero. x is
+    // fixed when E = b2 c1 - b1 c2 allows, else y by F = a2 c1 - a1 c2, else
+    // z by G = a2 b1 - a1 b2.
+    struct Choice
     {
-        // x fixed to 0 and to 1.
+        int f, s, l;
+    };
+    const Choice acChoices[3] = {{0, 2, 1}, {1, 2, 0}, {2, 1, 0}};
+    for (const Choice& c : acChoices)
+    {
+        const float fDet = plane2[c.l] * plane1[c.s] - plane1[c.l] * plane2[c.s];
+        if (isZero(fDet, fEps) || (isZero(plane1[c.l], fEps) && isZero(plane2[c.l], fEps)))
+            continue;
+        float* apOut[2] = {pointA, pointB};
         for (int k = 0; k < 2; ++k)
         {
-            const float e1 = d1 + a1 * k;
-            const float e2 = d2 + a2 * k;
-            const float z = (b1 * e2 - e1 * b2) / E;
-            const float y = !isZero(b1, fEps) ? (-e1 - c1 * z) / b1 : (-e2 - c2 * z) / b2;
-            apOut[k][0] = static_cast<float>(k);
-            apOut[k][1] = y;
-            apOut[k][2] = z;
+            const float e1 = plane1[3] + plane1[c.f] * k;
+            const float e2 = plane2[3] + plane2[c.f] * k;
+            const float fS = (plane1[c.l] * e2 - e1 * plane2[c.l]) / fDet;
+            apOut[k][c.f] = static_cast<float>(k);
+            apOut[k][c.s] = fS;
+            apOut[k][c.l] = !isZero(plane1[c.l], fEps) ? (-e1 - plane1[c.s] * fS) / plane1[c.l]
+                                                       : (-e2 - plane2[c.s] * fS) / plane2[c.l];
         }
-    }
-    else if (!isZero(F, fEps) && (!isZero(a1, fEps) || !isZero(a2, fEps)))
-    {
-        // y fixed to 0 and to 1.
-        for (int k = 0; k < 2; ++k)
-        {
-            const float e1 = d1 + b1 * k;
-            const float e2 = d2 + b2 * k;
-            const float z = (a1 * e2 - e1 * a2) / F;
-            const float x = !isZero(a1, fEps) ? (-e1 - c1 * z) / a1 : (-e2 - c2 * z) / a2;
-            apOut[k][0] = x;
-            apOut[k][1] = static_cast<float>(k);
-            apOut[k][2] = z;
-        }
-    }
-    else if (!isZero(G, fEps) && (!isZero(a1, fEps) || !isZero(a2, fEps)))
-    {
-        // z fixed to 0 and to 1.
-        for (int k = 0; k < 2; ++k)
-        {
-            const float e1 = d1 + c1 * k;
-            const float e2 = d2 + c2 * k;
-            const float y = (a1 * e2 - e1 * a2) / G;
-            const float x = !isZero(a1, fEps) ? (-e1 - b1 * y) / a1 : (-e2 - b2 * y) / a2;
-            apOut[k][0] = x;
-            apOut[k][1] = y;
-            apOut[k][2] = static_cast<float>(k);
-        }
+        break;
     }
     return true;
 }

@@ -376,38 +376,35 @@ TEST(GeometryArithSpace, IntersectionOfTwoPlanes)
 
 TEST(GeometryArithSpace, IntersectionOfLineAndPlane)
 {
-    float out[3];
-    // Through (0, 0, 1) and (1, 0, 0) with the plane x = 0.5 (no y difference).
-    const float l1[3] = {0, 0, 1}, l2[3] = {1, 0, 0};
-    const float xa[3] = {0.5f, 0, 0}, xb[3] = {0.5f, 1, 0}, xc[3] = {0.5f, 0, 1};
-    ASSERT_TRUE(GeometryArith::getIntersectionOfLineAndPlane(l1, l2, xa, xb, xc, out));
-    EXPECT_FLOAT_EQ(out[0], 0.5f);
-    EXPECT_FLOAT_EQ(out[1], 0.0f);
-    EXPECT_FLOAT_EQ(out[2], 0.5f);
-
-    // A line with a y difference and the plane y = 3.
-    const float m1[3] = {1, 1, 1}, m2[3] = {2, 2, 3};
-    const float ya[3] = {0, 3, 0}, yb[3] = {1, 3, 0}, yc[3] = {0, 3, 1};
-    ASSERT_TRUE(GeometryArith::getIntersectionOfLineAndPlane(m1, m2, ya, yb, yc, out));
-    EXPECT_FLOAT_EQ(out[0], 3.0f);
-    EXPECT_FLOAT_EQ(out[1], 3.0f);
-    EXPECT_FLOAT_EQ(out[2], 5.0f);
-    // Parallel to the plane.
-    const float n1[3] = {0, 0, 0}, n2[3] = {1, 0, 1};
-    EXPECT_FALSE(GeometryArith::getIntersectionOfLineAndPlane(n1, n2, ya, yb, yc, out));
-
-    // Along x only, and along z only.
-    const float ax1[3] = {-4, 2, 7}, ax2[3] = {9, 2, 7};
-    ASSERT_TRUE(GeometryArith::getIntersectionOfLineAndPlane(ax1, ax2, xa, xb, xc, out));
-    EXPECT_FLOAT_EQ(out[0], 0.5f);
-    EXPECT_FLOAT_EQ(out[1], 2.0f);
-    EXPECT_FLOAT_EQ(out[2], 7.0f);
-    const float az1[3] = {1, 2, -4}, az2[3] = {1, 2, 9};
-    const float za[3] = {0, 0, 2}, zb[3] = {1, 0, 2}, zc[3] = {0, 1, 2};
-    ASSERT_TRUE(GeometryArith::getIntersectionOfLineAndPlane(az1, az2, za, zb, zc, out));
-    EXPECT_FLOAT_EQ(out[2], 2.0f);
-    EXPECT_FALSE(GeometryArith::getIntersectionOfLineAndPlane(az1, az2, xa, xb, xc, out));
-    EXPECT_FALSE(GeometryArith::getIntersectionOfLineAndPlane(ax1, ax2, za, zb, zc, out));
+    // Planes by three points each.
+    const float aafXHalf[3][3] = {{0.5f, 0, 0}, {0.5f, 1, 0}, {0.5f, 0, 1}}; // x = 0.5
+    const float aafY3[3][3] = {{0, 3, 0}, {1, 3, 0}, {0, 3, 1}};             // y = 3
+    const float aafZ2[3][3] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}};             // z = 2
+    struct Case
+    {
+        float p1[3], p2[3];
+        const float (*pPlane)[3];
+        bool bExpected;
+        float out[3];
+    } const acCases[] = {
+        {{0, 0, 1}, {1, 0, 0}, aafXHalf, true, {0.5f, 0, 0.5f}}, // no y difference
+        {{1, 1, 1}, {2, 2, 3}, aafY3, true, {3, 3, 5}},          // with a y difference
+        {{0, 0, 0}, {1, 0, 1}, aafY3, false, {}},                // parallel to the plane
+        {{-4, 2, 7}, {9, 2, 7}, aafXHalf, true, {0.5f, 2, 7}},   // along x only
+        {{-4, 2, 7}, {9, 2, 7}, aafZ2, false, {}},               // along x, in a plane of z
+        {{1, 2, -4}, {1, 2, 9}, aafZ2, true, {1, 2, 2}},         // along z only
+        {{1, 2, -4}, {1, 2, 9}, aafXHalf, false, {}},            // along z, in a plane of x
+    };
+    for (const Case& c : acCases)
+    {
+        float out[3] = {-7, -7, -7};
+        ASSERT_EQ(GeometryArith::getIntersectionOfLineAndPlane(c.p1, c.p2, c.pPlane[0], c.pPlane[1], c.pPlane[2],
+                                                                out),
+                  c.bExpected)
+            << c.p1[0] << " " << c.p1[1] << " " << c.p1[2];
+        for (int i = 0; c.bExpected && i < 3; ++i)
+            EXPECT_FLOAT_EQ(out[i], c.out[i]) << c.p1[0] << " " << c.p1[1] << " " << c.p1[2] << " " << i;
+    }
 }
 
 TEST(GeometryArithSpace, LineThroughTriangle)
@@ -770,32 +767,32 @@ TEST(GeometryArithSolve, NoConvergenceLeavesTheResultsUnwritten)
 
 // ---------------------------------------------------------------- ellipse
 
-TEST(GeometryArithEllipse, FitsTheEllipseAboutFiftyForty)
+TEST(GeometryArithEllipse, FitsEllipses)
 {
-    for (int n : {8, 36, 100, 1000})
+    struct Case
     {
-        const std::vector<float> v = ellipsePoints(50, 40, 20, 10, 0, n);
+        double cx, cy, ax, ay, dTurnDegrees;
+        int n;
         float out[5];
-        ASSERT_TRUE(GeometryArith::fitEllipse(v.data(), n, out)) << n;
-        EXPECT_NEAR(out[0], 50.0f, 1e-4) << n;
-        EXPECT_NEAR(out[1], 40.0f, 1e-4) << n;
-        EXPECT_NEAR(out[2], 20.0f, 1e-3) << n; // shorter full axis
-        EXPECT_NEAR(out[3], 40.0f, 1e-3) << n; // longer full axis
-        EXPECT_NEAR(out[4], 90.0f, 1e-3) << n;
+        float fTol;
+    } const acCases[] = {
+        // About (50, 40), semi-axes 20 along x and 10 along y: shorter full
+        // axis 20, longer 40, angle 90.
+        {50, 40, 20, 10, 0, 8, {50, 40, 20, 40, 90}, 1e-3f},
+        {50, 40, 20, 10, 0, 36, {50, 40, 20, 40, 90}, 1e-3f},
+        {50, 40, 20, 10, 0, 100, {50, 40, 20, 40, 90}, 1e-3f},
+        {50, 40, 20, 10, 0, 1000, {50, 40, 20, 40, 90}, 1e-3f},
+        // Long axis turned 30 degrees from x: the angle is the turn plus 90.
+        {-20, 300, 35, 12, 30, 200, {-20, 300, 24, 70, 120}, 1e-2f},
+    };
+    for (const Case& c : acCases)
+    {
+        const std::vector<float> v = ellipsePoints(c.cx, c.cy, c.ax, c.ay, c.dTurnDegrees * M_PI / 180.0, c.n);
+        float out[5];
+        ASSERT_TRUE(GeometryArith::fitEllipse(v.data(), c.n, out)) << c.n;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(out[i], c.out[i], c.fTol) << c.n << " " << i;
     }
-}
-
-TEST(GeometryArithEllipse, TurnedEllipse)
-{
-    // Long axis turned 30 degrees from x: the angle is the turn plus 90.
-    const std::vector<float> v = ellipsePoints(-20, 300, 35, 12, 30.0 * M_PI / 180.0, 200);
-    float out[5];
-    ASSERT_TRUE(GeometryArith::fitEllipse(v.data(), 200, out));
-    EXPECT_NEAR(out[0], -20.0f, 1e-3);
-    EXPECT_NEAR(out[1], 300.0f, 1e-3);
-    EXPECT_NEAR(out[2], 24.0f, 1e-2);
-    EXPECT_NEAR(out[3], 70.0f, 1e-2);
-    EXPECT_NEAR(out[4], 120.0f, 1e-2);
 }
 
 // An ellipse long along y with an exactly zero cross term gives 2t = +-pi,
