@@ -166,6 +166,60 @@ inline void forEachBoundary(const ImageView<T>& img, const PixelRect& r, T backg
         fn);
 }
 
+// A single round of a layer operation over rect, without lists: row by row,
+// every pixel's new value from the rows as they were (the row above and the
+// row itself kept in two rows of scratch, the row below not yet written).
+// inner(above, cur, below, x) for a pixel whose four neighbours lie inside
+// rect, a plain expression so that the loop vectorises; edge(above, cur,
+// below, x, hasLeft, hasRight) for the others, a missing row being null.
+// Returns the number of pixels whose value changed.
+template <typename T, typename InnerFn, typename EdgeFn>
+inline int singleRound(const ImageView<T>& img, const PixelRect& r, T* pRowA, T* pRowB, InnerFn inner, EdgeFn edge)
+{
+    T* pAbove = pRowA - r.x0;
+    T* pCur = pRowB - r.x0;
+    int nChanged = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        T* row = img.row(y);
+        std::copy(row + r.x0, row + r.x1 + 1, pCur + r.x0);
+        const T* above = y > r.y0 ? pAbove : nullptr;
+        const T* below = y < r.y1 ? img.row(y + 1) : nullptr;
+        const auto edgeAt = [&](int x) {
+            const T v = edge(above, pCur, below, x, x > r.x0, x < r.x1);
+            nChanged += v != pCur[x];
+            row[x] = v;
+        };
+        if (above == nullptr || below == nullptr || r.x1 - r.x0 < 2)
+        {
+            for (int x = r.x0; x <= r.x1; ++x)
+                edgeAt(x);
+        }
+        else
+        {
+            edgeAt(r.x0);
+            // Row y is written while the scratch rows and row y + 1 are read.
+            const T* __restrict a = above;
+            const T* __restrict c = pCur;
+            const T* __restrict b = below;
+            T* __restrict out = row;
+            int nRow = 0;
+            const int xBegin = r.x0 + 1;
+            const int xEnd = r.x1;
+            for (int x = xBegin; x < xEnd; ++x)
+            {
+                const T v = inner(a, c, b, x);
+                nRow += v != c[x];
+                out[x] = v;
+            }
+            nChanged += nRow;
+            edgeAt(r.x1);
+        }
+        std::swap(pAbove, pCur);
+    }
+    return nChanged;
+}
+
 } // namespace FillDetail
 
 class FlagProcess
@@ -292,6 +346,24 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
+    if (nTimes <= 1)
+    {
+        // One round needs no list: the stack holds two rows instead.
+        T* pRows = reinterpret_cast<T*>(psStack);
+        return FillDetail::singleRound(
+            img, r, pRows, pRows + r.width(),
+            [background](const T* above, const T* cur, const T* below, int x) {
+                const T v = cur[x];
+                const bool bBoundary =
+                    (v != background) & ((above[x] != v) | (below[x] != v) | (cur[x - 1] != v) | (cur[x + 1] != v));
+                return bBoundary ? background : v;
+            },
+            [background](const T*, const T* cur, const T*, int x, bool, bool) {
+                // A missing neighbour: every pixel at an edge of the rectangle is a boundary pixel.
+                (void)cur;
+                return background;
+            });
+    }
 
     // Every pixel is listed at most once, so the rounds' lists follow each
     // other in the stack and never overlap.
@@ -337,6 +409,41 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
     const bool bOwnValue = nFillValue < 0;
     if (!bOwnValue && static_cast<T>(nFillValue) == background)
         return 0;
+    const T fillValue = static_cast<T>(nFillValue);
+    if (nTimes <= 1)
+    {
+        // One round needs no list: the stack holds two rows instead.
+        T* pRows = reinterpret_cast<T*>(psStack);
+        return FillDetail::singleRound(
+            img, r, pRows, pRows + r.width(),
+            [=](const T* above, const T* cur, const T* below, int x) {
+                const T v = cur[x];
+                const T d = below[x];
+                const T left = cur[x - 1];
+                const T right = cur[x + 1];
+                const T u = above[x];
+                const T first = d != background ? d : (left != background ? left : (right != background ? right : u));
+                const T given = bOwnValue ? first : fillValue;
+                return (v == background && first != background) ? given : v;
+            },
+            [=](const T* above, const T* cur, const T* below, int x, bool bLeft, bool bRight) {
+                const T v = cur[x];
+                if (v != background)
+                    return v;
+                T first = background;
+                if (below != nullptr && below[x] != background)
+                    first = below[x];
+                else if (bLeft && cur[x - 1] != background)
+                    first = cur[x - 1];
+                else if (bRight && cur[x + 1] != background)
+                    first = cur[x + 1];
+                else if (above != nullptr && above[x] != background)
+                    first = above[x];
+                if (first == background)
+                    return v;
+                return bOwnValue ? first : fillValue;
+            });
+    }
 
     // Every pixel is listed at most once (it stops being background), so the
     // rounds' lists follow each other in the stack and never overlap.
