@@ -516,6 +516,20 @@ inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
     nSkip = static_cast<int>(static_cast<float>(nR) * f);
 }
 
+// Start of the shape-keeping operations: the rectangle, R and s; false when
+// there is nothing to do.
+inline bool keepShapeStart(const void* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration,
+                           const int* pnBounds, PixelRect& r, int& nR, int& nSkip)
+{
+    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+        return false;
+    r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+    if (r.empty())
+        return false;
+    keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+    return true;
+}
+
 // Half widths of a disc of radius nR: dx^2 + dy^2 <= nR^2 for |dx| <= half[|dy|].
 inline std::vector<int> discHalfWidths(int nR)
 {
@@ -556,16 +570,13 @@ template <typename T>
 int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                 int* pnBounds)
 {
-    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
-    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
-    if (r.empty())
+    PixelRect r;
+    int nR;
+    int nSkip;
+    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    int nR;
-    int nSkip;
-    FillDetail::keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
     const std::vector<int> vDisc = FillDetail::discHalfWidths(nR);
     const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
@@ -612,16 +623,13 @@ template <typename T>
 int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                  int* pnBounds)
 {
-    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
-    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
-    if (r.empty())
+    PixelRect r;
+    int nR;
+    int nSkip;
+    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    int nR;
-    int nSkip;
-    FillDetail::keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
     const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
     // Truncated distance of each offset of the square -R..R (by |dx|, |dy|);
