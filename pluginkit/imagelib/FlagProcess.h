@@ -165,7 +165,8 @@ inline void forEachBoundary(const ImageView<T>& img, const PixelRect& r, T backg
         img, r,
         [background](const T* p, const T* up, const T* down, int x) {
             const T v = p[x];
-            return (v != background) & ((p[x - 1] != v) | (p[x + 1] != v) | (up[x] != v) | (down[x] != v));
+            // A neighbour differs when its bits differ: one test for the four.
+            return (v != background) & (((p[x - 1] ^ v) | (p[x + 1] ^ v) | (up[x] ^ v) | (down[x] ^ v)) != 0);
         },
         [&](int x, int y) {
             const T v = img.at(x, y);
@@ -365,10 +366,11 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
         return FillDetail::singleRound(
             img, r, pRows, pRows + r.width(),
             [background](const T* above, const T* cur, const T* below, int x) {
+                // A pixel whose four neighbours all share its value stays; any
+                // other becomes background (a background pixel stays so).
                 const T v = cur[x];
-                const bool bBoundary =
-                    (v != background) & ((above[x] != v) | (below[x] != v) | (cur[x - 1] != v) | (cur[x + 1] != v));
-                return bBoundary ? background : v;
+                const bool bInner = ((above[x] ^ v) | (below[x] ^ v) | (cur[x - 1] ^ v) | (cur[x + 1] ^ v)) == 0;
+                return bInner ? v : background;
             },
             [background](const T*, const T*, const T*, int, bool, bool) {
                 // A missing neighbour: every pixel at an edge of the rectangle is a boundary pixel.
@@ -447,8 +449,8 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
             return FillDetail::singleRound(
                 img, r, pRows, pRows + r.width(),
                 [=](const T* above, const T* cur, const T* below, int x) {
-                    const bool bNext = (below[x] != background) | (cur[x - 1] != background) |
-                                       (cur[x + 1] != background) | (above[x] != background);
+                    const bool bNext = ((below[x] ^ background) | (cur[x - 1] ^ background) |
+                                        (cur[x + 1] ^ background) | (above[x] ^ background)) != 0;
                     return ((cur[x] == background) & bNext) ? fillValue : cur[x];
                 },
                 edge);
@@ -475,8 +477,8 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
         img, r,
         [background](const T* p, const T* up, const T* down, int x) {
             return (p[x] == background) &
-                   ((down[x] != background) | (p[x - 1] != background) | (p[x + 1] != background) |
-                    (up[x] != background));
+                   (((down[x] ^ background) | (p[x - 1] ^ background) | (p[x + 1] ^ background) |
+                     (up[x] ^ background)) != 0);
         },
         [&](int x, int y) {
             return img.at(x, y) == background &&

@@ -519,7 +519,8 @@ void MonoProcess::findBoundBox(short* psStack, unsigned char* puchMono, int nWid
     FillDetail::scanRect(
         mono, PixelRect::whole(nWidth, nHeight),
         [](const unsigned char* p, const unsigned char* up, const unsigned char* down, int x) {
-            return (p[x] != 0) & ((p[x - 1] == 0) | (p[x + 1] == 0) | (up[x] == 0) | (down[x] == 0));
+            // Some neighbour is 0 when the four are not all non-zero.
+            return (p[x] != 0) & !((p[x - 1] != 0) & (p[x + 1] != 0) & (up[x] != 0) & (down[x] != 0));
         },
         [&](int x, int y) { return mono.at(x, y) != 0; }, [&](int x, int y) { boundary.push(x, y); });
     if (boundary.empty())
