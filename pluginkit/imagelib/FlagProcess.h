@@ -551,6 +551,11 @@ inline bool keepShapeStart(const void* pImg, int nWidth, int nHeight, int nTimes
     if (r.empty())
         return false;
     keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+    // No two pixels of the rectangle are w + h apart: a larger disc covers
+    // nothing more, and distances stay below the distance map's marks.
+    const int nReach = std::min(nWidth + nHeight, 65534);
+    nR = std::min(nR, nReach);
+    nSkip = std::min(nSkip, nReach);
     return true;
 }
 
@@ -660,11 +665,14 @@ int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, f
     // beyond R: none.
     const std::size_t nSide = static_cast<std::size_t>(nR) + 1;
     constexpr unsigned short UNPROCESSED = 65535;
-    std::vector<int> vDistance(nSide * nSide);
+    std::vector<unsigned short> vDistance(nSide * nSide);
     for (int dy = 0; dy <= nR; ++dy)
         for (int dx = 0; dx <= nR; ++dx)
             vDistance[static_cast<std::size_t>(dy) * nSide + static_cast<std::size_t>(dx)] =
-                static_cast<int>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+                static_cast<unsigned short>(std::min(
+                    static_cast<int>(std::sqrt(static_cast<float>(static_cast<long long>(dx) * dx +
+                                                                  static_cast<long long>(dy) * dy))),
+                    65534));
 
     std::vector<T> vValue(img.pixelCount(), background);
     std::vector<unsigned short> vDist(img.pixelCount(), 0);
@@ -692,7 +700,8 @@ int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, f
             const int x1 = std::min(x + nR, r.x1);
             for (int ry = y0; ry <= y1; ++ry)
             {
-                const int* pnDistance = vDistance.data() + static_cast<std::size_t>(ry < y ? y - ry : ry - y) * nSide;
+                const unsigned short* pnDistance =
+                    vDistance.data() + static_cast<std::size_t>(ry < y ? y - ry : ry - y) * nSide;
                 T* pv = value.row(ry);
                 unsigned short* pd = dist.row(ry);
                 for (int rx = x0; rx <= x1; ++rx)
