@@ -1,6 +1,7 @@
 #include "FormatTransform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "CUDA_FormatTransform.h"
@@ -235,20 +236,103 @@ void yuvToGray(int nType, const uchar* puchYUV, uchar* puchGray, int nGrayStride
 
 // ---------------------------------------------------------------- DIB, gray
 
-FT_VECTOR_CLONES
-void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight)
+// Gray from colour is trunc(0.587 G + 0.299 R + 0.114 B) in double
+// precision. With N = 587 G + 299 R + 114 B the exact value is N / 1000, and
+// the double sum differs from it by far less than 1 / 1000, so the result is
+// the integer quotient N / 1000, except where N is a multiple of 1000: there
+// the double sum may fall just below the integer and give one less. For given
+// G and R at most one B in 0..255 makes N a multiple of 1000 (114 B is then
+// fixed modulo 1000, and 114 / 2 is prime to 500, so B is fixed modulo 500),
+// so one bit per (G, R) tells whether that pixel comes out one less. The bits
+// are taken from the double formula itself; a test compares all 2^24 colours.
+class GrayFromColourExceptions
 {
+public:
+    GrayFromColourExceptions()
+    {
+        for (unsigned g = 0; g < 256; ++g)
+        {
+            for (unsigned r = 0; r < 256; ++r)
+            {
+                for (unsigned b = 0; b < 256; ++b)
+                {
+                    const unsigned n = 587u * g + 299u * r + 114u * b;
+                    if (n % 1000u != 0)
+                        continue;
+                    const int nDouble = static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b);
+                    if (nDouble != static_cast<int>(n / 1000u))
+                        m_anBits[key(g, r) >> 5] |= 1u << (key(g, r) & 31u);
+                    break; // no other b of this g and r gives a multiple of 1000
+                }
+            }
+        }
+    }
+
+    static unsigned key(unsigned g, unsigned r) { return g << 8 | r; }
+    // 1 when the pixel with these G and R whose N is a multiple of 1000 comes out one less.
+    FT_INLINE unsigned lowered(unsigned g, unsigned r) const
+    {
+        const unsigned k = key(g, r);
+        return (m_anBits[k >> 5] >> (k & 31u)) & 1u;
+    }
+
+private:
+    unsigned int m_anBits[65536 / 32] = {};
+};
+
+const GrayFromColourExceptions& grayFromColourExceptions()
+{
+    static const GrayFromColourExceptions s_cTable;
+    return s_cTable;
+}
+
+FT_VECTOR_CLONES
+void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight,
+               const GrayFromColourExceptions& cExceptions)
+{
+    enum { CHUNK = 512 };
+    uchar auchExact[CHUNK + 32];
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
     for (int y = 0; y < nHeight; ++y)
     {
         const uchar* puchSrc = rowAt(puchDIB, nDIBStride, y);
         uchar* puchDst = rowAt(puchGray, nGrayStride, y);
-        for (int x = 0; x < nWidth; ++x)
+        for (int x0 = 0; x0 < nWidth; x0 += CHUNK)
         {
-            const uchar* puchPix = puchSrc + 3 * x;
-            // Never above 255: the three weights add up to 1 at most.
-            puchDst[x] = static_cast<uchar>(static_cast<int>(0.587 * puchPix[1] + 0.299 * puchPix[2] +
-                                                             0.114 * puchPix[0]));
+            const int n = nWidth - x0 < CHUNK ? nWidth - x0 : CHUNK;
+            const uchar* __restrict p = puchSrc + 3 * x0;
+            uchar* __restrict q = puchDst + x0;
+            // The quotient N / 1000 and a mark where it is exact, all in
+            // 16-bit lanes: t = (150 G + 77 R + 29 B + 138) >> 8 is N / 1000
+            // or one more (the weights / 256 stay within 0.46 / 1000 of
+            // 0.587, 0.299, 0.114 in sum, and 138 = 256 - 118 shifts that
+            // window below the quotient), and N - 1000 t taken modulo 2^16
+            // (N itself reaches 255000) is the remainder, or the remainder
+            // less 1000 when t is one too many.
+            for (int i = 0; i < n; ++i)
+            {
+                const uint16_t g = p[3 * i + 1];
+                const uint16_t r = p[3 * i + 2];
+                const uint16_t b = p[3 * i];
+                const uint16_t t = static_cast<uint16_t>(static_cast<uint16_t>(150 * g + 77 * r + 29 * b + 138) >> 8);
+                const uint16_t nRest = static_cast<uint16_t>(static_cast<uint16_t>(587 * g + 299 * r + 114 * b) -
+                                                             static_cast<uint16_t>(1000 * t));
+                q[i] = static_cast<uchar>(t - (nRest > 999));
+                auchExact[i] = static_cast<uchar>((nRest == 0) | (nRest == 64536));
+            }
+            for (int i = n; i < n + 32; ++i)
+                auchExact[i] = 0;
+            // Marks are rare in a colour picture: 32 at a time are passed over.
+            for (int i = 0; i < n; i += 32)
+            {
+                unsigned long long anMarks[4];
+                std::memcpy(anMarks, auchExact + i, sizeof(anMarks));
+                if ((anMarks[0] | anMarks[1] | anMarks[2] | anMarks[3]) == 0)
+                    continue;
+                const int nEnd = i + 32 < n ? i + 32 : n;
+                for (int j = i; j < nEnd; ++j)
+                    q[j] = static_cast<uchar>(q[j] - (auchExact[j] & cExceptions.lowered(p[3 * j + 1], p[3 * j + 2])));
+            }
         }
     }
 }
@@ -524,7 +608,7 @@ void FormatTransform::DIB_To_Gray8(bool bAligned, const unsigned char* puchDIB, 
     if (nWidth < 1 || nHeight < 1)
         return;
     const int nStride = bAligned ? Nivo::ImageFormat::Gray8AlignedStride(nWidth) : nWidth;
-    dibToGray(puchDIB, puchGray, nStride, nWidth, nHeight);
+    dibToGray(puchDIB, puchGray, nStride, nWidth, nHeight, grayFromColourExceptions());
 }
 
 void FormatTransform::Gray8_To_DIB(bool bAligned, const unsigned char* puchGray, unsigned char* puchDIB, int nWidth,
