@@ -264,20 +264,24 @@ class GrayFromColourExceptions
 public:
     GrayFromColourExceptions()
     {
+        // The b of each residue 114 b modulo 1000 (distinct for b in 0..255).
+        int anBlueOf[1000];
+        for (int& n : anBlueOf)
+            n = -1;
+        for (unsigned b = 0; b < 256; ++b)
+            anBlueOf[114u * b % 1000u] = static_cast<int>(b);
         for (unsigned g = 0; g < 256; ++g)
         {
             for (unsigned r = 0; r < 256; ++r)
             {
-                for (unsigned b = 0; b < 256; ++b)
-                {
-                    const unsigned n = 587u * g + 299u * r + 114u * b;
-                    if (n % 1000u != 0)
-                        continue;
-                    const int nDouble = static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b);
-                    if (nDouble != static_cast<int>(n / 1000u))
-                        m_anBits[key(g, r) >> 5] |= 1u << (key(g, r) & 31u);
-                    break; // no other b of this g and r gives a multiple of 1000
-                }
+                const int nBlue = anBlueOf[(1000u - (587u * g + 299u * r) % 1000u) % 1000u];
+                if (nBlue < 0)
+                    continue;
+                const unsigned b = static_cast<unsigned>(nBlue);
+                const unsigned n = 587u * g + 299u * r + 114u * b;
+                const int nDouble = static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b);
+                if (nDouble != static_cast<int>(n / 1000u))
+                    m_anBits[key(g, r) >> 5] |= 1u << (key(g, r) & 31u);
             }
         }
     }
