@@ -17,7 +17,9 @@ namespace GrayLoops
 {
 
 // v = fn(v) on every pixel that takes part. fn is applied to every pixel; its
-// result is kept only where the mask allows.
+// result is kept only where the mask allows. (The in-place loops are kept
+// apart from mapMaskedTo's: with one pointer the compiler needs no overlap
+// test in front of the vector loop, which it cannot always prove for two.)
 template <typename Fn>
 inline void mapMasked(const GrayView& img, const Mask& mask, Fn fn)
 {
