@@ -156,6 +156,24 @@ inline void scanRect(const ImageView<T>& img, const PixelRect& r, InnerFn inner,
     }
 }
 
+// Calls fn(nx, ny, pixel) for the 4-neighbours of (x, y) inside rect in the
+// fixed order; a pixel away from rect's edges needs no tests.
+template <typename T, typename Fn>
+inline void forNeighbours4In(const ImageView<T>& img, int x, int y, const PixelRect& r, Fn fn)
+{
+    if (x > r.x0 && x < r.x1 && y > r.y0 && y < r.y1)
+    {
+        T* p = img.ptr(x, y);
+        const std::ptrdiff_t s = img.stride;
+        fn(x, y + 1, p[s]);
+        fn(x - 1, y, p[-1]);
+        fn(x + 1, y, p[1]);
+        fn(x, y - 1, p[-s]);
+        return;
+    }
+    forNeighbours4(x, y, r, [&](int nx, int ny) { fn(nx, ny, img.at(nx, ny)); });
+}
+
 // A pixel that is not background and has fewer than 4 4-neighbours of its own
 // value inside rect.
 template <typename T, typename Fn>
@@ -395,8 +413,7 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
             break;
         for (std::size_t i = nBegin; i < nEnd; ++i)
         {
-            forNeighbours4(list.x(i), list.y(i), r, [&](int nx, int ny) {
-                T& v = img.at(nx, ny);
+            FillDetail::forNeighbours4In(img, list.x(i), list.y(i), r, [&](int nx, int ny, T& v) {
                 if (v == background || list.size() - nEnd >= nRoundCapacity)
                     return;
                 v = background;
@@ -512,8 +529,7 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
         for (std::size_t i = nBegin; i < nEnd; ++i)
         {
             const T value = static_cast<T>(list.value(i));
-            forNeighbours4(list.x(i), list.y(i), r, [&](int nx, int ny) {
-                T& v = img.at(nx, ny);
+            FillDetail::forNeighbours4In(img, list.x(i), list.y(i), r, [&](int nx, int ny, T& v) {
                 if (v != background || list.size() - nEnd >= nRoundCapacity)
                     return;
                 v = value;
