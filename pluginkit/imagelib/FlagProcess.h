@@ -556,25 +556,6 @@ inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
     nSkip = static_cast<int>(static_cast<float>(nR) * f);
 }
 
-// Start of the shape-keeping operations: the rectangle, R and s; false when
-// there is nothing to do.
-inline bool keepShapeStart(const void* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration,
-                           const int* pnBounds, PixelRect& r, int& nR, int& nSkip)
-{
-    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
-        return false;
-    r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
-    if (r.empty())
-        return false;
-    keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
-    // No two pixels of the rectangle are w + h apart: a larger disc covers
-    // nothing more, and distances stay below the distance map's marks.
-    const int nReach = std::min(nWidth + nHeight, 65534);
-    nR = std::min(nR, nReach);
-    nSkip = std::min(nSkip, nReach);
-    return true;
-}
-
 // Half widths of a disc of radius nR: dx^2 + dy^2 <= nR^2 for |dx| <= half[|dy|].
 inline std::vector<int> discHalfWidths(int nR)
 {
@@ -609,21 +590,68 @@ inline void forDiscRows(int cx, int cy, const std::vector<int>& vHalf, const Pix
     }
 }
 
+// Set-up of the shape-keeping operations: the rectangle, R, s and the disc of
+// radius s.
+struct KeepShape
+{
+    PixelRect r;
+    int nR = 0;
+    int nSkip = 0;
+    std::vector<int> vSkip;
+
+    // False when there is nothing to do.
+    bool start(const void* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, const int* pnBounds)
+    {
+        if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+            return false;
+        r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+        if (r.empty())
+            return false;
+        keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+        // No two pixels of the rectangle are w + h apart: a larger disc covers
+        // nothing more, and distances stay below the distance map's marks.
+        const int nReach = std::min(nWidth + nHeight, 65534);
+        nR = std::min(nR, nReach);
+        nSkip = std::min(nSkip, nReach);
+        vSkip = discHalfWidths(nSkip);
+        return true;
+    }
+};
+
+// Writes next(value, x, y) to every pixel of rect; returns the number of
+// pixels that changed.
+template <typename T, typename Fn>
+inline int rewriteRect(const ImageView<T>& img, const PixelRect& r, Fn next)
+{
+    int nCount = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        T* p = img.row(y);
+        for (int x = r.x0; x <= r.x1; ++x)
+        {
+            const T v = next(p[x], x, y);
+            nCount += v != p[x];
+            p[x] = v;
+        }
+    }
+    return nCount;
+}
+
 } // namespace FillDetail
 
 template <typename T>
 int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                 int* pnBounds)
 {
-    PixelRect r;
-    int nR;
-    int nSkip;
-    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
+    FillDetail::KeepShape ks;
+    if (!ks.start(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds))
         return 0;
+    const PixelRect& r = ks.r;
+    const int nR = ks.nR;
+    const std::vector<int>& vSkip = ks.vSkip;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
     const std::vector<int> vDisc = FillDetail::discHalfWidths(nR);
-    const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
     // Map: 0 untouched, 1 boundary pixel not yet a centre or covered, 2 covered.
     std::vector<unsigned char> vMap(img.pixelCount(), 0);
@@ -647,35 +675,21 @@ int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, fl
             });
         }
     }
-    int nCount = 0;
-    for (int y = r.y0; y <= r.y1; ++y)
-    {
-        const unsigned char* m = map.row(y);
-        T* p = img.row(y);
-        for (int x = r.x0; x <= r.x1; ++x)
-        {
-            if (m[x] != 0 && p[x] != background)
-            {
-                p[x] = background;
-                ++nCount;
-            }
-        }
-    }
-    return nCount;
+    return FillDetail::rewriteRect(img, r, [&](T v, int x, int y) { return map.at(x, y) != 0 ? background : v; });
 }
 
 template <typename T>
 int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                  int* pnBounds)
 {
-    PixelRect r;
-    int nR;
-    int nSkip;
-    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
+    FillDetail::KeepShape ks;
+    if (!ks.start(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds))
         return 0;
+    const PixelRect& r = ks.r;
+    const int nR = ks.nR;
+    const std::vector<int>& vSkip = ks.vSkip;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
     // Truncated distance of each offset of the square -R..R (by |dx|, |dy|);
     // beyond R: none.
@@ -732,21 +746,7 @@ int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, f
             }
         }
     }
-    int nCount = 0;
-    for (int y = r.y0; y <= r.y1; ++y)
-    {
-        const T* pv = value.row(y);
-        T* p = img.row(y);
-        for (int x = r.x0; x <= r.x1; ++x)
-        {
-            if (pv[x] != background && p[x] == background)
-            {
-                p[x] = pv[x];
-                ++nCount;
-            }
-        }
-    }
-    return nCount;
+    return FillDetail::rewriteRect(img, r, [&](T v, int x, int y) { return v == background ? value.at(x, y) : v; });
 }
 
 template <typename T>
