@@ -310,6 +310,9 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
 {
     enum { CHUNK = 512 };
     uchar auchExact[CHUNK + 32];
+    uchar auchBlue[CHUNK];
+    uchar auchGreen[CHUNK];
+    uchar auchRed[CHUNK];
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
     for (int y = 0; y < nHeight; ++y)
     {
@@ -320,11 +323,19 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             const int n = nWidth - x0 < CHUNK ? nWidth - x0 : CHUNK;
             const uchar* __restrict p = puchSrc + 3 * x0;
             uchar* __restrict q = puchDst + x0;
-            // The quotient and a mark where it is exact (remainder 0).
+            // The chunk's channels into planes first (one loop that only
+            // splits), then the quotient and a mark where it is exact
+            // (remainder 0) over contiguous planes.
+            for (int i = 0; i < n; ++i)
+            {
+                auchBlue[i] = p[3 * i];
+                auchGreen[i] = p[3 * i + 1];
+                auchRed[i] = p[3 * i + 2];
+            }
             for (int i = 0; i < n; ++i)
             {
                 uint16_t nRest;
-                q[i] = static_cast<uchar>(grayQuotient(p[3 * i + 1], p[3 * i + 2], p[3 * i], nRest));
+                q[i] = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nRest));
                 auchExact[i] = static_cast<uchar>((nRest == 0) | (nRest == 64536));
             }
             for (int i = n; i < n + 32; ++i)
