@@ -89,18 +89,30 @@ struct YUVToDIBPixel
     static FT_INLINE void groups(const uchar* puchG, int nGroups, uchar* puchOut)
     {
         enum { CHUNK = 512 };
+        uchar auchY0[CHUNK];
+        uchar auchU[CHUNK];
+        uchar auchY1[CHUNK];
+        uchar auchV[CHUNK];
         uchar auchB[2 * CHUNK];
         uchar auchG[2 * CHUNK];
         uchar auchR[2 * CHUNK];
         for (int k0 = 0; k0 < nGroups; k0 += CHUNK)
         {
             const int n = nGroups - k0 < CHUNK ? nGroups - k0 : CHUNK;
+            // The groups' bytes into planes first, a loop that only splits.
             const uchar* g4 = puchG + 4 * k0;
-            for (int k = 0; k < n; ++k, g4 += 4)
+            for (int k = 0; k < n; ++k)
             {
-                const Chroma stC = chromaOf(g4[U], g4[V]);
-                const int c0 = 1164 * (g4[Y0] - 16);
-                const int c1 = 1164 * (g4[Y1] - 16);
+                auchY0[k] = g4[4 * k + Y0];
+                auchU[k] = g4[4 * k + U];
+                auchY1[k] = g4[4 * k + Y1];
+                auchV[k] = g4[4 * k + V];
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const Chroma stC = chromaOf(auchU[k], auchV[k]);
+                const int c0 = 1164 * (auchY0[k] - 16);
+                const int c1 = 1164 * (auchY1[k] - 16);
                 auchB[2 * k] = limitedChannel(c0 + stC.nB);
                 auchG[2 * k] = limitedChannel(c0 + stC.nG);
                 auchR[2 * k] = limitedChannel(c0 + stC.nR);
