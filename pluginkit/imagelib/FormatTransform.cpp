@@ -89,18 +89,30 @@ struct YUVToDIBPixel
     static FT_INLINE void groups(const uchar* puchG, int nGroups, uchar* puchOut)
     {
         enum { CHUNK = 512 };
+        uchar auchY0[CHUNK];
+        uchar auchU[CHUNK];
+        uchar auchY1[CHUNK];
+        uchar auchV[CHUNK];
         uchar auchB[2 * CHUNK];
         uchar auchG[2 * CHUNK];
         uchar auchR[2 * CHUNK];
         for (int k0 = 0; k0 < nGroups; k0 += CHUNK)
         {
             const int n = nGroups - k0 < CHUNK ? nGroups - k0 : CHUNK;
+            // The groups' bytes into planes first, a loop that only splits.
             const uchar* g4 = puchG + 4 * k0;
-            for (int k = 0; k < n; ++k, g4 += 4)
+            for (int k = 0; k < n; ++k)
             {
-                const Chroma stC = chromaOf(g4[U], g4[V]);
-                const int c0 = 1164 * (g4[Y0] - 16);
-                const int c1 = 1164 * (g4[Y1] - 16);
+                auchY0[k] = g4[4 * k + Y0];
+                auchU[k] = g4[4 * k + U];
+                auchY1[k] = g4[4 * k + Y1];
+                auchV[k] = g4[4 * k + V];
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const Chroma stC = chromaOf(auchU[k], auchV[k]);
+                const int c0 = 1164 * (auchY0[k] - 16);
+                const int c1 = 1164 * (auchY1[k] - 16);
                 auchB[2 * k] = limitedChannel(c0 + stC.nB);
                 auchG[2 * k] = limitedChannel(c0 + stC.nG);
                 auchR[2 * k] = limitedChannel(c0 + stC.nR);
@@ -310,6 +322,9 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
 {
     enum { CHUNK = 512 };
     uchar auchExact[CHUNK + 32];
+    uchar auchBlue[CHUNK];
+    uchar auchGreen[CHUNK];
+    uchar auchRed[CHUNK];
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
     for (int y = 0; y < nHeight; ++y)
     {
@@ -320,11 +335,19 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             const int n = nWidth - x0 < CHUNK ? nWidth - x0 : CHUNK;
             const uchar* __restrict p = puchSrc + 3 * x0;
             uchar* __restrict q = puchDst + x0;
-            // The quotient and a mark where it is exact (remainder 0).
+            // The chunk's channels into planes first (one loop that only
+            // splits), then the quotient and a mark where it is exact
+            // (remainder 0) over contiguous planes.
+            for (int i = 0; i < n; ++i)
+            {
+                auchBlue[i] = p[3 * i];
+                auchGreen[i] = p[3 * i + 1];
+                auchRed[i] = p[3 * i + 2];
+            }
             for (int i = 0; i < n; ++i)
             {
                 uint16_t nRest;
-                q[i] = static_cast<uchar>(grayQuotient(p[3 * i + 1], p[3 * i + 2], p[3 * i], nRest));
+                q[i] = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nRest));
                 auchExact[i] = static_cast<uchar>((nRest == 0) | (nRest == 64536));
             }
             for (int i = n; i < n + 32; ++i)
@@ -378,63 +401,115 @@ void copyGrayRows(const uchar* puchSrc, int nSrcStride, uchar* puchDst, int nDst
 
 // ---------------------------------------------------------------- Bayer
 
-// Interior pixels are done in chunks of a row: first the red, green and blue
-// estimates of every pixel of the chunk (a loop over the pixel pairs of the
-// row, a green site and a red or blue site each, in 16-bit lanes, which
-// vectorises), then the gray sum or the interleaving and the table look-ups.
+// Interior pixels are done in chunks of a row: the three rows' samples split
+// by column parity, then the red, green and blue estimates of every pixel of
+// the chunk (a loop over the pixel pairs of the row, a green site and a red or
+// blue site each, in 16-bit lanes over contiguous data, which vectorises),
+// then the gray sum or the interleaving and the table look-ups.
 enum
 {
     BAYER_CHUNK = 1024 // even: every chunk starts at an odd column
 };
 
-// The estimates at pixel x of row c (a above, b below); the row's sites that
-// are not green are red when bRedRow, else blue.
+// The row's samples split by column parity, so that the pair loop below
+// reads only contiguous data: for the chunk of pixels x0 .. x0+n-1 (x0 odd),
+// entry m of the even planes is column x0-1+2m and of the odd planes column
+// x0+2m; the up-down planes hold a + b (row above plus row below).
+struct BayerPlanes
+{
+    uint16_t anUpDownEven[BAYER_CHUNK / 2 + 2];
+    uint16_t anUpDownOdd[BAYER_CHUNK / 2 + 2];
+    uint16_t anCentreEven[BAYER_CHUNK / 2 + 2];
+    uint16_t anCentreOdd[BAYER_CHUNK / 2 + 2];
+
+    // Columns x0-1 .. x0+n are read, no further.
+    FT_INLINE void fill(const uchar* a, const uchar* c, const uchar* b, int x0, int n)
+    {
+        const int nEven = (n + 1) / 2 + 1; // up to column x0-1+2((n+1)/2) <= x0+n
+        const int nOdd = n / 2 + 1;        // up to column x0+2(n/2) <= x0+n
+        const uchar* pa = a + x0 - 1;
+        const uchar* pb = b + x0 - 1;
+        const uchar* pc = c + x0 - 1;
+        for (int m = 0; m < nEven; ++m)
+        {
+            anUpDownEven[m] = static_cast<uint16_t>(pa[2 * m] + pb[2 * m]);
+            anCentreEven[m] = pc[2 * m];
+        }
+        for (int m = 0; m < nOdd; ++m)
+        {
+            anUpDownOdd[m] = static_cast<uint16_t>(pa[2 * m + 1] + pb[2 * m + 1]);
+            anCentreOdd[m] = pc[2 * m + 1];
+        }
+    }
+};
+
+// The estimates at one pixel from its centre, the sum of its left and right
+// samples, the sum of its upper and lower samples and the sum of its four
+// diagonal samples; the row's sites that are not green are red when bRedRow,
+// else blue.
 //   green site: green = (centre + 4 diagonals) / 5, the row's colour = (left + right) / 2,
 //               the other = (above + below) / 2
 //   red or blue site: own = centre, green = 4 edge neighbours / 4, other = 4 diagonals / 4
 template <bool bRedRow>
-FT_INLINE void bayerGreenSite(const uchar* a, const uchar* c, const uchar* b, int x, uint16_t& nR, uint16_t& nG,
-                              uint16_t& nB)
+FT_INLINE void bayerGreenSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDown, uint16_t nDiagonal, uint16_t& nR,
+                              uint16_t& nG, uint16_t& nB)
 {
-    const uint16_t nDiagonal = static_cast<uint16_t>(a[x - 1] + a[x + 1] + b[x - 1] + b[x + 1]);
-    const uint16_t nRow = static_cast<uint16_t>((c[x - 1] + c[x + 1]) >> 1);
-    const uint16_t nColumn = static_cast<uint16_t>((a[x] + b[x]) >> 1);
-    nG = static_cast<uint16_t>(static_cast<uint16_t>(c[x] + nDiagonal) / 5);
+    const uint16_t nRow = static_cast<uint16_t>(nSide >> 1);
+    const uint16_t nColumn = static_cast<uint16_t>(nUpDown >> 1);
+    nG = static_cast<uint16_t>(static_cast<uint16_t>(nCentre + nDiagonal) / 5);
     nR = bRedRow ? nRow : nColumn;
     nB = bRedRow ? nColumn : nRow;
 }
 
 template <bool bRedRow>
-FT_INLINE void bayerColourSite(const uchar* a, const uchar* c, const uchar* b, int x, uint16_t& nR, uint16_t& nG,
-                               uint16_t& nB)
+FT_INLINE void bayerColourSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDown, uint16_t nDiagonal, uint16_t& nR,
+                               uint16_t& nG, uint16_t& nB)
 {
-    const uint16_t nOther = static_cast<uint16_t>((a[x - 1] + a[x + 1] + b[x - 1] + b[x + 1]) >> 2);
-    const uint16_t nOwn = c[x];
-    nG = static_cast<uint16_t>((c[x - 1] + c[x + 1] + a[x] + b[x]) >> 2);
-    nR = bRedRow ? nOwn : nOther;
-    nB = bRedRow ? nOther : nOwn;
+    const uint16_t nOther = static_cast<uint16_t>(nDiagonal >> 2);
+    nG = static_cast<uint16_t>((nSide + nUpDown) >> 2);
+    nR = bRedRow ? nCentre : nOther;
+    nB = bRedRow ? nOther : nCentre;
+}
+
+// Pixel x0+2k, or x0+2k+1 when bSecond, from the planes.
+template <bool bRedRow, bool bGreen, bool bSecond>
+FT_INLINE void bayerPlaneSite(const BayerPlanes& cP, int k, uint16_t& nR, uint16_t& nG, uint16_t& nB)
+{
+    uint16_t nCentre, nSide, nUpDown, nDiagonal;
+    if (!bSecond)
+    {
+        // Column x0+2k: odd-plane entry k, its neighbours even-plane entries k and k+1.
+        nCentre = cP.anCentreOdd[k];
+        nSide = static_cast<uint16_t>(cP.anCentreEven[k] + cP.anCentreEven[k + 1]);
+        nUpDown = cP.anUpDownOdd[k];
+        nDiagonal = static_cast<uint16_t>(cP.anUpDownEven[k] + cP.anUpDownEven[k + 1]);
+    }
+    else
+    {
+        // Column x0+2k+1: even-plane entry k+1, its neighbours odd-plane entries k and k+1.
+        nCentre = cP.anCentreEven[k + 1];
+        nSide = static_cast<uint16_t>(cP.anCentreOdd[k] + cP.anCentreOdd[k + 1]);
+        nUpDown = cP.anUpDownEven[k + 1];
+        nDiagonal = static_cast<uint16_t>(cP.anUpDownOdd[k] + cP.anUpDownOdd[k + 1]);
+    }
+    if (bGreen)
+        bayerGreenSite<bRedRow>(nCentre, nSide, nUpDown, nDiagonal, nR, nG, nB);
+    else
+        bayerColourSite<bRedRow>(nCentre, nSide, nUpDown, nDiagonal, nR, nG, nB);
 }
 
 // Estimates for pixels x0 .. x0+n-1, handed to cOut.pixel(i, r, g, b) for
-// i = 0 .. n-1; pixel x0 is a green site when bFirstGreen.
+// i = 0 .. n-1; pixel x0 is a green site when bFirstGreen. Pixels go in
+// pairs, a green site and a red or blue site.
 template <bool bRedRow, bool bFirstGreen, class Out>
-FT_INLINE void bayerEstimates(const uchar* a, const uchar* c, const uchar* b, int x0, int n, Out& cOut)
+FT_INLINE void bayerEstimates(const BayerPlanes& cP, int n, Out& cOut)
 {
     const int nPairs = n / 2;
     for (int k = 0; k < nPairs; ++k)
     {
-        const int x = x0 + 2 * k;
         uint16_t r0, g0, b0, r1, g1, b1;
-        if (bFirstGreen)
-        {
-            bayerGreenSite<bRedRow>(a, c, b, x, r0, g0, b0);
-            bayerColourSite<bRedRow>(a, c, b, x + 1, r1, g1, b1);
-        }
-        else
-        {
-            bayerColourSite<bRedRow>(a, c, b, x, r0, g0, b0);
-            bayerGreenSite<bRedRow>(a, c, b, x + 1, r1, g1, b1);
-        }
+        bayerPlaneSite<bRedRow, bFirstGreen, false>(cP, k, r0, g0, b0);
+        bayerPlaneSite<bRedRow, !bFirstGreen, true>(cP, k, r1, g1, b1);
         cOut.pixel(2 * k, r0, g0, b0);
         cOut.pixel(2 * k + 1, r1, g1, b1);
     }
@@ -442,10 +517,7 @@ FT_INLINE void bayerEstimates(const uchar* a, const uchar* c, const uchar* b, in
     {
         // The last pixel has the first one's kind.
         uint16_t r0, g0, b0;
-        if (bFirstGreen)
-            bayerGreenSite<bRedRow>(a, c, b, x0 + n - 1, r0, g0, b0);
-        else
-            bayerColourSite<bRedRow>(a, c, b, x0 + n - 1, r0, g0, b0);
+        bayerPlaneSite<bRedRow, bFirstGreen, false>(cP, n / 2, r0, g0, b0);
         cOut.pixel(n - 1, r0, g0, b0);
     }
 }
@@ -531,6 +603,7 @@ template <class Out>
 FT_INLINE void bayerInterior(int nPattern, const uchar* puchSrc, int nSrcStride, uchar* puchDst, int nDstStride,
                              int nWidth, int nHeight, Out& cOut)
 {
+    BayerPlanes cPlanes;
     for (int y = 1; y <= nHeight - 2; ++y)
     {
         const uchar* a = rowAt(puchSrc, nSrcStride, y - 1);
@@ -543,15 +616,16 @@ FT_INLINE void bayerInterior(int nPattern, const uchar* puchSrc, int nSrcStride,
         {
             const int n = nWidth - 1 - x0 < BAYER_CHUNK ? nWidth - 1 - x0 : BAYER_CHUNK;
             const bool bFirstGreen = (x0 & 1) == nGreenParity;
+            cPlanes.fill(a, c, b, x0, n);
             cOut.begin(puchRow + Out::BYTES * x0);
             if (bRedRow && bFirstGreen)
-                bayerEstimates<true, true>(a, c, b, x0, n, cOut);
+                bayerEstimates<true, true>(cPlanes, n, cOut);
             else if (bRedRow)
-                bayerEstimates<true, false>(a, c, b, x0, n, cOut);
+                bayerEstimates<true, false>(cPlanes, n, cOut);
             else if (bFirstGreen)
-                bayerEstimates<false, true>(a, c, b, x0, n, cOut);
+                bayerEstimates<false, true>(cPlanes, n, cOut);
             else
-                bayerEstimates<false, false>(a, c, b, x0, n, cOut);
+                bayerEstimates<false, false>(cPlanes, n, cOut);
             cOut.end(n);
         }
     }
