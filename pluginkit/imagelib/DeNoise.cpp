@@ -1,0 +1,796 @@
+#include "DeNoise.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "CUDA_DeNouse.h"
+#include "ImageFormat.h"
+
+namespace {
+
+typedef unsigned char uchar;
+
+inline int clampInt(int v, int nLow, int nHigh)
+{
+    return v < nLow ? nLow : (v > nHigh ? nHigh : v);
+}
+
+inline uchar clampByte(int v)
+{
+    return static_cast<uchar>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Truncated gray of a DIB pixel: (0.587 G + 0.299 R) + 0.114 B in double.
+inline int truncGray(const uchar* puchPix)
+{
+    return static_cast<int>((0.587 * puchPix[1] + 0.299 * puchPix[2]) + 0.114 * puchPix[0]);
+}
+
+// How often position p is counted by a window of radius r over 0..len-1
+// whose positions are clamped into it.
+int windowCount(int p, int r, int nLen)
+{
+    int nCount = 0;
+    for (int d = -r; d <= r; ++d)
+    {
+        nCount += clampInt(p + d, 0, nLen - 1) == p ? 1 : 0;
+    }
+    return nCount;
+}
+
+// Clamped positions p - r .. p + r + 1 for every p of 0..len-1: the table
+// for the window entering at i + r (index i + 2r + 1 ... ) kept simple: pos[i]
+// is clamp(i - r) for i in 0 .. len + 2r.
+std::vector<int> clampedPositions(int nLen, int r)
+{
+    std::vector<int> v(static_cast<size_t>(nLen) + 2 * static_cast<size_t>(r) + 1);
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        v[i] = clampInt(static_cast<int>(i) - r, 0, nLen - 1);
+    }
+    return v;
+}
+
+// ------------------------------------------------------------ flat-area cleaning
+
+// Running sums along each row, taken from the pixels as they stand when a
+// column enters or leaves the window (so replacements earlier in the call
+// count), and, for the spread, the exact window sums of the current grays
+// and their squares: sum (m - g)^2 = n m^2 - 2 m sum g + sum g^2. Column sums
+// over the window's rows are kept current, so both cost O(1) a pixel.
+template <int C>
+void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
+{
+    const size_t nStride = C == 3 ? static_cast<size_t>(Nivo::ImageFormat::DIBStride(w)) : static_cast<size_t>(w);
+    const int n = (2 * r + 1) * (2 * r + 1);
+    // Sums kept per column: the channels (colour only), the gray, the squared gray.
+    enum { CH = C == 3 ? 3 : 0, K = CH + 2, GRAY = CH, SQ = CH + 1 };
+    std::vector<uchar> vGray;
+    if (C == 3)
+    {
+        vGray.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                vGray[static_cast<size_t>(y) * w + x] = static_cast<uchar>(truncGray(puchImg + y * nStride + 3 * x));
+            }
+        }
+    }
+    auto grayAt = [&](int x, int y) -> int {
+        return C == 3 ? vGray[static_cast<size_t>(y) * w + x] : puchImg[static_cast<size_t>(y) * nStride + x];
+    };
+    std::vector<int> vCol(static_cast<size_t>(K) * w, 0);
+    int* pnCol[K];
+    for (int k = 0; k < K; ++k)
+    {
+        pnCol[k] = vCol.data() + static_cast<size_t>(k) * w;
+    }
+    auto addRow = [&](int yy, int nSign) {
+        const uchar* puchRow = puchImg + yy * nStride;
+        for (int x = 0; x < w; ++x)
+        {
+            for (int c = 0; c < CH; ++c)
+            {
+                pnCol[c][x] += nSign * puchRow[3 * x + c];
+            }
+            const int g = grayAt(x, yy);
+            pnCol[GRAY][x] += nSign * g;
+            pnCol[SQ][x] += nSign * g * g;
+        }
+    };
+    std::vector<int> vColCount(w);
+    for (int x = 0; x < w; ++x)
+    {
+        vColCount[x] = windowCount(x, r, w);
+    }
+    const std::vector<int> vPos = clampedPositions(w, r);
+    for (int dy = -r; dy <= r; ++dy)
+    {
+        addRow(clampInt(dy, 0, h - 1), 1);
+    }
+    const float fLevel = static_cast<float>(nLevel);
+    for (int y = 0; y < h; ++y)
+    {
+        if (y > 0)
+        {
+            addRow(clampInt(y - 1 - r, 0, h - 1), -1);
+            addRow(clampInt(y + r, 0, h - 1), 1);
+        }
+        const int nRowCount = windowCount(y, r, h);
+        int anRun[K];
+        for (int k = 0; k < K; ++k)
+        {
+            anRun[k] = 0;
+            for (int dx = -r; dx <= r; ++dx)
+            {
+                anRun[k] += pnCol[k][clampInt(dx, 0, w - 1)];
+            }
+        }
+        long long nTrueGray = anRun[GRAY];
+        long long nTrueSq = anRun[SQ];
+        uchar* puchRow = puchImg + y * nStride;
+        for (int x = 0; x < w; ++x)
+        {
+            if (x > 0)
+            {
+                const int nOut = vPos[x - 1];
+                const int nIn = vPos[x + 2 * r];
+                for (int k = 0; k <= GRAY; ++k)
+                {
+                    anRun[k] += pnCol[k][nIn] - pnCol[k][nOut];
+                }
+                nTrueGray += pnCol[GRAY][nIn] - pnCol[GRAY][nOut];
+                nTrueSq += pnCol[SQ][nIn] - pnCol[SQ][nOut];
+            }
+            const long long m = anRun[GRAY] / n;
+            const long long nSpread = n * m * m - 2 * m * nTrueGray + nTrueSq;
+            // Below 2^24 the float sum of the integer squares is exact; above
+            // it the spread is far beyond any level.
+            if (nSpread >= (1LL << 24) || !(static_cast<float>(nSpread) / static_cast<float>(n) < fLevel))
+            {
+                continue;
+            }
+            const int nOldGray = grayAt(x, y);
+            int nNewGray;
+            if (C == 3)
+            {
+                uchar* puchPix = puchRow + 3 * x;
+                for (int c = 0; c < CH; ++c)
+                {
+                    const uchar uchNew = clampByte(anRun[c] / n);
+                    pnCol[c][x] += nRowCount * (uchNew - puchPix[c]);
+                    puchPix[c] = uchNew;
+                }
+                nNewGray = truncGray(puchPix);
+                vGray[static_cast<size_t>(y) * w + x] = static_cast<uchar>(nNewGray);
+            }
+            else
+            {
+                nNewGray = clampByte(static_cast<int>(m));
+                puchRow[x] = static_cast<uchar>(nNewGray);
+            }
+            const int nDGray = nNewGray - nOldGray;
+            const int nDSq = nNewGray * nNewGray - nOldGray * nOldGray;
+            pnCol[GRAY][x] += nRowCount * nDGray;
+            pnCol[SQ][x] += nRowCount * nDSq;
+            nTrueGray += static_cast<long long>(vColCount[x]) * nRowCount * nDGray;
+            nTrueSq += static_cast<long long>(vColCount[x]) * nRowCount * nDSq;
+        }
+    }
+}
+
+// ------------------------------------------------------------ median
+
+// Running histogram of 256 fine and 16 coarse bins.
+struct MedianHistogram
+{
+    int anFine[256];
+    int anCoarse[16];
+
+    void clear()
+    {
+        std::memset(anFine, 0, sizeof(anFine));
+        std::memset(anCoarse, 0, sizeof(anCoarse));
+    }
+
+    void add(int v)
+    {
+        ++anFine[v];
+        ++anCoarse[v >> 4];
+    }
+
+    void remove(int v)
+    {
+        --anFine[v];
+        --anCoarse[v >> 4];
+    }
+
+    // Smallest value whose cumulative count exceeds nHalf.
+    int find(int nHalf) const
+    {
+        int nSum = 0;
+        int c = 0;
+        while (nSum + anCoarse[c] <= nHalf)
+        {
+            nSum += anCoarse[c++];
+        }
+        int v = c << 4;
+        while (nSum + anFine[v] <= nHalf)
+        {
+            nSum += anFine[v++];
+        }
+        return v;
+    }
+};
+
+// Median of 3 x 3 (radius 1): sorted column triples, then the median of the
+// row of lows' maximum, middles' median and highs' minimum.
+inline uchar min8(uchar a, uchar b)
+{
+    return a < b ? a : b;
+}
+
+inline uchar max8(uchar a, uchar b)
+{
+    return a < b ? b : a;
+}
+
+inline uchar med3(uchar a, uchar b, uchar c)
+{
+    return max8(min8(a, b), min8(max8(a, b), c));
+}
+
+void median3x3(const uchar* puchSrc, uchar* puchDst, int w, int h)
+{
+    // Columns padded by one on each side with the edge values.
+    std::vector<uchar> vLo(static_cast<size_t>(w) + 2);
+    std::vector<uchar> vMid(vLo.size());
+    std::vector<uchar> vHi(vLo.size());
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* a = puchSrc + static_cast<size_t>(clampInt(y - 1, 0, h - 1)) * w;
+        const uchar* b = puchSrc + static_cast<size_t>(y) * w;
+        const uchar* c = puchSrc + static_cast<size_t>(clampInt(y + 1, 0, h - 1)) * w;
+        uchar* lo = vLo.data() + 1;
+        uchar* mid = vMid.data() + 1;
+        uchar* hi = vHi.data() + 1;
+        for (int x = 0; x < w; ++x)
+        {
+            const uchar l1 = min8(a[x], b[x]);
+            const uchar h1 = max8(a[x], b[x]);
+            lo[x] = min8(l1, c[x]);
+            hi[x] = max8(h1, c[x]);
+            mid[x] = max8(l1, min8(h1, c[x]));
+        }
+        lo[-1] = lo[0];
+        mid[-1] = mid[0];
+        hi[-1] = hi[0];
+        lo[w] = lo[w - 1];
+        mid[w] = mid[w - 1];
+        hi[w] = hi[w - 1];
+        uchar* d = puchDst + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+        {
+            const uchar nLo = max8(max8(lo[x - 1], lo[x]), lo[x + 1]);
+            const uchar nMid = med3(mid[x - 1], mid[x], mid[x + 1]);
+            const uchar nHi = min8(min8(hi[x - 1], hi[x]), hi[x + 1]);
+            d[x] = med3(nLo, nMid, nHi);
+        }
+    }
+}
+
+// Median of the gray plane into dst with the running histogram along each
+// row; with a colour table (DIB source) dst gets the colour last added for the
+// median gray.
+void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, uchar* puchDst, int w, int h,
+                int r)
+{
+    const int n = (2 * r + 1) * (2 * r + 1);
+    const int nHalf = n >> 1;
+    const std::vector<int> vPos = clampedPositions(w, r);
+    std::vector<const uchar*> vRows(2 * static_cast<size_t>(r) + 1);
+    std::vector<const uchar*> vDibRows(vRows.size());
+    MedianHistogram sHist;
+    uchar auchTable[256][3] = {};
+    auto add = [&](size_t k, int x) {
+        const int v = vRows[k][x];
+        sHist.add(v);
+        if (puchDIB != nullptr)
+        {
+            const uchar* p = vDibRows[k] + 3 * x;
+            auchTable[v][0] = p[0];
+            auchTable[v][1] = p[1];
+            auchTable[v][2] = p[2];
+        }
+    };
+    for (int y = 0; y < h; ++y)
+    {
+        for (int dy = -r; dy <= r; ++dy)
+        {
+            const int yy = clampInt(y + dy, 0, h - 1);
+            vRows[dy + r] = puchGray + static_cast<size_t>(yy) * w;
+            vDibRows[dy + r] = puchDIB != nullptr ? puchDIB + yy * nDIBStride : nullptr;
+        }
+        sHist.clear();
+        for (size_t k = 0; k < vRows.size(); ++k)
+        {
+            for (int dx = -r; dx <= r; ++dx)
+            {
+                add(k, vPos[dx + r]);
+            }
+        }
+        for (int x = 0; x < w; ++x)
+        {
+            if (x > 0)
+            {
+                const int nOut = vPos[x - 1];
+                const int nIn = vPos[x + 2 * r];
+                for (size_t k = 0; k < vRows.size(); ++k)
+                {
+                    sHist.remove(vRows[k][nOut]);
+                }
+                for (size_t k = 0; k < vRows.size(); ++k)
+                {
+                    add(k, nIn);
+                }
+            }
+            const int v = sHist.find(nHalf);
+            if (puchDIB != nullptr)
+            {
+                uchar* d = puchDst + y * nDIBStride + 3 * x;
+                d[0] = auchTable[v][0];
+                d[1] = auchTable[v][1];
+                d[2] = auchTable[v][2];
+            }
+            else
+            {
+                puchDst[static_cast<size_t>(y) * w + x] = static_cast<uchar>(v);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------ Gaussian
+
+// Normalised taps of sigma in double; 0 when there is nothing to do.
+int gaussianTaps(float fSigma, std::vector<double>& vTaps)
+{
+    if (!(fSigma > 0.0f))
+    {
+        return 0;
+    }
+    int n;
+    double a;
+    double c;
+    if (fSigma > 40.0f)
+    {
+        n = 241;
+        a = -0.0003125;
+        c = 100.26508864006455;
+    }
+    else
+    {
+        n = static_cast<int>(2.0 * static_cast<double>(std::ceil(3.0f * fSigma)) + 1.0);
+        if (n == 1)
+        {
+            return 0;
+        }
+        const float fSquare = fSigma * fSigma;
+        a = -0.5 / static_cast<double>(fSquare);
+        c = 1.0 / std::sqrt(-a / 3.14159);
+    }
+    const int nHalf = n / 2;
+    vTaps.resize(n);
+    double dSum = 0.0;
+    for (int k = -nHalf; k <= nHalf; ++k)
+    {
+        vTaps[k + nHalf] = c * std::exp(static_cast<double>(k * k) * a);
+        dSum += vTaps[k + nHalf];
+    }
+    // A sigma so small that its square vanishes gives no usable taps; the
+    // smoothing would leave the picture as it is.
+    if (!(dSum > 0.0) || !std::isfinite(dSum))
+    {
+        return 0;
+    }
+    for (double& t : vTaps)
+    {
+        t /= dSum;
+    }
+    return n;
+}
+
+inline uchar quotientByte(double dSum, double dWeight)
+{
+    return static_cast<uchar>(static_cast<int>(dSum / dWeight));
+}
+
+// One pass along rows (horizontal) of C-byte pixels: interior pixels sum
+// all taps in order through a row of accumulators, border pixels the taps
+// inside the row.
+void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int h, int C,
+               const std::vector<double>& vTaps, std::vector<double>& vAcc)
+{
+    const int n = static_cast<int>(vTaps.size());
+    const int nHalf = n / 2;
+    double dFull = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+        dFull += vTaps[k];
+    }
+    const int nInnerFrom = nHalf;
+    const int nInnerTo = w - nHalf; // exclusive
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* s = puchSrc + y * nStride;
+        uchar* d = puchDst + y * nStride;
+        if (nInnerTo > nInnerFrom)
+        {
+            const int j0 = nInnerFrom * C;
+            const int nCount = (nInnerTo - nInnerFrom) * C;
+            double* acc = vAcc.data();
+            for (int j = 0; j < nCount; ++j)
+            {
+                acc[j] = 0.0;
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const uchar* sk = s + j0 + (k - nHalf) * C;
+                const double t = vTaps[k];
+                for (int j = 0; j < nCount; ++j)
+                {
+                    acc[j] += static_cast<double>(sk[j]) * t;
+                }
+            }
+            for (int j = 0; j < nCount; ++j)
+            {
+                d[j0 + j] = quotientByte(acc[j], dFull);
+            }
+        }
+        for (int x = 0; x < w; ++x)
+        {
+            if (x == nInnerFrom && nInnerTo > nInnerFrom)
+            {
+                x = nInnerTo - 1;
+                continue;
+            }
+            for (int c = 0; c < C; ++c)
+            {
+                double dSum = 0.0;
+                double dWeight = 0.0;
+                for (int k = -nHalf; k <= nHalf; ++k)
+                {
+                    const int xx = x + k;
+                    if (xx < 0 || xx >= w)
+                    {
+                        continue;
+                    }
+                    dSum += static_cast<double>(s[xx * C + c]) * vTaps[k + nHalf];
+                    dWeight += vTaps[k + nHalf];
+                }
+                d[x * C + c] = quotientByte(dSum, dWeight);
+            }
+        }
+    }
+}
+
+// The vertical pass: every pixel of a row has the same taps inside.
+void gaussColumns(const uchar* puchSrc, uchar* puchDst, size_t nStride, int nRowBytes, int h,
+                  const std::vector<double>& vTaps, std::vector<double>& vAcc)
+{
+    const int n = static_cast<int>(vTaps.size());
+    const int nHalf = n / 2;
+    double* acc = vAcc.data();
+    for (int y = 0; y < h; ++y)
+    {
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            acc[j] = 0.0;
+        }
+        double dWeight = 0.0;
+        for (int k = -nHalf; k <= nHalf; ++k)
+        {
+            const int yy = y + k;
+            if (yy < 0 || yy >= h)
+            {
+                continue;
+            }
+            const uchar* s = puchSrc + yy * nStride;
+            const double t = vTaps[k + nHalf];
+            for (int j = 0; j < nRowBytes; ++j)
+            {
+                acc[j] += static_cast<double>(s[j]) * t;
+            }
+            dWeight += t;
+        }
+        uchar* d = puchDst + y * nStride;
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            d[j] = quotientByte(acc[j], dWeight);
+        }
+    }
+}
+
+void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma, int C)
+{
+    if (puchWork == nullptr || puchImg == nullptr || w < 1 || h < 1)
+    {
+        return;
+    }
+    std::vector<double> vTaps;
+    if (gaussianTaps(fSigma, vTaps) == 0)
+    {
+        return;
+    }
+    const size_t nStride = C == 3 ? static_cast<size_t>(Nivo::ImageFormat::DIBStride(w)) : static_cast<size_t>(w);
+    std::vector<double> vAcc(static_cast<size_t>(w) * C);
+    gaussRows(puchImg, puchWork, nStride, w, h, C, vTaps, vAcc);
+    gaussColumns(puchWork, puchImg, nStride, w * C, h, vTaps, vAcc);
+}
+
+// ------------------------------------------------------------ box blur
+
+// s / d for s below 256 d: a multiply and shift when d < 4104 (exact there:
+// s (M d - 2^32) < 2^32), a division otherwise.
+struct BoxDivider
+{
+    explicit BoxDivider(int d)
+        : m_nD(static_cast<uint32_t>(d))
+        , m_nM(static_cast<uint32_t>((uint64_t(1) << 32) / uint64_t(d) + 1))
+        , m_bMagic(d < 4104)
+    {
+    }
+
+    uint32_t operator()(uint32_t s) const
+    {
+        return m_bMagic ? static_cast<uint32_t>((uint64_t(s) * m_nM) >> 32) : s / m_nD;
+    }
+
+    uint32_t m_nD;
+    uint32_t m_nM;
+    bool m_bMagic;
+};
+
+// Horizontal pass of C-byte pixels: rows of nStride bytes into the plane
+// (rows of C w bytes).
+void boxRows(const uchar* puchSrc, size_t nStride, uchar* puchPlane, int w, int h, int C, int r,
+             const BoxDivider& cDiv)
+{
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* s = puchSrc + y * nStride;
+        uchar* d = puchPlane + static_cast<size_t>(y) * w * C;
+        for (int c = 0; c < C; ++c)
+        {
+            uint32_t nSum = 0;
+            for (int dx = -r; dx <= r; ++dx)
+            {
+                nSum += s[clampInt(dx, 0, w - 1) * C + c];
+            }
+            const int nSafe = w - r - 1; // x below this: x + r + 1 inside
+            int x = 0;
+            for (; x < w && x <= r; ++x)
+            {
+                d[x * C + c] = static_cast<uchar>(cDiv(nSum));
+                nSum += s[(x + r + 1 < w ? x + r + 1 : w - 1) * C + c];
+                nSum -= s[c];
+            }
+            for (; x < nSafe; ++x)
+            {
+                d[x * C + c] = static_cast<uchar>(cDiv(nSum));
+                nSum += s[(x + r + 1) * C + c];
+                nSum -= s[(x - r) * C + c];
+            }
+            for (; x < w; ++x)
+            {
+                d[x * C + c] = static_cast<uchar>(cDiv(nSum));
+                nSum += s[(w - 1) * C + c];
+                nSum -= s[(x - r > 0 ? x - r : 0) * C + c];
+            }
+        }
+    }
+}
+
+// Vertical pass from the plane (rows of nRowBytes) into rows of nStride bytes.
+void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRowBytes, int h, int r,
+                const BoxDivider& cDiv)
+{
+    std::vector<uint32_t> vSum(nRowBytes, 0);
+    uint32_t* sum = vSum.data();
+    for (int dy = -r; dy <= r; ++dy)
+    {
+        const uchar* s = puchPlane + static_cast<size_t>(clampInt(dy, 0, h - 1)) * nRowBytes;
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            sum[j] += s[j];
+        }
+    }
+    const uint32_t nM = cDiv.m_nM;
+    for (int y = 0; y < h; ++y)
+    {
+        uchar* d = puchDst + y * nStride;
+        if (cDiv.m_bMagic)
+        {
+            for (int j = 0; j < nRowBytes; ++j)
+            {
+                d[j] = static_cast<uchar>((uint64_t(sum[j]) * nM) >> 32);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < nRowBytes; ++j)
+            {
+                d[j] = static_cast<uchar>(sum[j] / cDiv.m_nD);
+            }
+        }
+        const uchar* a = puchPlane + static_cast<size_t>(y + r + 1 < h ? y + r + 1 : h - 1) * nRowBytes;
+        const uchar* b = puchPlane + static_cast<size_t>(y - r > 0 ? y - r : 0) * nRowBytes;
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            sum[j] += static_cast<uint32_t>(a[j]) - static_cast<uint32_t>(b[j]);
+        }
+    }
+}
+
+void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
+{
+    if (puchImg == nullptr || w < 1 || h < 1 || r < 1)
+    {
+        return;
+    }
+    // A window far beyond any picture (its sums would outgrow the 32-bit
+    // counters) is cut to 2^22.
+    if (r > (1 << 22))
+    {
+        r = 1 << 22;
+    }
+    const BoxDivider cDiv(2 * r + 1);
+    std::vector<uchar> vPlane(static_cast<size_t>(w) * h * C);
+    boxRows(puchImg, nStride, vPlane.data(), w, h, C, r, cDiv);
+    boxColumns(vPlane.data(), puchImg, nStride, w * C, h, r, cDiv);
+}
+
+} // namespace
+
+namespace Nivo
+{
+
+void DeNoise::cleanPhoto(unsigned char* puchDIB, int nWidth, int nHeight, int nRadius, int nLevel, bool bUseGpu)
+{
+    const int r = clampInt(nRadius, 1, 10);
+    const int nLvl = clampInt(nLevel, 1, 20);
+    if (puchDIB == nullptr)
+    {
+        return;
+    }
+    if (bUseGpu)
+    {
+        CUDA_CleanPhoto(puchDIB, nWidth, nHeight, r, nLvl);
+        return;
+    }
+    if (nWidth < 1 || nHeight < 1)
+    {
+        return;
+    }
+    cleanPlane<3>(puchDIB, nWidth, nHeight, r, nLvl);
+}
+
+void DeNoise::cleanPhotoGray(unsigned char* puchImg, int nWidth, int nHeight, int nRadius, int nLevel,
+                             bool bUseGpu)
+{
+    const int r = clampInt(nRadius, 1, 10);
+    const int nLvl = clampInt(nLevel, 1, 20);
+    if (puchImg == nullptr)
+    {
+        return;
+    }
+    if (bUseGpu)
+    {
+        CUDA_CleanPhotoGray(puchImg, nWidth, nHeight, r, nLvl);
+        return;
+    }
+    if (nWidth < 1 || nHeight < 1)
+    {
+        return;
+    }
+    cleanPlane<1>(puchImg, nWidth, nHeight, r, nLvl);
+}
+
+void DeNoise::MiddleValueGray(char* pchWork, unsigned char* puchImg, int nWidth, int nHeight, int nRadius)
+{
+    if (pchWork == nullptr || puchImg == nullptr || nWidth < 1 || nHeight < 1 || nRadius < 1)
+    {
+        return;
+    }
+    const int r = nRadius > 100 ? 100 : nRadius;
+    uchar* puchWork = reinterpret_cast<uchar*>(pchWork);
+    if (r == 1)
+    {
+        median3x3(puchImg, puchWork, nWidth, nHeight);
+    }
+    else
+    {
+        medianRows(puchImg, nullptr, 0, puchWork, nWidth, nHeight, r);
+    }
+    std::memcpy(puchImg, puchWork, static_cast<size_t>(nWidth) * nHeight);
+}
+
+void DeNoise::MiddleValue(char* pchWork, unsigned char* puchDIB, int nWidth, int nHeight, int nRadius)
+{
+    if (pchWork == nullptr || puchDIB == nullptr || nWidth < 1 || nHeight < 1 || nRadius < 1)
+    {
+        return;
+    }
+    const int r = nRadius > 100 ? 100 : nRadius;
+    const size_t nStride = static_cast<size_t>(ImageFormat::DIBStride(nWidth));
+    std::vector<uchar> vGray(static_cast<size_t>(nWidth) * nHeight);
+    for (int y = 0; y < nHeight; ++y)
+    {
+        for (int x = 0; x < nWidth; ++x)
+        {
+            vGray[static_cast<size_t>(y) * nWidth + x] = static_cast<uchar>(truncGray(puchDIB + y * nStride + 3 * x));
+        }
+    }
+    uchar* puchWork = reinterpret_cast<uchar*>(pchWork);
+    medianRows(vGray.data(), puchDIB, nStride, puchWork, nWidth, nHeight, r);
+    for (int y = 0; y < nHeight; ++y)
+    {
+        std::memcpy(puchDIB + y * nStride, puchWork + y * nStride, static_cast<size_t>(nWidth) * 3);
+    }
+}
+
+void DeNoise::GaussianSmooth(unsigned char* puchWork, unsigned char* puchDIB, int nWidth, int nHeight, float fSigma,
+                             bool bUseGpu)
+{
+    if (bUseGpu)
+    {
+        CUDA_GaussianSmoothDIB(puchDIB, nWidth, nHeight, fSigma);
+        return;
+    }
+    gaussianSmooth(puchWork, puchDIB, nWidth, nHeight, fSigma, 3);
+}
+
+void DeNoise::GaussianSmoothGray(unsigned char* puchWork, unsigned char* puchImg, int nWidth, int nHeight,
+                                 float fSigma, bool bUseGpu)
+{
+    if (bUseGpu)
+    {
+        CUDA_GaussianSmoothGray(puchImg, nWidth, nHeight, fSigma);
+        return;
+    }
+    gaussianSmooth(puchWork, puchImg, nWidth, nHeight, fSigma, 1);
+}
+
+void DeNoise::GaussianSmooth(unsigned char* puchWork, unsigned char* puchDIB, int nWidth, int nHeight, float fSigma)
+{
+    gaussianSmooth(puchWork, puchDIB, nWidth, nHeight, fSigma, 3);
+}
+
+void DeNoise::GaussianSmoothGray(unsigned char* puchWork, unsigned char* puchImg, int nWidth, int nHeight,
+                                 float fSigma)
+{
+    gaussianSmooth(puchWork, puchImg, nWidth, nHeight, fSigma, 1);
+}
+
+void DeNoise::FastBlur(unsigned char* puchDIB, int nWidth, int nHeight, int nRadius)
+{
+    if (nWidth < 1)
+    {
+        return;
+    }
+    boxBlur(puchDIB, nWidth, static_cast<size_t>(ImageFormat::DIBStride(nWidth)), nHeight, nRadius, 3);
+}
+
+void DeNoise::FastBlurGray(unsigned char* puchImg, int nWidth, int nPitch, int nHeight, int nRadius)
+{
+    if (nPitch < nWidth)
+    {
+        return;
+    }
+    boxBlur(puchImg, nWidth, static_cast<size_t>(nPitch), nHeight, nRadius, 1);
+}
+
+} // namespace Nivo
