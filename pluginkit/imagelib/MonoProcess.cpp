@@ -1,20 +1,23 @@
 #include "MonoProcess.h"
 
 #include <cstddef>
+#include <vector>
+
+#include "GrayLoops.h"
+#include "ImageView.h"
 
 namespace {
 
 // Writes 1 where v > t (0 where v > t with bInvert) on the pixels that take part.
-void thresholdAbove(const unsigned char* puchGray, unsigned char* puchMono, size_t nCount, int t, bool bInvert,
-                    const unsigned char* puchMask)
+void thresholdAbove(const unsigned char* puchGray, unsigned char* puchMono, int nWidth, int nHeight, int t,
+                    bool bInvert, const unsigned char* puchMask)
 {
-    const unsigned char uchAbove = bInvert ? 0 : 1;
-    const unsigned char uchBelow = bInvert ? 1 : 0;
-    for (size_t i = 0; i < nCount; ++i)
-    {
-        if (puchMask == nullptr || puchMask[i] != 0)
-            puchMono[i] = puchGray[i] > t ? uchAbove : uchBelow;
-    }
+    const Nivo::ConstGrayView src(puchGray, nWidth, nHeight);
+    const unsigned char uchFlip = bInvert ? 1 : 0;
+    // t runs from 0 to 255.
+    const unsigned char uchT = static_cast<unsigned char>(t);
+    Nivo::GrayLoops::mapMaskedTo(src, Nivo::GrayView(puchMono, nWidth, nHeight), Nivo::Mask::like(puchMask, src),
+                                 [=](unsigned char v) { return static_cast<unsigned char>((v > uchT) ^ uchFlip); });
 }
 
 // Sum of (neighbour - v) over the 8-neighbours of (x, y) inside the image.
@@ -49,38 +52,36 @@ namespace Nivo
 void MonoProcess::Gray2Mono(const unsigned char* puchGray, unsigned char* puchMono, int nWidth, int nHeight, int nLow,
                             int nHigh, bool bInvert, const unsigned char* puchMask)
 {
-    if (puchGray == nullptr || puchMono == nullptr || nWidth < 1 || nHeight < 1)
+    const ConstGrayView src(puchGray, nWidth, nHeight);
+    if (src.empty() || puchMono == nullptr)
         return;
-    unsigned char auchTable[256];
-    for (int v = 0; v < 256; ++v)
+    const GrayView dst(puchMono, nWidth, nHeight);
+    const Mask mask = Mask::like(puchMask, src);
+    const unsigned char uchFlip = bInvert ? 1 : 0;
+    // The levels low..high that a byte can have; v lies in them when v - lo,
+    // in byte arithmetic, is at most hi - lo.
+    const int nLo = nLow < 0 ? 0 : nLow;
+    const int nHi = nHigh > 255 ? 255 : nHigh;
+    if (nLo > nHi)
     {
-        const bool bIn = nLow <= v && v <= nHigh;
-        auchTable[v] = (bIn != bInvert) ? 1 : 0;
+        GrayLoops::mapMaskedTo(src, dst, mask, [=](unsigned char) { return uchFlip; });
+        return;
     }
-    const size_t nCount = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    for (size_t i = 0; i < nCount; ++i)
-    {
-        if (puchMask == nullptr || puchMask[i] != 0)
-            puchMono[i] = auchTable[puchGray[i]];
-    }
+    const unsigned char uchLo = static_cast<unsigned char>(nLo);
+    const unsigned char uchSpan = static_cast<unsigned char>(nHi - nLo);
+    GrayLoops::mapMaskedTo(src, dst, mask, [=](unsigned char v) {
+        return static_cast<unsigned char>((static_cast<unsigned char>(v - uchLo) <= uchSpan) ^ uchFlip);
+    });
 }
 
 int MonoProcess::Gray2MonoRatio(const unsigned char* puchGray, unsigned char* puchMono, int nWidth, int nHeight,
                                 float fRatio, bool bInvert, const unsigned char* puchMask)
 {
-    if (puchGray == nullptr || puchMono == nullptr || nWidth < 1 || nHeight < 1)
+    const ConstGrayView src(puchGray, nWidth, nHeight);
+    if (src.empty() || puchMono == nullptr)
         return 0;
-    const size_t nCount = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
     long long anHist[256] = {};
-    long long n = 0;
-    for (size_t i = 0; i < nCount; ++i)
-    {
-        if (puchMask == nullptr || puchMask[i] != 0)
-        {
-            ++anHist[puchGray[i]];
-            ++n;
-        }
-    }
+    const long long n = GrayLoops::histogram(src, Mask::like(puchMask, src), anHist);
 
     int t = 0;
     if (n > 0)
@@ -96,39 +97,46 @@ int MonoProcess::Gray2MonoRatio(const unsigned char* puchGray, unsigned char* pu
             }
         }
     }
-    thresholdAbove(puchGray, puchMono, nCount, t, bInvert, puchMask);
+    thresholdAbove(puchGray, puchMono, nWidth, nHeight, t, bInvert, puchMask);
     return t;
 }
 
 void MonoProcess::Gray2MonoMaxDetail(const unsigned char* puchGray, unsigned char* puchMono, int nWidth, int nHeight,
                                      bool bInvert, const unsigned char* puchMask)
 {
-    if (puchGray == nullptr || puchMono == nullptr || nWidth < 1 || nHeight < 1)
+    const ConstGrayView src(puchGray, nWidth, nHeight);
+    if (src.empty() || puchMono == nullptr)
         return;
+    const Mask mask = Mask::like(puchMask, src);
     // Scores are complete before any pixel is written, so the source may be
-    // the destination.
+    // the destination. The neighbour sums of a row's inner pixels are formed
+    // first in a loop that vectorises; they are then added to the scores in
+    // pixel order, as single-precision sums depend on the order.
+    std::vector<int> vnDetail(static_cast<size_t>(src.width));
+    int* pnDetail = vnDetail.data();
     float afScore[256] = {};
-    for (int y = 0; y < nHeight; ++y)
+    for (int y = 0; y < src.height; ++y)
     {
-        const size_t nRow = static_cast<size_t>(y) * nWidth;
-        const bool bInnerRow = y > 0 && y < nHeight - 1;
-        for (int x = 0; x < nWidth; ++x)
+        const unsigned char* p = src.row(y);
+        const unsigned char* m = mask.row(y);
+        const bool bInnerRow = y > 0 && y < src.height - 1;
+        for (int x = 0; x < src.width; ++x)
         {
-            if (puchMask != nullptr && puchMask[nRow + x] == 0)
-                continue;
-            const unsigned char* p = puchGray + nRow + x;
-            int s;
-            if (bInnerRow && x > 0 && x < nWidth - 1)
-            {
-                const unsigned char* pUp = p - nWidth;
-                const unsigned char* pDown = p + nWidth;
-                s = pUp[-1] + pUp[0] + pUp[1] + p[-1] + p[1] + pDown[-1] + pDown[0] + pDown[1] - 8 * p[0];
-            }
-            else
-            {
-                s = edgeDetail(puchGray, nWidth, nHeight, x, y);
-            }
-            afScore[*p] += static_cast<float>(s);
+            if (!bInnerRow || x == 0 || x == src.width - 1)
+                pnDetail[x] = edgeDetail(puchGray, nWidth, nHeight, x, y);
+        }
+        if (bInnerRow)
+        {
+            const unsigned char* pUp = src.row(y - 1);
+            const unsigned char* pDown = src.row(y + 1);
+            for (int x = 1; x < src.width - 1; ++x)
+                pnDetail[x] = pUp[x - 1] + pUp[x] + pUp[x + 1] + p[x - 1] + p[x + 1] + pDown[x - 1] + pDown[x] +
+                              pDown[x + 1] - 8 * p[x];
+        }
+        for (int x = 0; x < src.width; ++x)
+        {
+            if (Mask::takesPart(m, x))
+                afScore[p[x]] += static_cast<float>(pnDetail[x]);
         }
     }
 
@@ -142,8 +150,7 @@ void MonoProcess::Gray2MonoMaxDetail(const unsigned char* puchGray, unsigned cha
             t = v;
         }
     }
-    const size_t nCount = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    thresholdAbove(puchGray, puchMono, nCount, t, bInvert, puchMask);
+    thresholdAbove(puchGray, puchMono, nWidth, nHeight, t, bInvert, puchMask);
 }
 
 } // namespace Nivo

@@ -9,6 +9,7 @@
 #include "CUDA_DeNouse.h"
 #include "CUDA_FormatTransform.h"
 #include "CUDA_PhotoEnhance.h"
+#include "CUDA_ToneTools.h"
 #include "FakeRuntime.h"
 
 namespace
@@ -366,6 +367,16 @@ TEST(GpuEnvSystem, WithoutADeviceEveryTwinComputesNothing)
     Nivo::CUDA_Gray8ToDIB(false, gray.data(), dib.data(), w, h);
     Nivo::CUDA_BayerToGray(0, raw.data(), w, gray.data(), w, w, h, 1.0f);
     Nivo::CUDA_BayerToColor24(2, true, raw.data(), w, dib.data(), (3 * w + 3) & ~3, w, h, 1.0f, 1.0f, 1.0f, 1.0f);
+    int anSmall[2] = {w - 2, h - 2};
+    int anGray[2] = {w, h};
+    Nivo::CUDA_scaleTwoLinearGray8(gray.data(), raw.data(), anGray, anSmall);
+    Nivo::CUDA_getSubGray8(raw.data(), w, h, gray.data(), 4, 3, 4, 3, 30.0f);
+    float afMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Nivo::CUDA_transformGray8(gray.data(), raw.data(), w, h, afMatrix);
+    const char achTiles[1] = {1};
+    Nivo::CUDA_transformGray8(gray.data(), w, h, raw.data(), w, h, achTiles, 1, 1, 50, afMatrix);
+    float afQuad[8] = {0, 0, 5, 0, 5, 5, 0, 5};
+    Nivo::CUDA_correctGray8(raw.data(), gray.data(), w, h, afQuad, afQuad, 1);
 
     EXPECT_EQ(dib0, dib);
     EXPECT_EQ(gray0, gray);
