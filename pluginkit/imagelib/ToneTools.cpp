@@ -2,6 +2,7 @@
 
 #include "FormatTransform.h"
 #include "GeometryArith.h"
+#include "GrayLoops.h"
 #include "ImageFormat.h"
 #include "ImageView.h"
 
@@ -12,9 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include "GrayLoops.h"
-#include "ImageView.h"
 
 namespace {
 
@@ -284,8 +282,7 @@ void ToneTools::HistogramOffset(unsigned char* puchImg, int nWidth, int nPitch, 
         const long long n = static_cast<long long>(v) + nOffset;
         auchTable[v] = static_cast<unsigned char>(n < 0 ? 0 : (n > 255 ? 255 : n));
     }
-    forEachMasked(GrayView(puchImg, nWidth, nHeight, nPitch, 1), Mask(puchMask, nPitch),
-                  [&](unsigned char& v) { v = auchTable[v]; });
+    GrayLoops::applyTable(GrayView(puchImg, nWidth, nHeight, nPitch, 1), Mask(puchMask, nPitch), auchTable);
 }
 
 void ToneTools::subtract(unsigned char* puchDst, const unsigned char* puchA, const unsigned char* puchB, int nWidth,
@@ -452,59 +449,13 @@ void ToneTools::fitHistogramFromArea(unsigned char* puchImg, int nWidth, int nHe
     }
 }
 
-namespace
-{
-// Histogram of the pixels that take part; returns their number.
-long long maskedHistogram(const ConstGrayView& img, const Mask& mask, long long anHist[256])
-{
-    std::fill(anHist, anHist + 256, 0LL);
-    long long n = 0;
-    if (mask.all())
-    {
-        // Four partial histograms break the store-to-load chain of equal neighbours.
-        std::vector<unsigned int> anPart(4 * 256, 0u);
-        for (int y = 0; y < img.height; ++y)
-        {
-            const unsigned char* r = img.row(y);
-            int x = 0;
-            for (; x + 4 <= img.width; x += 4)
-            {
-                ++anPart[r[x]];
-                ++anPart[256 + r[x + 1]];
-                ++anPart[512 + r[x + 2]];
-                ++anPart[768 + r[x + 3]];
-            }
-            for (; x < img.width; ++x)
-                ++anPart[r[x]];
-            if ((y & 1023) == 1023 || y + 1 == img.height)
-            {
-                for (int i = 0; i < 4 * 256; ++i)
-                {
-                    anHist[i & 255] += anPart[i];
-                    anPart[i] = 0;
-                }
-            }
-        }
-        n = static_cast<long long>(img.pixelCount());
-    }
-    else
-    {
-        forEachMasked(img, mask, [&](const unsigned char& v) {
-            ++anHist[v];
-            ++n;
-        });
-    }
-    return n;
-}
-} // namespace
-
 int ToneTools::getOTSU(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask)
 {
     if (puchImg == nullptr || nWidth < 1 || nHeight < 1)
         return 0;
-    long long anHist[256];
+    long long anHist[256] = {};
     const ConstGrayView img(puchImg, nWidth, nHeight);
-    if (maskedHistogram(img, Mask::like(puchMask, img), anHist) == 0)
+    if (GrayLoops::histogram(img, Mask::like(puchMask, img), anHist) == 0)
         return 0;
     float afCount[256];
     float afSum[256];
