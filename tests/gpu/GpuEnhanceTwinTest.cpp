@@ -75,52 +75,25 @@ std::vector<unsigned char> refClean(bool colour, const std::vector<unsigned char
     return out;
 }
 
-// Separable Gaussian over the taps that fall inside, in double; floatTaps
-// selects the single-precision taps of the GPU form, else the processor's.
-std::vector<unsigned char> refGauss(bool colour, const std::vector<unsigned char>& in, int w, int h, float sigma,
-                                    bool floatTaps)
+// Separable Gaussian with the twin's single-precision taps over the taps that
+// fall inside, sums in double. (The processor form is the library's: see
+// GpuDenoiseLibraryTest.cpp.)
+std::vector<unsigned char> refGauss(bool colour, const std::vector<unsigned char>& in, int w, int h, float sigma)
 {
-    int n;
-    std::vector<double> taps;
-    if (sigma > 40.0f)
-    {
-        n = 241;
-    }
-    else
-    {
-        n = int(2.0 * ceilf(3.0f * sigma) + 1.0);
-    }
+    const int n = sigma > 40.0f ? 241 : int(2.0 * ceilf(3.0f * sigma) + 1.0);
     const int half = n / 2;
-    if (floatTaps)
+    const float a = sigma > 40.0f ? -0.0003125f : -0.5f / (sigma * sigma);
+    const float c = sigma > 40.0f ? 100.26509f : float(1.0 / sqrt(double(-a) / 3.14159));
+    std::vector<float> taps(n);
+    float s = 0.0f;
+    for (int k = -half; k <= half; ++k)
     {
-        const float a = sigma > 40.0f ? -0.0003125f : -0.5f / (sigma * sigma);
-        const float c = sigma > 40.0f ? 100.26509f : float(1.0 / sqrt(double(-a) / 3.14159));
-        std::vector<float> t(n);
-        float s = 0.0f;
-        for (int k = -half; k <= half; ++k)
-        {
-            t[k + half] = c * expf(float(k * k) * a);
-            s += t[k + half];
-        }
-        for (float v : t)
-        {
-            taps.push_back(double(v / s));
-        }
+        taps[k + half] = c * expf(float(k * k) * a);
+        s += taps[k + half];
     }
-    else
+    for (float& v : taps)
     {
-        const double a = sigma > 40.0f ? -0.0003125 : -0.5 / double(sigma * sigma);
-        const double c = sigma > 40.0f ? 100.26508864006455 : 1.0 / sqrt(-a / 3.14159);
-        double s = 0.0;
-        for (int k = -half; k <= half; ++k)
-        {
-            taps.push_back(c * exp(double(k * k) * a));
-            s += taps.back();
-        }
-        for (double& v : taps)
-        {
-            v /= s;
-        }
+        v /= s;
     }
     const int px = colour ? 3 : 1;
     const size_t stride = colour ? dibStrideOf(w) : size_t(w);
@@ -146,9 +119,8 @@ std::vector<unsigned char> refGauss(bool colour, const std::vector<unsigned char
                         {
                             continue;
                         }
-                        const unsigned char v = src[yy * stride + xx * px + c];
-                        sum += floatTaps ? double(float(v) * float(taps[k + half])) : v * taps[k + half];
-                        wt += taps[k + half];
+                        sum += double(float(src[yy * stride + xx * px + c]) * taps[k + half]);
+                        wt += double(taps[k + half]);
                     }
                     dst[y * stride + x * px + c] = (unsigned char)(int)(sum / wt);
                 }
@@ -392,7 +364,7 @@ TEST_P(GpuEnhanceTwin, CleanPhotoGrayFlatAreasAndClampedParameters)
     EXPECT_EQ(refClean(false, noisy, w, h, 10, 20), a);
 }
 
-TEST_P(GpuEnhanceTwin, GaussianSmoothingFollowsItsTapsAndStaysWithinOneLevelOfTheProcessor)
+TEST_P(GpuEnhanceTwin, GaussianSmoothingFollowsItsSinglePrecisionTaps)
 {
     const int w = 41;
     const int h = 19;
@@ -401,15 +373,13 @@ TEST_P(GpuEnhanceTwin, GaussianSmoothingFollowsItsTapsAndStaysWithinOneLevelOfTh
         const std::vector<unsigned char> gray = randomBytes(size_t(w) * h, 24);
         Guarded img(gray);
         LumoDeNouse::GaussianSmoothGray(env(), launcher(), img.data(), w, h, sigma);
-        EXPECT_EQ(refGauss(false, gray, w, h, sigma, true), img.bytes()) << "sigma " << sigma;
-        EXPECT_LE(maxDiffOf(refGauss(false, gray, w, h, sigma, false), img.bytes()), 1);
+        EXPECT_EQ(refGauss(false, gray, w, h, sigma), img.bytes()) << "sigma " << sigma;
         EXPECT_TRUE(img.guardsIntact());
 
         std::vector<unsigned char> dib = randomBytes(dibStrideOf(w) * h, 25);
         Guarded imgDib(dib);
         LumoDeNouse::GaussianSmoothDIB(env(), launcher(), imgDib.data(), w, h, sigma);
-        EXPECT_EQ(refGauss(true, dib, w, h, sigma, true), imgDib.bytes()) << "sigma " << sigma;
-        EXPECT_LE(maxDiffOf(refGauss(true, dib, w, h, sigma, false), imgDib.bytes()), 1);
+        EXPECT_EQ(refGauss(true, dib, w, h, sigma), imgDib.bytes()) << "sigma " << sigma;
     }
 }
 
