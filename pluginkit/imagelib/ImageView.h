@@ -31,6 +31,16 @@
 #include <cstddef>
 #include <type_traits>
 
+// Hot loops marked NIVO_VECTOR_CLONES are compiled twice on x86-64, for AVX2
+// and for the base instruction set, and the loader picks the one the
+// processor runs; both give the same bytes (no fused operations). Elsewhere
+// (the 32-bit ARM board) the plain loop is compiled once.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define NIVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NIVO_VECTOR_CLONES
+#endif
+
 namespace Nivo
 {
 
@@ -209,6 +219,18 @@ inline void forEachMasked(const ImageView<T>& img, const Mask& mask, Fn fn)
 
 // ---------------------------------------------------------------------------
 // Conversions
+
+// Gray of a DIB pixel (blue, green, red): (0.587 G + 0.299 R) + 0.114 B in
+// double precision; operations truncate it (grayOfDIB) or round it to float.
+inline double grayValueOfDIB(const unsigned char* puchPix)
+{
+    return (0.587 * puchPix[1] + 0.299 * puchPix[2]) + 0.114 * puchPix[0];
+}
+
+inline int grayOfDIB(const unsigned char* puchPix)
+{
+    return static_cast<int>(grayValueOfDIB(puchPix));
+}
 
 // Truncation toward zero that stays defined for any float: values beyond
 // +-2e9 saturate, not-a-number gives INT_MIN (outside every accepted range).
