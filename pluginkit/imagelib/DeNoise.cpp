@@ -7,6 +7,7 @@
 
 #include "CUDA_DeNouse.h"
 #include "ImageFormat.h"
+#include "ImageView.h"
 
 namespace {
 
@@ -408,11 +409,162 @@ inline uchar quotientByte(double dSum, double dWeight)
     return static_cast<uchar>(static_cast<int>(dSum / dWeight));
 }
 
-// One pass along rows (horizontal) of C-byte pixels: interior pixels sum
-// all taps in order through a row of accumulators, border pixels the taps
-// inside the row.
+// Each pass first sums in single precision with taps already divided by the
+// weight, which is fast, and knows how far that can be from the double
+// quotient: float taps, products and sums each err by at most 2^-24 of
+// at most 255 x (the taps' sum), so the error is below 255 (n + 3) 2^-24.
+// Where the truncation of the value plus or minus twice that bound is one
+// integer, it is the truncation of the double quotient; elsewhere (flat
+// areas, ramps: quotients at or next to an integer) the double sums are
+// formed as the rule gives them.
+struct GaussPass
+{
+    std::vector<float> vTaps; // taps / weight, single precision
+    float fMargin;
+
+    void plan(const double* pdTaps, int n, double dWeight)
+    {
+        vTaps.resize(n);
+        for (int k = 0; k < n; ++k)
+        {
+            vTaps[k] = static_cast<float>(pdTaps[k] / dWeight);
+        }
+        fMargin = static_cast<float>(255.0 * (n + 3) * 2.0 * std::ldexp(1.0, -24));
+    }
+};
+
+// acc[j] = sum over k of rows[k][j] x taps[k], for j in 0..count-1, in
+// blocks of 16 kept in registers over all taps. With symmetric taps the rows
+// at equal distances are added first (sums of two integers below 2^24: exact).
+NIVO_VECTOR_CLONES
+void approxSums(const float* const* ppfRows, const float* pfTaps, int n, float* pfAcc, int nCount)
+{
+    enum { BLOCK = 16 };
+    bool bSymmetric = (n & 1) == 1;
+    for (int k = 0; bSymmetric && k < n / 2; ++k)
+    {
+        bSymmetric = pfTaps[k] == pfTaps[n - 1 - k];
+    }
+    const int nHalf = n / 2;
+    int j = 0;
+    for (; j + BLOCK <= nCount; j += BLOCK)
+    {
+        float a[BLOCK];
+        if (bSymmetric)
+        {
+            const float* m = ppfRows[nHalf] + j;
+            const float tm = pfTaps[nHalf];
+            for (int q = 0; q < BLOCK; ++q)
+            {
+                a[q] = m[q] * tm;
+            }
+            for (int k = 0; k < nHalf; ++k)
+            {
+                const float* lo = ppfRows[k] + j;
+                const float* hi = ppfRows[n - 1 - k] + j;
+                const float t = pfTaps[k];
+                for (int q = 0; q < BLOCK; ++q)
+                {
+                    a[q] += (lo[q] + hi[q]) * t;
+                }
+            }
+        }
+        else
+        {
+            for (int q = 0; q < BLOCK; ++q)
+            {
+                a[q] = 0.0f;
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const float* r = ppfRows[k] + j;
+                const float t = pfTaps[k];
+                for (int q = 0; q < BLOCK; ++q)
+                {
+                    a[q] += r[q] * t;
+                }
+            }
+        }
+        for (int q = 0; q < BLOCK; ++q)
+        {
+            pfAcc[j + q] = a[q];
+        }
+    }
+    for (; j < nCount; ++j)
+    {
+        float a = 0.0f;
+        for (int k = 0; k < n; ++k)
+        {
+            a += ppfRows[k][j] * pfTaps[k];
+        }
+        pfAcc[j] = a;
+    }
+}
+
+// The settled bytes into out; unsure[j] = 1 where the bound leaves the
+// truncation open.
+NIVO_VECTOR_CLONES
+void settleSums(const float* pfAcc, float fMargin, uchar* puchOut, uchar* puchUnsure, int nCount)
+{
+    for (int j = 0; j < nCount; ++j)
+    {
+        const int nLow = static_cast<int>(pfAcc[j] - fMargin);
+        const int nHigh = static_cast<int>(pfAcc[j] + fMargin);
+        puchOut[j] = static_cast<uchar>(nLow);
+        puchUnsure[j] = static_cast<uchar>(nLow != nHigh);
+    }
+}
+
+// Calls fn(j) for every j with unsure[j] set, eight flags at a time.
+template <class Fn>
+void forEachUnsure(const uchar* puchUnsure, int nCount, Fn fn)
+{
+    int j = 0;
+    for (; j + 8 <= nCount; j += 8)
+    {
+        uint64_t nFlags;
+        std::memcpy(&nFlags, puchUnsure + j, 8);
+        if (nFlags == 0)
+        {
+            continue;
+        }
+        for (int q = j; q < j + 8; ++q)
+        {
+            if (puchUnsure[q] != 0)
+            {
+                fn(q);
+            }
+        }
+    }
+    for (; j < nCount; ++j)
+    {
+        if (puchUnsure[j] != 0)
+        {
+            fn(j);
+        }
+    }
+}
+
+NIVO_VECTOR_CLONES
+void bytesToFloats(const uchar* puchSrc, float* pfDst, int nCount)
+{
+    for (int j = 0; j < nCount; ++j)
+    {
+        pfDst[j] = static_cast<float>(puchSrc[j]);
+    }
+}
+
+struct GaussScratch
+{
+    std::vector<float> vRow;
+    std::vector<float> vAcc;
+    std::vector<uchar> vUnsure;
+    std::vector<const float*> vRows;
+};
+
+// The horizontal pass over rows of C-byte pixels.
 void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int h, int C,
-               const std::vector<double>& vTaps, std::vector<double>& vAcc)
+               const std::vector<double>& vTaps, GaussScratch& s)
 {
     const int n = static_cast<int>(vTaps.size());
     const int nHalf = n / 2;
@@ -421,40 +573,44 @@ void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int 
     {
         dFull += vTaps[k];
     }
-    const int nInnerFrom = nHalf;
-    const int nInnerTo = w - nHalf; // exclusive
+    GaussPass sPass;
+    sPass.plan(vTaps.data(), n, dFull);
+    const int nRowBytes = w * C;
+    const int j0 = nHalf * C;                   // first interior byte
+    const int nCount = nRowBytes - 2 * nHalf * C; // interior bytes
+    s.vRow.resize(nRowBytes);
+    s.vAcc.resize(nRowBytes);
+    s.vUnsure.resize(nRowBytes);
+    s.vRows.resize(n);
     for (int y = 0; y < h; ++y)
     {
-        const uchar* s = puchSrc + y * nStride;
-        uchar* d = puchDst + y * nStride;
-        if (nInnerTo > nInnerFrom)
+        const uchar* src = puchSrc + y * nStride;
+        uchar* dst = puchDst + y * nStride;
+        if (nCount > 0)
         {
-            const int j0 = nInnerFrom * C;
-            const int nCount = (nInnerTo - nInnerFrom) * C;
-            double* acc = vAcc.data();
-            for (int j = 0; j < nCount; ++j)
-            {
-                acc[j] = 0.0;
-            }
+            bytesToFloats(src, s.vRow.data(), nRowBytes);
             for (int k = 0; k < n; ++k)
             {
-                const uchar* sk = s + j0 + (k - nHalf) * C;
-                const double t = vTaps[k];
-                for (int j = 0; j < nCount; ++j)
+                s.vRows[k] = s.vRow.data() + k * C;
+            }
+            approxSums(s.vRows.data(), sPass.vTaps.data(), n, s.vAcc.data(), nCount);
+            settleSums(s.vAcc.data(), sPass.fMargin, dst + j0, s.vUnsure.data(), nCount);
+            forEachUnsure(s.vUnsure.data(), nCount, [&](int j) {
+                // Byte j0 + j: its taps start at byte j.
+                double dSum = 0.0;
+                for (int k = 0; k < n; ++k)
                 {
-                    acc[j] += static_cast<double>(sk[j]) * t;
+                    dSum += static_cast<double>(src[j + k * C]) * vTaps[k];
                 }
-            }
-            for (int j = 0; j < nCount; ++j)
-            {
-                d[j0 + j] = quotientByte(acc[j], dFull);
-            }
+                dst[j0 + j] = quotientByte(dSum, dFull);
+            });
         }
+        // Pixels whose taps reach beyond the row: the taps inside.
         for (int x = 0; x < w; ++x)
         {
-            if (x == nInnerFrom && nInnerTo > nInnerFrom)
+            if (nCount > 0 && x == nHalf)
             {
-                x = nInnerTo - 1;
+                x = w - nHalf - 1;
                 continue;
             }
             for (int c = 0; c < C; ++c)
@@ -468,49 +624,56 @@ void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int 
                     {
                         continue;
                     }
-                    dSum += static_cast<double>(s[xx * C + c]) * vTaps[k + nHalf];
+                    dSum += static_cast<double>(src[xx * C + c]) * vTaps[k + nHalf];
                     dWeight += vTaps[k + nHalf];
                 }
-                d[x * C + c] = quotientByte(dSum, dWeight);
+                dst[x * C + c] = quotientByte(dSum, dWeight);
             }
         }
     }
 }
 
-// The vertical pass: every pixel of a row has the same taps inside.
+// The vertical pass: every pixel of a row has the same taps inside. Rows are
+// converted to float once, into a ring of n rows.
 void gaussColumns(const uchar* puchSrc, uchar* puchDst, size_t nStride, int nRowBytes, int h,
-                  const std::vector<double>& vTaps, std::vector<double>& vAcc)
+                  const std::vector<double>& vTaps, GaussScratch& s)
 {
     const int n = static_cast<int>(vTaps.size());
     const int nHalf = n / 2;
-    double* acc = vAcc.data();
+    std::vector<float> vRing(static_cast<size_t>(n) * nRowBytes);
+    s.vAcc.resize(nRowBytes);
+    s.vUnsure.resize(nRowBytes);
+    s.vRows.resize(n);
+    int nConverted = 0; // rows 0 .. nConverted - 1 are in the ring
+    GaussPass sPass;
     for (int y = 0; y < h; ++y)
     {
-        for (int j = 0; j < nRowBytes; ++j)
+        const int k0 = y - nHalf < 0 ? nHalf - y : 0;                 // first tap inside
+        const int k1 = y + nHalf >= h ? nHalf + (h - 1 - y) : n - 1;  // last tap inside
+        for (; nConverted <= y + k1 - nHalf; ++nConverted)
         {
-            acc[j] = 0.0;
+            bytesToFloats(puchSrc + nConverted * nStride,
+                          vRing.data() + static_cast<size_t>(nConverted % n) * nRowBytes, nRowBytes);
         }
         double dWeight = 0.0;
-        for (int k = -nHalf; k <= nHalf; ++k)
+        for (int k = k0; k <= k1; ++k)
         {
-            const int yy = y + k;
-            if (yy < 0 || yy >= h)
-            {
-                continue;
-            }
-            const uchar* s = puchSrc + yy * nStride;
-            const double t = vTaps[k + nHalf];
-            for (int j = 0; j < nRowBytes; ++j)
-            {
-                acc[j] += static_cast<double>(s[j]) * t;
-            }
-            dWeight += t;
+            dWeight += vTaps[k];
+            s.vRows[k - k0] = vRing.data() + static_cast<size_t>((y + k - nHalf) % n) * nRowBytes;
         }
-        uchar* d = puchDst + y * nStride;
-        for (int j = 0; j < nRowBytes; ++j)
-        {
-            d[j] = quotientByte(acc[j], dWeight);
-        }
+        const int nUsed = k1 - k0 + 1;
+        sPass.plan(vTaps.data() + k0, nUsed, dWeight);
+        uchar* dst = puchDst + y * nStride;
+        approxSums(s.vRows.data(), sPass.vTaps.data(), nUsed, s.vAcc.data(), nRowBytes);
+        settleSums(s.vAcc.data(), sPass.fMargin, dst, s.vUnsure.data(), nRowBytes);
+        forEachUnsure(s.vUnsure.data(), nRowBytes, [&](int j) {
+            double dSum = 0.0;
+            for (int k = k0; k <= k1; ++k)
+            {
+                dSum += static_cast<double>(puchSrc[(y + k - nHalf) * nStride + j]) * vTaps[k];
+            }
+            dst[j] = quotientByte(dSum, dWeight);
+        });
     }
 }
 
@@ -526,9 +689,9 @@ void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma,
         return;
     }
     const size_t nStride = C == 3 ? static_cast<size_t>(Nivo::ImageFormat::DIBStride(w)) : static_cast<size_t>(w);
-    std::vector<double> vAcc(static_cast<size_t>(w) * C);
-    gaussRows(puchImg, puchWork, nStride, w, h, C, vTaps, vAcc);
-    gaussColumns(puchWork, puchImg, nStride, w * C, h, vTaps, vAcc);
+    GaussScratch s;
+    gaussRows(puchImg, puchWork, nStride, w, h, C, vTaps, s);
+    gaussColumns(puchWork, puchImg, nStride, w * C, h, vTaps, s);
 }
 
 // ------------------------------------------------------------ box blur
