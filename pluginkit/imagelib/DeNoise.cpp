@@ -185,45 +185,83 @@ void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
 
 // ------------------------------------------------------------ median
 
-// Running histogram of 256 fine and 16 coarse bins.
+// Running histogram of 256 fine and 16 coarse bins (value / 16) that also
+// follows its median: m is the last median and nBelow the count of values
+// below it, so that finding the next one walks from there, a coarse bin at a
+// time where a whole bin lies on one side (at most 16 coarse plus 16 fine
+// steps, usually a few). The fine counts are spread over four banks by the
+// caller's lane (the row in the window), so that a column of equal values
+// does not make one long chain of increments of one counter.
 struct MedianHistogram
 {
-    int anFine[256];
-    int anCoarse[16];
+    enum { BANKS = 4 };
+    int anFine[BANKS][256];
+    int anCoarseBank[BANKS][16];
+    int m;
+    int nBelow;
 
     void clear()
     {
         std::memset(anFine, 0, sizeof(anFine));
-        std::memset(anCoarse, 0, sizeof(anCoarse));
+        std::memset(anCoarseBank, 0, sizeof(anCoarseBank));
+        m = 0;
+        nBelow = 0;
     }
 
-    void add(int v)
+    void add(int v, size_t nLane)
     {
-        ++anFine[v];
-        ++anCoarse[v >> 4];
+        ++anFine[nLane & (BANKS - 1)][v];
+        ++anCoarseBank[nLane & (BANKS - 1)][v >> 4];
+        nBelow += v < m ? 1 : 0;
     }
 
-    void remove(int v)
+    void remove(int v, size_t nLane)
     {
-        --anFine[v];
-        --anCoarse[v >> 4];
+        --anFine[nLane & (BANKS - 1)][v];
+        --anCoarseBank[nLane & (BANKS - 1)][v >> 4];
+        nBelow -= v < m ? 1 : 0;
+    }
+
+    int fine(int v) const
+    {
+        return (anFine[0][v] + anFine[1][v]) + (anFine[2][v] + anFine[3][v]);
+    }
+
+    int coarse(int c) const
+    {
+        return (anCoarseBank[0][c] + anCoarseBank[1][c]) + (anCoarseBank[2][c] + anCoarseBank[3][c]);
     }
 
     // Smallest value whose cumulative count exceeds nHalf.
-    int find(int nHalf) const
+    int find(int nHalf)
     {
-        int nSum = 0;
-        int c = 0;
-        while (nSum + anCoarse[c] <= nHalf)
+        while (nBelow > nHalf)
         {
-            nSum += anCoarse[c++];
+            if ((m & 15) == 0 && nBelow - coarse((m >> 4) - 1) > nHalf)
+            {
+                m -= 16;
+                nBelow -= coarse(m >> 4);
+            }
+            else
+            {
+                --m;
+                nBelow -= fine(m);
+            }
         }
-        int v = c << 4;
-        while (nSum + anFine[v] <= nHalf)
+        while (nBelow + fine(m) <= nHalf)
         {
-            nSum += anFine[v++];
+            if ((m & 15) == 0 && nBelow + coarse(m >> 4) <= nHalf)
+            {
+                nBelow += coarse(m >> 4);
+                m += 16;
+            }
+            else
+            {
+                nBelow += fine(m);
+                ++m;
+            }
         }
-        return v;
+        return m;
     }
 };
 
@@ -283,6 +321,74 @@ void median3x3(const uchar* puchSrc, uchar* puchDst, int w, int h)
     }
 }
 
+// Median of 5 x 5 (radius 2) by a selection network of 99 compare-exchanges
+// whose middle output is the median (checked on every 0-1 input), applied to
+// blocks of 32 pixels at once.
+const unsigned char g_auchMedian25[99][2] = {
+    {0, 1}, {3, 4}, {2, 4}, {2, 3}, {6, 7}, {5, 7}, {5, 6}, {9, 10}, {8, 10},
+    {8, 9}, {12, 13}, {11, 13}, {11, 12}, {15, 16}, {14, 16}, {14, 15}, {18, 19}, {17, 19},
+    {17, 18}, {21, 22}, {20, 22}, {20, 21}, {23, 24}, {2, 5}, {3, 6}, {0, 6}, {0, 3},
+    {4, 7}, {1, 7}, {1, 4}, {11, 14}, {8, 14}, {8, 11}, {12, 15}, {9, 15}, {9, 12},
+    {13, 16}, {10, 16}, {10, 13}, {20, 23}, {17, 23}, {17, 20}, {21, 24}, {18, 24}, {18, 21},
+    {19, 22}, {8, 17}, {9, 18}, {0, 18}, {0, 9}, {10, 19}, {1, 19}, {1, 10}, {11, 20},
+    {2, 20}, {2, 11}, {12, 21}, {3, 21}, {3, 12}, {13, 22}, {4, 22}, {4, 13}, {14, 23},
+    {5, 23}, {5, 14}, {15, 24}, {6, 24}, {6, 15}, {7, 16}, {7, 19}, {13, 21}, {15, 23},
+    {7, 13}, {7, 15}, {1, 9}, {3, 11}, {5, 17}, {11, 17}, {9, 17}, {4, 10}, {6, 12},
+    {7, 14}, {4, 6}, {4, 7}, {12, 14}, {10, 14}, {6, 7}, {10, 12}, {6, 10}, {6, 17},
+    {12, 17}, {7, 17}, {7, 10}, {12, 18}, {7, 12}, {10, 18}, {12, 20}, {10, 20}, {10, 12},
+};
+
+NIVO_VECTOR_CLONES
+void median25Block(uchar (*p)[32])
+{
+    for (int c = 0; c < 99; ++c)
+    {
+        uchar* a = p[g_auchMedian25[c][0]];
+        uchar* b = p[g_auchMedian25[c][1]];
+        for (int q = 0; q < 32; ++q)
+        {
+            const uchar lo = min8(a[q], b[q]);
+            const uchar hi = max8(a[q], b[q]);
+            a[q] = lo;
+            b[q] = hi;
+        }
+    }
+}
+
+void median5x5(const uchar* puchSrc, uchar* puchDst, int w, int h)
+{
+    enum { B = 32 };
+    // Five rows padded by two on each side with the edge values, and room
+    // for a last block reaching beyond the row.
+    const int nPadded = w + 4 + B;
+    std::vector<uchar> vRows(static_cast<size_t>(5) * nPadded);
+    uchar auchBlock[25][B];
+    for (int y = 0; y < h; ++y)
+    {
+        for (int dy = 0; dy < 5; ++dy)
+        {
+            const uchar* s = puchSrc + static_cast<size_t>(clampInt(y + dy - 2, 0, h - 1)) * w;
+            uchar* d = vRows.data() + static_cast<size_t>(dy) * nPadded;
+            d[0] = d[1] = s[0];
+            std::memcpy(d + 2, s, w);
+            std::memset(d + w + 2, s[w - 1], nPadded - w - 2);
+        }
+        uchar* out = puchDst + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; x += B)
+        {
+            for (int dy = 0; dy < 5; ++dy)
+            {
+                for (int dx = 0; dx < 5; ++dx)
+                {
+                    std::memcpy(auchBlock[dy * 5 + dx], vRows.data() + static_cast<size_t>(dy) * nPadded + x + dx, B);
+                }
+            }
+            median25Block(auchBlock);
+            std::memcpy(out + x, auchBlock[12], static_cast<size_t>(w - x < B ? w - x : B));
+        }
+    }
+}
+
 // Median of the gray plane into dst with the running histogram along each
 // row; with a colour table (DIB source) dst gets the colour last added for the
 // median gray.
@@ -298,7 +404,7 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
     uchar auchTable[256][3] = {};
     auto add = [&](size_t k, int x) {
         const int v = vRows[k][x];
-        sHist.add(v);
+        sHist.add(v, k);
         if (puchDIB != nullptr)
         {
             const uchar* p = vDibRows[k] + 3 * x;
@@ -331,7 +437,7 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
                 const int nIn = vPos[x + 2 * r];
                 for (size_t k = 0; k < vRows.size(); ++k)
                 {
-                    sHist.remove(vRows[k][nOut]);
+                    sHist.remove(vRows[k][nOut], k);
                 }
                 for (size_t k = 0; k < vRows.size(); ++k)
                 {
@@ -717,41 +823,60 @@ struct BoxDivider
     bool m_bMagic;
 };
 
+// Window sums out[x] = P[x + 2r + 1] - P[x] over the prefix sums P of the
+// row padded by r repeated edge values, divided by 2r + 1.
+NIVO_VECTOR_CLONES
+void boxDifferences(const uint32_t* pnPrefix, int nSpan, uchar* puchOut, int nStep, int w, uint32_t nM)
+{
+    for (int x = 0; x < w; ++x)
+    {
+        const uint32_t nSum = pnPrefix[x + nSpan] - pnPrefix[x];
+        puchOut[x * nStep] = static_cast<uchar>((uint64_t(nSum) * nM) >> 32);
+    }
+}
+
 // Horizontal pass of C-byte pixels: rows of nStride bytes into the plane
-// (rows of C w bytes).
+// (rows of C w bytes). The clamped window sums are the running sums of the
+// rule, formed as differences of prefix sums: one dependent addition a pixel.
 void boxRows(const uchar* puchSrc, size_t nStride, uchar* puchPlane, int w, int h, int C, int r,
              const BoxDivider& cDiv)
 {
+    const int nSpan = 2 * r + 1;
+    std::vector<uint32_t> vPrefix(static_cast<size_t>(w) + nSpan + 1);
+    uint32_t* P = vPrefix.data();
     for (int y = 0; y < h; ++y)
     {
         const uchar* s = puchSrc + y * nStride;
         uchar* d = puchPlane + static_cast<size_t>(y) * w * C;
         for (int c = 0; c < C; ++c)
         {
-            uint32_t nSum = 0;
-            for (int dx = -r; dx <= r; ++dx)
+            uint32_t nRun = 0;
+            P[0] = 0;
+            const uint32_t nFirst = s[c];
+            const uint32_t nLast = s[(w - 1) * C + c];
+            int i = 1;
+            for (int k = 0; k < r; ++k, ++i)
             {
-                nSum += s[clampInt(dx, 0, w - 1) * C + c];
+                P[i] = nRun += nFirst;
             }
-            const int nSafe = w - r - 1; // x below this: x + r + 1 inside
-            int x = 0;
-            for (; x < w && x <= r; ++x)
+            for (int x = 0; x < w; ++x, ++i)
             {
-                d[x * C + c] = static_cast<uchar>(cDiv(nSum));
-                nSum += s[(x + r + 1 < w ? x + r + 1 : w - 1) * C + c];
-                nSum -= s[c];
+                P[i] = nRun += s[x * C + c];
             }
-            for (; x < nSafe; ++x)
+            for (int k = 0; k < r; ++k, ++i)
             {
-                d[x * C + c] = static_cast<uchar>(cDiv(nSum));
-                nSum += s[(x + r + 1) * C + c];
-                nSum -= s[(x - r) * C + c];
+                P[i] = nRun += nLast;
             }
-            for (; x < w; ++x)
+            if (cDiv.m_bMagic)
             {
-                d[x * C + c] = static_cast<uchar>(cDiv(nSum));
-                nSum += s[(w - 1) * C + c];
-                nSum -= s[(x - r > 0 ? x - r : 0) * C + c];
+                boxDifferences(P, nSpan, d + c, C, w, cDiv.m_nM);
+            }
+            else
+            {
+                for (int x = 0; x < w; ++x)
+                {
+                    d[x * C + c] = static_cast<uchar>((P[x + nSpan] - P[x]) / cDiv.m_nD);
+                }
             }
         }
     }
@@ -873,6 +998,10 @@ void DeNoise::MiddleValueGray(char* pchWork, unsigned char* puchImg, int nWidth,
     if (r == 1)
     {
         median3x3(puchImg, puchWork, nWidth, nHeight);
+    }
+    else if (r == 2)
+    {
+        median5x5(puchImg, puchWork, nWidth, nHeight);
     }
     else
     {

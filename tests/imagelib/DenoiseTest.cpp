@@ -18,7 +18,7 @@ struct Size
     int h;
 };
 
-const Size kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {17, 11}, {40, 23}};
+const Size kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {17, 11}, {40, 23}, {70, 9}};
 
 } // namespace
 
@@ -111,11 +111,19 @@ TEST(DeNoiseMedian, EqualsSortedWindowsOnRandomPictures)
     {
         for (int r : {1, 2, 3, 7, 150})
         {
-            const Bytes src = randomBytes(size_t(s.w) * s.h, unsigned(s.w * 13 + s.h + r));
-            Bytes img = src;
-            Bytes work(img.size());
-            DeNoise::MiddleValueGray(reinterpret_cast<char*>(work.data()), img.data(), s.w, s.h, r);
-            ASSERT_EQ(medianGray(src, s.w, s.h, r > 100 ? 100 : r), img) << s.w << "x" << s.h << " r " << r;
+            // Random levels, and black and white only (medians that jump).
+            Bytes twoLevels = randomBytes(size_t(s.w) * s.h, unsigned(s.w * 17 + s.h + r), 0, 1);
+            for (auto& v : twoLevels)
+            {
+                v = v != 0 ? 255 : 0;
+            }
+            for (const Bytes& src : {randomBytes(size_t(s.w) * s.h, unsigned(s.w * 13 + s.h + r)), twoLevels})
+            {
+                Bytes img = src;
+                Bytes work(img.size());
+                DeNoise::MiddleValueGray(reinterpret_cast<char*>(work.data()), img.data(), s.w, s.h, r);
+                ASSERT_EQ(medianGray(src, s.w, s.h, r > 100 ? 100 : r), img) << s.w << "x" << s.h << " r " << r;
+            }
         }
     }
 }
