@@ -189,37 +189,28 @@ void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
 // follows its median: m is the last median and nBelow the count of values
 // below it, so that finding the next one walks from there, a coarse bin at a
 // time where a whole bin lies on one side (at most 16 coarse plus 16 fine
-// steps, usually a few). The fine counts are spread over four banks by the
+// steps, usually a few). The counts are spread over four banks by the
 // caller's lane (the row in the window), so that a column of equal values
-// does not make one long chain of increments of one counter.
+// does not make one long chain of increments of one counter. m and nBelow are
+// the caller's locals (kept in registers, apart from the counters' stores).
 struct MedianHistogram
 {
     enum { BANKS = 4 };
     int anFine[BANKS][256];
-    int anCoarseBank[BANKS][16];
-    int m;
-    int nBelow;
+    int anCoarse[BANKS][16];
 
     void clear()
     {
         std::memset(anFine, 0, sizeof(anFine));
-        std::memset(anCoarseBank, 0, sizeof(anCoarseBank));
-        m = 0;
-        nBelow = 0;
+        std::memset(anCoarse, 0, sizeof(anCoarse));
     }
 
-    void add(int v, size_t nLane)
+    // +1 to add, -1 to remove; returns the change of the count below m.
+    int change(int v, size_t nLane, int nSign, int m)
     {
-        ++anFine[nLane & (BANKS - 1)][v];
-        ++anCoarseBank[nLane & (BANKS - 1)][v >> 4];
-        nBelow += v < m ? 1 : 0;
-    }
-
-    void remove(int v, size_t nLane)
-    {
-        --anFine[nLane & (BANKS - 1)][v];
-        --anCoarseBank[nLane & (BANKS - 1)][v >> 4];
-        nBelow -= v < m ? 1 : 0;
+        anFine[nLane & (BANKS - 1)][v] += nSign;
+        anCoarse[nLane & (BANKS - 1)][v >> 4] += nSign;
+        return v < m ? nSign : 0;
     }
 
     int fine(int v) const
@@ -229,11 +220,12 @@ struct MedianHistogram
 
     int coarse(int c) const
     {
-        return (anCoarseBank[0][c] + anCoarseBank[1][c]) + (anCoarseBank[2][c] + anCoarseBank[3][c]);
+        return (anCoarse[0][c] + anCoarse[1][c]) + (anCoarse[2][c] + anCoarse[3][c]);
     }
 
-    // Smallest value whose cumulative count exceeds nHalf.
-    int find(int nHalf)
+    // Smallest value whose cumulative count exceeds nHalf, from m with nBelow
+    // values below it; both are moved to the result.
+    int find(int nHalf, int& m, int& nBelow) const
     {
         while (nBelow > nHalf)
         {
@@ -282,6 +274,7 @@ inline uchar med3(uchar a, uchar b, uchar c)
     return max8(min8(a, b), min8(max8(a, b), c));
 }
 
+NIVO_VECTOR_CLONES
 void median3x3(const uchar* puchSrc, uchar* puchDst, int w, int h)
 {
     // Columns padded by one on each side with the edge values.
@@ -322,38 +315,49 @@ void median3x3(const uchar* puchSrc, uchar* puchDst, int w, int h)
 }
 
 // Median of 5 x 5 (radius 2) by a selection network of 99 compare-exchanges
-// whose middle output is the median (checked on every 0-1 input), applied to
-// blocks of 32 pixels at once.
-const unsigned char g_auchMedian25[99][2] = {
-    {0, 1}, {3, 4}, {2, 4}, {2, 3}, {6, 7}, {5, 7}, {5, 6}, {9, 10}, {8, 10},
-    {8, 9}, {12, 13}, {11, 13}, {11, 12}, {15, 16}, {14, 16}, {14, 15}, {18, 19}, {17, 19},
-    {17, 18}, {21, 22}, {20, 22}, {20, 21}, {23, 24}, {2, 5}, {3, 6}, {0, 6}, {0, 3},
-    {4, 7}, {1, 7}, {1, 4}, {11, 14}, {8, 14}, {8, 11}, {12, 15}, {9, 15}, {9, 12},
-    {13, 16}, {10, 16}, {10, 13}, {20, 23}, {17, 23}, {17, 20}, {21, 24}, {18, 24}, {18, 21},
-    {19, 22}, {8, 17}, {9, 18}, {0, 18}, {0, 9}, {10, 19}, {1, 19}, {1, 10}, {11, 20},
-    {2, 20}, {2, 11}, {12, 21}, {3, 21}, {3, 12}, {13, 22}, {4, 22}, {4, 13}, {14, 23},
-    {5, 23}, {5, 14}, {15, 24}, {6, 24}, {6, 15}, {7, 16}, {7, 19}, {13, 21}, {15, 23},
-    {7, 13}, {7, 15}, {1, 9}, {3, 11}, {5, 17}, {11, 17}, {9, 17}, {4, 10}, {6, 12},
-    {7, 14}, {4, 6}, {4, 7}, {12, 14}, {10, 14}, {6, 7}, {10, 12}, {6, 10}, {6, 17},
-    {12, 17}, {7, 17}, {7, 10}, {12, 18}, {7, 12}, {10, 18}, {12, 20}, {10, 20}, {10, 12},
-};
+// whose middle output is the median (checked on every 0-1 input), on 32
+// pixels at once: each window position is a vector of 32 bytes.
+typedef uchar Bytes32 __attribute__((vector_size(32)));
+
+#define MEDIAN25_CX(a, b)                                                                                          \
+    {                                                                                                              \
+        const Bytes32 lo = p[a] < p[b] ? p[a] : p[b];                                                              \
+        p[b] = p[a] < p[b] ? p[b] : p[a];                                                                          \
+        p[a] = lo;                                                                                                 \
+    }
 
 NIVO_VECTOR_CLONES
-void median25Block(uchar (*p)[32])
+void median25Block(const uchar* const* ppuchRows, int x, uchar* puchOut)
 {
-    for (int c = 0; c < 99; ++c)
+    Bytes32 p[25];
+    for (int dy = 0; dy < 5; ++dy)
     {
-        uchar* a = p[g_auchMedian25[c][0]];
-        uchar* b = p[g_auchMedian25[c][1]];
-        for (int q = 0; q < 32; ++q)
+        for (int dx = 0; dx < 5; ++dx)
         {
-            const uchar lo = min8(a[q], b[q]);
-            const uchar hi = max8(a[q], b[q]);
-            a[q] = lo;
-            b[q] = hi;
+            std::memcpy(&p[dy * 5 + dx], ppuchRows[dy] + x + dx, sizeof(Bytes32));
         }
     }
+    MEDIAN25_CX(0, 1) MEDIAN25_CX(3, 4) MEDIAN25_CX(2, 4) MEDIAN25_CX(2, 3) MEDIAN25_CX(6, 7) MEDIAN25_CX(5, 7)
+    MEDIAN25_CX(5, 6) MEDIAN25_CX(9, 10) MEDIAN25_CX(8, 10) MEDIAN25_CX(8, 9) MEDIAN25_CX(12, 13) MEDIAN25_CX(11, 13)
+    MEDIAN25_CX(11, 12) MEDIAN25_CX(15, 16) MEDIAN25_CX(14, 16) MEDIAN25_CX(14, 15) MEDIAN25_CX(18, 19) MEDIAN25_CX(17, 19)
+    MEDIAN25_CX(17, 18) MEDIAN25_CX(21, 22) MEDIAN25_CX(20, 22) MEDIAN25_CX(20, 21) MEDIAN25_CX(23, 24) MEDIAN25_CX(2, 5)
+    MEDIAN25_CX(3, 6) MEDIAN25_CX(0, 6) MEDIAN25_CX(0, 3) MEDIAN25_CX(4, 7) MEDIAN25_CX(1, 7) MEDIAN25_CX(1, 4)
+    MEDIAN25_CX(11, 14) MEDIAN25_CX(8, 14) MEDIAN25_CX(8, 11) MEDIAN25_CX(12, 15) MEDIAN25_CX(9, 15) MEDIAN25_CX(9, 12)
+    MEDIAN25_CX(13, 16) MEDIAN25_CX(10, 16) MEDIAN25_CX(10, 13) MEDIAN25_CX(20, 23) MEDIAN25_CX(17, 23) MEDIAN25_CX(17, 20)
+    MEDIAN25_CX(21, 24) MEDIAN25_CX(18, 24) MEDIAN25_CX(18, 21) MEDIAN25_CX(19, 22) MEDIAN25_CX(8, 17) MEDIAN25_CX(9, 18)
+    MEDIAN25_CX(0, 18) MEDIAN25_CX(0, 9) MEDIAN25_CX(10, 19) MEDIAN25_CX(1, 19) MEDIAN25_CX(1, 10) MEDIAN25_CX(11, 20)
+    MEDIAN25_CX(2, 20) MEDIAN25_CX(2, 11) MEDIAN25_CX(12, 21) MEDIAN25_CX(3, 21) MEDIAN25_CX(3, 12) MEDIAN25_CX(13, 22)
+    MEDIAN25_CX(4, 22) MEDIAN25_CX(4, 13) MEDIAN25_CX(14, 23) MEDIAN25_CX(5, 23) MEDIAN25_CX(5, 14) MEDIAN25_CX(15, 24)
+    MEDIAN25_CX(6, 24) MEDIAN25_CX(6, 15) MEDIAN25_CX(7, 16) MEDIAN25_CX(7, 19) MEDIAN25_CX(13, 21) MEDIAN25_CX(15, 23)
+    MEDIAN25_CX(7, 13) MEDIAN25_CX(7, 15) MEDIAN25_CX(1, 9) MEDIAN25_CX(3, 11) MEDIAN25_CX(5, 17) MEDIAN25_CX(11, 17)
+    MEDIAN25_CX(9, 17) MEDIAN25_CX(4, 10) MEDIAN25_CX(6, 12) MEDIAN25_CX(7, 14) MEDIAN25_CX(4, 6) MEDIAN25_CX(4, 7)
+    MEDIAN25_CX(12, 14) MEDIAN25_CX(10, 14) MEDIAN25_CX(6, 7) MEDIAN25_CX(10, 12) MEDIAN25_CX(6, 10) MEDIAN25_CX(6, 17)
+    MEDIAN25_CX(12, 17) MEDIAN25_CX(7, 17) MEDIAN25_CX(7, 10) MEDIAN25_CX(12, 18) MEDIAN25_CX(7, 12) MEDIAN25_CX(10, 18)
+    MEDIAN25_CX(12, 20) MEDIAN25_CX(10, 20) MEDIAN25_CX(10, 12)
+    std::memcpy(puchOut, &p[12], sizeof(Bytes32));
 }
+
+#undef MEDIAN25_CX
 
 void median5x5(const uchar* puchSrc, uchar* puchDst, int w, int h)
 {
@@ -362,7 +366,8 @@ void median5x5(const uchar* puchSrc, uchar* puchDst, int w, int h)
     // for a last block reaching beyond the row.
     const int nPadded = w + 4 + B;
     std::vector<uchar> vRows(static_cast<size_t>(5) * nPadded);
-    uchar auchBlock[25][B];
+    const uchar* apuchRows[5];
+    uchar auchOut[B];
     for (int y = 0; y < h; ++y)
     {
         for (int dy = 0; dy < 5; ++dy)
@@ -372,19 +377,18 @@ void median5x5(const uchar* puchSrc, uchar* puchDst, int w, int h)
             d[0] = d[1] = s[0];
             std::memcpy(d + 2, s, w);
             std::memset(d + w + 2, s[w - 1], nPadded - w - 2);
+            apuchRows[dy] = d;
         }
         uchar* out = puchDst + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; x += B)
+        int x = 0;
+        for (; x + B <= w; x += B)
         {
-            for (int dy = 0; dy < 5; ++dy)
-            {
-                for (int dx = 0; dx < 5; ++dx)
-                {
-                    std::memcpy(auchBlock[dy * 5 + dx], vRows.data() + static_cast<size_t>(dy) * nPadded + x + dx, B);
-                }
-            }
-            median25Block(auchBlock);
-            std::memcpy(out + x, auchBlock[12], static_cast<size_t>(w - x < B ? w - x : B));
+            median25Block(apuchRows, x, out + x);
+        }
+        if (x < w)
+        {
+            median25Block(apuchRows, x, auchOut);
+            std::memcpy(out + x, auchOut, static_cast<size_t>(w - x));
         }
     }
 }
@@ -401,10 +405,12 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
     std::vector<const uchar*> vRows(2 * static_cast<size_t>(r) + 1);
     std::vector<const uchar*> vDibRows(vRows.size());
     MedianHistogram sHist;
+    int m = 0;
+    int nBelow = 0;
     uchar auchTable[256][3] = {};
     auto add = [&](size_t k, int x) {
         const int v = vRows[k][x];
-        sHist.add(v, k);
+        nBelow += sHist.change(v, k, 1, m);
         if (puchDIB != nullptr)
         {
             const uchar* p = vDibRows[k] + 3 * x;
@@ -422,6 +428,8 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
             vDibRows[dy + r] = puchDIB != nullptr ? puchDIB + yy * nDIBStride : nullptr;
         }
         sHist.clear();
+        m = 0;
+        nBelow = 0;
         for (size_t k = 0; k < vRows.size(); ++k)
         {
             for (int dx = -r; dx <= r; ++dx)
@@ -437,14 +445,14 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
                 const int nIn = vPos[x + 2 * r];
                 for (size_t k = 0; k < vRows.size(); ++k)
                 {
-                    sHist.remove(vRows[k][nOut], k);
+                    nBelow += sHist.change(vRows[k][nOut], k, -1, m);
                 }
                 for (size_t k = 0; k < vRows.size(); ++k)
                 {
                     add(k, nIn);
                 }
             }
-            const int v = sHist.find(nHalf);
+            const int v = sHist.find(nHalf, m, nBelow);
             if (puchDIB != nullptr)
             {
                 uchar* d = puchDst + y * nDIBStride + 3 * x;
@@ -883,6 +891,7 @@ void boxRows(const uchar* puchSrc, size_t nStride, uchar* puchPlane, int w, int 
 }
 
 // Vertical pass from the plane (rows of nRowBytes) into rows of nStride bytes.
+NIVO_VECTOR_CLONES
 void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRowBytes, int h, int r,
                 const BoxDivider& cDiv)
 {
