@@ -810,80 +810,107 @@ void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma,
 
 // ------------------------------------------------------------ box blur
 
-// s / d for s below 256 d: a multiply and shift when d < 4104 (exact there:
-// s (M d - 2^32) < 2^32), a division otherwise.
+// s / d for s below 256 d. For d below 4096 (s below 2^20, exact in float)
+// from the float product with 1 / d, which is off by at most one, corrected
+// in integers: all 32-bit lane operations. A division otherwise.
 struct BoxDivider
 {
     explicit BoxDivider(int d)
-        : m_nD(static_cast<uint32_t>(d))
-        , m_nM(static_cast<uint32_t>((uint64_t(1) << 32) / uint64_t(d) + 1))
-        , m_bMagic(d < 4104)
+        : m_nD(d)
+        , m_fInv(1.0f / static_cast<float>(d))
+        , m_bFast(d < 4096)
     {
     }
 
-    uint32_t operator()(uint32_t s) const
-    {
-        return m_bMagic ? static_cast<uint32_t>((uint64_t(s) * m_nM) >> 32) : s / m_nD;
-    }
-
-    uint32_t m_nD;
-    uint32_t m_nM;
-    bool m_bMagic;
+    int m_nD;
+    float m_fInv;
+    bool m_bFast;
 };
+
+inline int quotientOf(int s, int d, float fInv)
+{
+    int q = static_cast<int>(static_cast<float>(s) * fInv);
+    q += (q + 1) * d <= s ? 1 : 0;
+    q -= q * d > s ? 1 : 0;
+    return q;
+}
 
 // Window sums out[x] = P[x + 2r + 1] - P[x] over the prefix sums P of the
 // row padded by r repeated edge values, divided by 2r + 1.
 NIVO_VECTOR_CLONES
-void boxDifferences(const uint32_t* pnPrefix, int nSpan, uchar* puchOut, int nStep, int w, uint32_t nM)
+void boxDifferences(const uint32_t* pnPrefix, int nSpan, uchar* puchOut, int nStep, int w, int d, float fInv)
 {
     for (int x = 0; x < w; ++x)
     {
-        const uint32_t nSum = pnPrefix[x + nSpan] - pnPrefix[x];
-        puchOut[x * nStep] = static_cast<uchar>((uint64_t(nSum) * nM) >> 32);
+        const int nSum = static_cast<int>(pnPrefix[x + nSpan] - pnPrefix[x]);
+        puchOut[x * nStep] = static_cast<uchar>(quotientOf(nSum, d, fInv));
     }
 }
 
 // Horizontal pass of C-byte pixels: rows of nStride bytes into the plane
 // (rows of C w bytes). The clamped window sums are the running sums of the
-// rule, formed as differences of prefix sums: one dependent addition a pixel.
+// rule, formed as differences of prefix sums; four lanes (row and channel)
+// at a time, so that their additions do not wait on each other.
 void boxRows(const uchar* puchSrc, size_t nStride, uchar* puchPlane, int w, int h, int C, int r,
              const BoxDivider& cDiv)
 {
+    enum { LANES = 4 };
     const int nSpan = 2 * r + 1;
-    std::vector<uint32_t> vPrefix(static_cast<size_t>(w) + nSpan + 1);
-    uint32_t* P = vPrefix.data();
-    for (int y = 0; y < h; ++y)
+    const size_t nLen = static_cast<size_t>(w) + nSpan + 1;
+    std::vector<uint32_t> vPrefix(LANES * nLen);
+    const int nLanes = h * C;
+    for (int nFirstLane = 0; nFirstLane < nLanes; nFirstLane += LANES)
     {
-        const uchar* s = puchSrc + y * nStride;
-        uchar* d = puchPlane + static_cast<size_t>(y) * w * C;
-        for (int c = 0; c < C; ++c)
+        const uchar* apuchSrc[LANES];
+        uchar* apuchDst[LANES];
+        uint32_t* apnP[LANES];
+        uint32_t anRun[LANES];
+        for (int g = 0; g < LANES; ++g)
         {
-            uint32_t nRun = 0;
-            P[0] = 0;
-            const uint32_t nFirst = s[c];
-            const uint32_t nLast = s[(w - 1) * C + c];
-            int i = 1;
-            for (int k = 0; k < r; ++k, ++i)
+            // Lanes beyond the last repeat it.
+            const int nLane = nFirstLane + g < nLanes ? nFirstLane + g : nLanes - 1;
+            const int y = nLane / C;
+            const int c = nLane % C;
+            apuchSrc[g] = puchSrc + y * nStride + c;
+            apuchDst[g] = puchPlane + static_cast<size_t>(y) * w * C + c;
+            apnP[g] = vPrefix.data() + g * nLen;
+            apnP[g][0] = 0;
+            anRun[g] = 0;
+        }
+        size_t i = 1;
+        for (int k = 0; k < r; ++k, ++i)
+        {
+            for (int g = 0; g < LANES; ++g)
             {
-                P[i] = nRun += nFirst;
+                apnP[g][i] = anRun[g] += apuchSrc[g][0];
             }
-            for (int x = 0; x < w; ++x, ++i)
+        }
+        for (int x = 0; x < w; ++x, ++i)
+        {
+            for (int g = 0; g < LANES; ++g)
             {
-                P[i] = nRun += s[x * C + c];
+                apnP[g][i] = anRun[g] += apuchSrc[g][x * C];
             }
-            for (int k = 0; k < r; ++k, ++i)
+        }
+        for (int k = 0; k < r; ++k, ++i)
+        {
+            for (int g = 0; g < LANES; ++g)
             {
-                P[i] = nRun += nLast;
+                apnP[g][i] = anRun[g] += apuchSrc[g][(w - 1) * C];
             }
-            if (cDiv.m_bMagic)
+        }
+        for (int g = 0; g < LANES && nFirstLane + g < nLanes; ++g)
+        {
+            const uint32_t* P = apnP[g];
+            if (cDiv.m_bFast)
             {
-                boxDifferences(P, nSpan, d + c, C, w, cDiv.m_nM);
+                boxDifferences(P, nSpan, apuchDst[g], C, w, cDiv.m_nD, cDiv.m_fInv);
             }
             else
             {
                 for (int x = 0; x < w; ++x)
                 {
-                    d[x * C + c] = static_cast<uchar>((P[x + nSpan] - P[x]) / cDiv.m_nD);
+                    apuchDst[g][x * C] = static_cast<uchar>((P[x + nSpan] - P[x]) / static_cast<uint32_t>(cDiv.m_nD));
                 }
             }
         }
@@ -895,8 +922,8 @@ NIVO_VECTOR_CLONES
 void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRowBytes, int h, int r,
                 const BoxDivider& cDiv)
 {
-    std::vector<uint32_t> vSum(nRowBytes, 0);
-    uint32_t* sum = vSum.data();
+    std::vector<int> vSum(nRowBytes, 0);
+    int* sum = vSum.data();
     for (int dy = -r; dy <= r; ++dy)
     {
         const uchar* s = puchPlane + static_cast<size_t>(clampInt(dy, 0, h - 1)) * nRowBytes;
@@ -905,29 +932,28 @@ void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRow
             sum[j] += s[j];
         }
     }
-    const uint32_t nM = cDiv.m_nM;
+    const int nD = cDiv.m_nD;
+    const float fInv = cDiv.m_fInv;
     for (int y = 0; y < h; ++y)
     {
         uchar* d = puchDst + y * nStride;
-        if (cDiv.m_bMagic)
+        const uchar* a = puchPlane + static_cast<size_t>(y + r + 1 < h ? y + r + 1 : h - 1) * nRowBytes;
+        const uchar* b = puchPlane + static_cast<size_t>(y - r > 0 ? y - r : 0) * nRowBytes;
+        if (cDiv.m_bFast)
         {
             for (int j = 0; j < nRowBytes; ++j)
             {
-                d[j] = static_cast<uchar>((uint64_t(sum[j]) * nM) >> 32);
+                d[j] = static_cast<uchar>(quotientOf(sum[j], nD, fInv));
+                sum[j] += static_cast<int>(a[j]) - static_cast<int>(b[j]);
             }
         }
         else
         {
             for (int j = 0; j < nRowBytes; ++j)
             {
-                d[j] = static_cast<uchar>(sum[j] / cDiv.m_nD);
+                d[j] = static_cast<uchar>(static_cast<unsigned>(sum[j]) / static_cast<unsigned>(nD));
+                sum[j] += static_cast<int>(a[j]) - static_cast<int>(b[j]);
             }
-        }
-        const uchar* a = puchPlane + static_cast<size_t>(y + r + 1 < h ? y + r + 1 : h - 1) * nRowBytes;
-        const uchar* b = puchPlane + static_cast<size_t>(y - r > 0 ? y - r : 0) * nRowBytes;
-        for (int j = 0; j < nRowBytes; ++j)
-        {
-            sum[j] += static_cast<uint32_t>(a[j]) - static_cast<uint32_t>(b[j]);
         }
     }
 }

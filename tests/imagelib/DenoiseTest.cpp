@@ -235,7 +235,7 @@ TEST(DeNoiseBoxBlur, EqualsThePlainRuleOnRandomPictures)
     {
         for (const Size& s : kSizes)
         {
-            for (int r : {1, 2, 5, 60})
+            for (int r : {1, 2, 5, 60, 3000})
             {
                 const size_t stride = C == 3 ? dibStride(s.w) : size_t(s.w + 3); // gray rows with a pitch
                 const Bytes src = randomBytes(stride * s.h, unsigned(C + s.w + s.h * 11 + r));
