@@ -100,6 +100,15 @@ struct ImageView
 
 template <typename T>
 using ConstImageView = ImageView<const T>;
+
+// A picture in one of the two library formats by its channel count: DIB (3
+// channels, rows of (3w + 3) & ~3 bytes) or packed Gray8 (1 channel).
+template <typename T>
+inline ImageView<T> pictureView(T* p, int w, int h, int nChannels)
+{
+    const std::ptrdiff_t nStride = nChannels == 3 ? static_cast<std::ptrdiff_t>((3 * w + 3) & ~3) : w;
+    return ImageView<T>(p, w, h, nStride, nChannels);
+}
 using GrayView = ImageView<unsigned char>;
 using ConstGrayView = ImageView<const unsigned char>;
 
