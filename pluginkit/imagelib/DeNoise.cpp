@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CUDA_DeNouse.h"
+#include "FormatTransform.h"
 #include "ImageFormat.h"
 #include "ImageView.h"
 
@@ -18,15 +19,16 @@ inline int clampInt(int v, int nLow, int nHigh)
     return v < nLow ? nLow : (v > nHigh ? nHigh : v);
 }
 
-inline uchar clampByte(int v)
-{
-    return static_cast<uchar>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+using Nivo::ImageView;
 
-// Truncated gray of a DIB pixel: (0.587 G + 0.299 R) + 0.114 B in double.
-inline int truncGray(const uchar* puchPix)
+using Nivo::pictureView;
+
+// The truncated grays of a DIB as a packed Gray8 plane.
+std::vector<uchar> grayPlaneOf(const uchar* puchDIB, int w, int h)
 {
-    return static_cast<int>((0.587 * puchPix[1] + 0.299 * puchPix[2]) + 0.114 * puchPix[0]);
+    std::vector<uchar> vGray(static_cast<size_t>(w) * h);
+    FormatTransform::DIB_To_Gray8(false, puchDIB, vGray.data(), w, h, false);
+    return vGray;
 }
 
 // How often position p is counted by a window of radius r over 0..len-1
@@ -64,25 +66,17 @@ std::vector<int> clampedPositions(int nLen, int r)
 template <int C>
 void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
 {
-    const size_t nStride = C == 3 ? static_cast<size_t>(Nivo::ImageFormat::DIBStride(w)) : static_cast<size_t>(w);
+    const ImageView<uchar> img = pictureView(puchImg, w, h, C);
     const int n = (2 * r + 1) * (2 * r + 1);
     // Sums kept per column: the channels (colour only), the gray, the squared gray.
     enum { CH = C == 3 ? 3 : 0, K = CH + 2, GRAY = CH, SQ = CH + 1 };
     std::vector<uchar> vGray;
     if (C == 3)
     {
-        vGray.resize(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-        {
-            for (int x = 0; x < w; ++x)
-            {
-                vGray[static_cast<size_t>(y) * w + x] = static_cast<uchar>(truncGray(puchImg + y * nStride + 3 * x));
-            }
-        }
+        vGray = grayPlaneOf(puchImg, w, h);
     }
-    auto grayAt = [&](int x, int y) -> int {
-        return C == 3 ? vGray[static_cast<size_t>(y) * w + x] : puchImg[static_cast<size_t>(y) * nStride + x];
-    };
+    const ImageView<uchar> gray = C == 3 ? ImageView<uchar>(vGray.data(), w, h) : img;
+    auto grayAt = [&](int x, int y) -> int { return gray.at(x, y); };
     std::vector<int> vCol(static_cast<size_t>(K) * w, 0);
     int* pnCol[K];
     for (int k = 0; k < K; ++k)
@@ -90,7 +84,7 @@ void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
         pnCol[k] = vCol.data() + static_cast<size_t>(k) * w;
     }
     auto addRow = [&](int yy, int nSign) {
-        const uchar* puchRow = puchImg + yy * nStride;
+        const uchar* puchRow = img.row(yy);
         for (int x = 0; x < w; ++x)
         {
             for (int c = 0; c < CH; ++c)
@@ -132,7 +126,7 @@ void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
         }
         long long nTrueGray = anRun[GRAY];
         long long nTrueSq = anRun[SQ];
-        uchar* puchRow = puchImg + y * nStride;
+        uchar* puchRow = img.row(y);
         for (int x = 0; x < w; ++x)
         {
             if (x > 0)
@@ -161,16 +155,16 @@ void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
                 uchar* puchPix = puchRow + 3 * x;
                 for (int c = 0; c < CH; ++c)
                 {
-                    const uchar uchNew = clampByte(anRun[c] / n);
+                    const uchar uchNew = Nivo::clampToByte(anRun[c] / n);
                     pnCol[c][x] += nRowCount * (uchNew - puchPix[c]);
                     puchPix[c] = uchNew;
                 }
-                nNewGray = truncGray(puchPix);
-                vGray[static_cast<size_t>(y) * w + x] = static_cast<uchar>(nNewGray);
+                nNewGray = Nivo::grayOfDIB(puchPix);
+                gray.at(x, y) = static_cast<uchar>(nNewGray);
             }
             else
             {
-                nNewGray = clampByte(static_cast<int>(m));
+                nNewGray = Nivo::clampToByte(static_cast<int>(m));
                 puchRow[x] = static_cast<uchar>(nNewGray);
             }
             const int nDGray = nNewGray - nOldGray;
@@ -677,8 +671,8 @@ struct GaussScratch
 };
 
 // The horizontal pass over rows of C-byte pixels.
-void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int h, int C,
-               const std::vector<double>& vTaps, GaussScratch& s)
+void gaussRows(const ImageView<const uchar>& src, const ImageView<uchar>& dst, const std::vector<double>& vTaps,
+               GaussScratch& s)
 {
     const int n = static_cast<int>(vTaps.size());
     const int nHalf = n / 2;
@@ -689,6 +683,8 @@ void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int 
     }
     GaussPass sPass;
     sPass.plan(vTaps.data(), n, dFull);
+    const int w = src.width;
+    const int C = src.channels;
     const int nRowBytes = w * C;
     const int j0 = nHalf * C;                   // first interior byte
     const int nCount = nRowBytes - 2 * nHalf * C; // interior bytes
@@ -696,27 +692,27 @@ void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int 
     s.vAcc.resize(nRowBytes);
     s.vUnsure.resize(nRowBytes);
     s.vRows.resize(n);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < src.height; ++y)
     {
-        const uchar* src = puchSrc + y * nStride;
-        uchar* dst = puchDst + y * nStride;
+        const uchar* puchSrc = src.row(y);
+        uchar* puchDst = dst.row(y);
         if (nCount > 0)
         {
-            bytesToFloats(src, s.vRow.data(), nRowBytes);
+            bytesToFloats(puchSrc, s.vRow.data(), nRowBytes);
             for (int k = 0; k < n; ++k)
             {
                 s.vRows[k] = s.vRow.data() + k * C;
             }
             approxSums(s.vRows.data(), sPass.vTaps.data(), n, s.vAcc.data(), nCount);
-            settleSums(s.vAcc.data(), sPass.fMargin, dst + j0, s.vUnsure.data(), nCount);
+            settleSums(s.vAcc.data(), sPass.fMargin, puchDst + j0, s.vUnsure.data(), nCount);
             forEachUnsure(s.vUnsure.data(), nCount, [&](int j) {
                 // Byte j0 + j: its taps start at byte j.
                 double dSum = 0.0;
                 for (int k = 0; k < n; ++k)
                 {
-                    dSum += static_cast<double>(src[j + k * C]) * vTaps[k];
+                    dSum += static_cast<double>(puchSrc[j + k * C]) * vTaps[k];
                 }
-                dst[j0 + j] = quotientByte(dSum, dFull);
+                puchDst[j0 + j] = quotientByte(dSum, dFull);
             });
         }
         // Pixels whose taps reach beyond the row: the taps inside.
@@ -738,10 +734,10 @@ void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int 
                     {
                         continue;
                     }
-                    dSum += static_cast<double>(src[xx * C + c]) * vTaps[k + nHalf];
+                    dSum += static_cast<double>(puchSrc[xx * C + c]) * vTaps[k + nHalf];
                     dWeight += vTaps[k + nHalf];
                 }
-                dst[x * C + c] = quotientByte(dSum, dWeight);
+                puchDst[x * C + c] = quotientByte(dSum, dWeight);
             }
         }
     }
@@ -749,9 +745,11 @@ void gaussRows(const uchar* puchSrc, uchar* puchDst, size_t nStride, int w, int 
 
 // The vertical pass: every pixel of a row has the same taps inside. Rows are
 // converted to float once, into a ring of n rows.
-void gaussColumns(const uchar* puchSrc, uchar* puchDst, size_t nStride, int nRowBytes, int h,
-                  const std::vector<double>& vTaps, GaussScratch& s)
+void gaussColumns(const ImageView<const uchar>& src, const ImageView<uchar>& dst, const std::vector<double>& vTaps,
+                  GaussScratch& s)
 {
+    const int nRowBytes = src.width * src.channels;
+    const int h = src.height;
     const int n = static_cast<int>(vTaps.size());
     const int nHalf = n / 2;
     std::vector<float> vRing(static_cast<size_t>(n) * nRowBytes);
@@ -766,7 +764,7 @@ void gaussColumns(const uchar* puchSrc, uchar* puchDst, size_t nStride, int nRow
         const int k1 = y + nHalf >= h ? nHalf + (h - 1 - y) : n - 1;  // last tap inside
         for (; nConverted <= y + k1 - nHalf; ++nConverted)
         {
-            bytesToFloats(puchSrc + nConverted * nStride,
+            bytesToFloats(src.row(nConverted),
                           vRing.data() + static_cast<size_t>(nConverted % n) * nRowBytes, nRowBytes);
         }
         double dWeight = 0.0;
@@ -777,16 +775,16 @@ void gaussColumns(const uchar* puchSrc, uchar* puchDst, size_t nStride, int nRow
         }
         const int nUsed = k1 - k0 + 1;
         sPass.plan(vTaps.data() + k0, nUsed, dWeight);
-        uchar* dst = puchDst + y * nStride;
+        uchar* puchDst = dst.row(y);
         approxSums(s.vRows.data(), sPass.vTaps.data(), nUsed, s.vAcc.data(), nRowBytes);
-        settleSums(s.vAcc.data(), sPass.fMargin, dst, s.vUnsure.data(), nRowBytes);
+        settleSums(s.vAcc.data(), sPass.fMargin, puchDst, s.vUnsure.data(), nRowBytes);
         forEachUnsure(s.vUnsure.data(), nRowBytes, [&](int j) {
             double dSum = 0.0;
             for (int k = k0; k <= k1; ++k)
             {
-                dSum += static_cast<double>(puchSrc[(y + k - nHalf) * nStride + j]) * vTaps[k];
+                dSum += static_cast<double>(src.row(y + k - nHalf)[j]) * vTaps[k];
             }
-            dst[j] = quotientByte(dSum, dWeight);
+            puchDst[j] = quotientByte(dSum, dWeight);
         });
     }
 }
@@ -802,10 +800,11 @@ void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma,
     {
         return;
     }
-    const size_t nStride = C == 3 ? static_cast<size_t>(Nivo::ImageFormat::DIBStride(w)) : static_cast<size_t>(w);
+    const ImageView<uchar> img = pictureView(puchImg, w, h, C);
+    const ImageView<uchar> work = pictureView(puchWork, w, h, C);
     GaussScratch s;
-    gaussRows(puchImg, puchWork, nStride, w, h, C, vTaps, s);
-    gaussColumns(puchWork, puchImg, nStride, w * C, h, vTaps, s);
+    gaussRows(img, work, vTaps, s);
+    gaussColumns(work, img, vTaps, s);
 }
 
 // ------------------------------------------------------------ box blur
@@ -1053,14 +1052,7 @@ void DeNoise::MiddleValue(char* pchWork, unsigned char* puchDIB, int nWidth, int
     }
     const int r = nRadius > 100 ? 100 : nRadius;
     const size_t nStride = static_cast<size_t>(ImageFormat::DIBStride(nWidth));
-    std::vector<uchar> vGray(static_cast<size_t>(nWidth) * nHeight);
-    for (int y = 0; y < nHeight; ++y)
-    {
-        for (int x = 0; x < nWidth; ++x)
-        {
-            vGray[static_cast<size_t>(y) * nWidth + x] = static_cast<uchar>(truncGray(puchDIB + y * nStride + 3 * x));
-        }
-    }
+    const std::vector<uchar> vGray = grayPlaneOf(puchDIB, nWidth, nHeight);
     uchar* puchWork = reinterpret_cast<uchar*>(pchWork);
     medianRows(vGray.data(), puchDIB, nStride, puchWork, nWidth, nHeight, r);
     for (int y = 0; y < nHeight; ++y)

@@ -6,6 +6,7 @@
 
 #include "CUDA_PhotoEnhance.h"
 #include "ImageFormat.h"
+#include "ImageView.h"
 
 namespace {
 
@@ -91,9 +92,10 @@ void fillPadded(std::vector<float>& vPlane, int w, int h, int r, F value)
 template <int C>
 inline float lrValue(const uchar* puchPix)
 {
-    return C == 3 ? static_cast<float>((0.587 * puchPix[1] + 0.299 * puchPix[2]) + 0.114 * puchPix[0])
-                  : static_cast<float>(puchPix[0]);
+    return C == 3 ? static_cast<float>(Nivo::grayValueOfDIB(puchPix)) : static_cast<float>(puchPix[0]);
 }
+
+using Nivo::pictureView;
 
 template <int C>
 void lrStep(uchar* puchBlurred, uchar* puchOut, const uchar* puchEstimate, const uchar* puchObserved, int w, int h,
@@ -101,13 +103,14 @@ void lrStep(uchar* puchBlurred, uchar* puchOut, const uchar* puchEstimate, const
 {
     const int r = n / 2;
     const int nPw = w + 2 * r;
-    const size_t nStride = C == 3 ? static_cast<size_t>(Nivo::ImageFormat::DIBStride(w)) : static_cast<size_t>(w);
-    fillPadded(s.vEstimate, w, h, r,
-               [&](int x, int y) { return lrValue<C>(puchEstimate + y * nStride + static_cast<size_t>(C) * x); });
+    const Nivo::ImageView<const uchar> est = pictureView(static_cast<const uchar*>(puchEstimate), w, h, C);
+    const Nivo::ImageView<const uchar> obs = pictureView(static_cast<const uchar*>(puchObserved), w, h, C);
+    const Nivo::ImageView<uchar> out = pictureView(puchOut, w, h, C);
+    const Nivo::ImageView<uchar> blurred(puchBlurred, w, h);
+    fillPadded(s.vEstimate, w, h, r, [&](int x, int y) { return lrValue<C>(est.ptr(x, y)); });
     if (!bObservedReady)
     {
-        fillPadded(s.vObserved, w, h, r,
-                   [&](int x, int y) { return lrValue<C>(puchObserved + y * nStride + static_cast<size_t>(C) * x); });
+        fillPadded(s.vObserved, w, h, r, [&](int x, int y) { return lrValue<C>(obs.ptr(x, y)); });
     }
     s.vAcc.resize(w);
     float* acc = s.vAcc.data();
@@ -135,14 +138,14 @@ void lrStep(uchar* puchBlurred, uchar* puchOut, const uchar* puchEstimate, const
                 }
             }
         }
-        uchar* b = puchBlurred + static_cast<size_t>(y) * w;
+        uchar* b = blurred.row(y);
         for (int x = 0; x < w; ++x)
         {
             b[x] = static_cast<uchar>(static_cast<int>(acc[x] < 255.0f ? acc[x] : 255.0f));
         }
     }
     fillPadded(s.vBlurred, w, h, r, [&](int x, int y) {
-        const uchar v = puchBlurred[static_cast<size_t>(y) * w + x];
+        const uchar v = blurred.at(x, y);
         return static_cast<float>(v < 1 ? 1 : v);
     });
     // The correction through the mirrored disc.
@@ -170,14 +173,14 @@ void lrStep(uchar* puchBlurred, uchar* puchOut, const uchar* puchEstimate, const
                 }
             }
         }
-        const uchar* e = puchEstimate + y * nStride;
-        uchar* out = puchOut + y * nStride;
+        const uchar* e = est.row(y);
+        uchar* o = out.row(y);
         for (int x = 0; x < w; ++x)
         {
             for (int c = 0; c < C; ++c)
             {
                 const float v = static_cast<float>(e[C * x + c]) * acc[x];
-                out[C * x + c] = v > 255.0f ? 255 : static_cast<uchar>(static_cast<int>(v));
+                o[C * x + c] = v > 255.0f ? 255 : static_cast<uchar>(static_cast<int>(v));
             }
         }
     }
