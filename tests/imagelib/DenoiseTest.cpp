@@ -460,3 +460,20 @@ TEST(DenoiseBadInput, NullBuffersAndEmptySizesDoNothing)
     PhotoEnhance::EnhanceWlsFilter(nullptr, img.data(), 4, 4, 1.0f, 1.0f, 2.0f, 2, false);
     EXPECT_EQ(src, img);
 }
+
+// The running window sums keep what pixels replaced earlier in the row were
+// when they entered, so the mean can leave 0..255 (here -1 at x = 7 of the
+// first row, in a black area with a spread of 1). The byte is clamped: 0, not
+// the 255 that the mean would give when stored as it is.
+TEST(DeNoiseClean, DriftedMeanIsClampedNotWrapped)
+{
+    Bytes img = {0, 0, 0, 0, 0, 4, 0, 0, 0, //
+                 9, 0, 5, 9, 6, 8, 0, 0, 0};
+    Bytes expected = img;
+    clean(1, expected, 9, 2, 1, 20);
+    DeNoise::cleanPhotoGray(img.data(), 9, 2, 1, 20, false);
+    EXPECT_EQ(expected, img);
+    EXPECT_EQ(Bytes({2, 1, 0, 1, 2, 1, 0, 0, 0, //
+                     4, 4, 5, 6, 6, 5, 3, 2, 2}),
+              img);
+}
