@@ -177,6 +177,34 @@ void cleanPlane(uchar* puchImg, int w, int h, int r, int nLevel)
     }
 }
 
+// Radius limited to 1..10 and level to 1..20, then the twin or the rows.
+template <int C>
+void cleanPicture(uchar* puchImg, int w, int h, int nRadius, int nLevel, bool bUseGpu)
+{
+    const int r = clampInt(nRadius, 1, 10);
+    const int nLvl = clampInt(nLevel, 1, 20);
+    if (puchImg == nullptr)
+    {
+        return;
+    }
+    if (bUseGpu)
+    {
+        if (C == 3)
+        {
+            Nivo::CUDA_CleanPhoto(puchImg, w, h, r, nLvl);
+        }
+        else
+        {
+            Nivo::CUDA_CleanPhotoGray(puchImg, w, h, r, nLvl);
+        }
+        return;
+    }
+    if (w >= 1 && h >= 1)
+    {
+        cleanPlane<C>(puchImg, w, h, r, nLvl);
+    }
+}
+
 // ------------------------------------------------------------ median
 
 // Running histogram of 256 fine and 16 coarse bins (value / 16) that also
@@ -982,43 +1010,13 @@ namespace Nivo
 
 void DeNoise::cleanPhoto(unsigned char* puchDIB, int nWidth, int nHeight, int nRadius, int nLevel, bool bUseGpu)
 {
-    const int r = clampInt(nRadius, 1, 10);
-    const int nLvl = clampInt(nLevel, 1, 20);
-    if (puchDIB == nullptr)
-    {
-        return;
-    }
-    if (bUseGpu)
-    {
-        CUDA_CleanPhoto(puchDIB, nWidth, nHeight, r, nLvl);
-        return;
-    }
-    if (nWidth < 1 || nHeight < 1)
-    {
-        return;
-    }
-    cleanPlane<3>(puchDIB, nWidth, nHeight, r, nLvl);
+    cleanPicture<3>(puchDIB, nWidth, nHeight, nRadius, nLevel, bUseGpu);
 }
 
 void DeNoise::cleanPhotoGray(unsigned char* puchImg, int nWidth, int nHeight, int nRadius, int nLevel,
                              bool bUseGpu)
 {
-    const int r = clampInt(nRadius, 1, 10);
-    const int nLvl = clampInt(nLevel, 1, 20);
-    if (puchImg == nullptr)
-    {
-        return;
-    }
-    if (bUseGpu)
-    {
-        CUDA_CleanPhotoGray(puchImg, nWidth, nHeight, r, nLvl);
-        return;
-    }
-    if (nWidth < 1 || nHeight < 1)
-    {
-        return;
-    }
-    cleanPlane<1>(puchImg, nWidth, nHeight, r, nLvl);
+    cleanPicture<1>(puchImg, nWidth, nHeight, nRadius, nLevel, bUseGpu);
 }
 
 void DeNoise::MiddleValueGray(char* pchWork, unsigned char* puchImg, int nWidth, int nHeight, int nRadius)

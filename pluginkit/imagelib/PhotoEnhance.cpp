@@ -222,6 +222,26 @@ void lrWithGaussian(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma,
     }
 }
 
+// Radius limited to 0..10, then the twin or the iterations.
+template <int C>
+void lrPicture(char* pchWork, uchar* puchImg, int w, int h, float fSigma, int nRadius, int nIterations, bool bUseGpu)
+{
+    const int r = clampInt(nRadius, 0, LR_MAX_RADIUS);
+    if (bUseGpu)
+    {
+        if (C == 3)
+        {
+            Nivo::CUDA_LRWithGaussian(puchImg, w, h, fSigma, r, nIterations);
+        }
+        else
+        {
+            Nivo::CUDA_LRWithGaussianGray(puchImg, w, h, fSigma, r, nIterations);
+        }
+        return;
+    }
+    lrWithGaussian<C>(reinterpret_cast<uchar*>(pchWork), puchImg, w, h, fSigma, r, nIterations);
+}
+
 template <int C>
 void lrStepChecked(uchar* puchBlurred, uchar* puchOut, uchar* puchEstimate, uchar* puchObserved, int w, int h,
                    const float* pfKernel, int n)
@@ -337,25 +357,13 @@ namespace Nivo
 void PhotoEnhance::LRWithGaussian(char* pchWork, unsigned char* puchDIB, int nWidth, int nHeight, float fSigma,
                                   int nRadius, int nIterations, bool bUseGpu)
 {
-    const int r = clampInt(nRadius, 0, LR_MAX_RADIUS);
-    if (bUseGpu)
-    {
-        CUDA_LRWithGaussian(puchDIB, nWidth, nHeight, fSigma, r, nIterations);
-        return;
-    }
-    lrWithGaussian<3>(reinterpret_cast<uchar*>(pchWork), puchDIB, nWidth, nHeight, fSigma, r, nIterations);
+    lrPicture<3>(pchWork, puchDIB, nWidth, nHeight, fSigma, nRadius, nIterations, bUseGpu);
 }
 
 void PhotoEnhance::LRWithGaussianGray(char* pchWork, unsigned char* puchImg, int nWidth, int nHeight, float fSigma,
                                       int nRadius, int nIterations, bool bUseGpu)
 {
-    const int r = clampInt(nRadius, 0, LR_MAX_RADIUS);
-    if (bUseGpu)
-    {
-        CUDA_LRWithGaussianGray(puchImg, nWidth, nHeight, fSigma, r, nIterations);
-        return;
-    }
-    lrWithGaussian<1>(reinterpret_cast<uchar*>(pchWork), puchImg, nWidth, nHeight, fSigma, r, nIterations);
+    lrPicture<1>(pchWork, puchImg, nWidth, nHeight, fSigma, nRadius, nIterations, bUseGpu);
 }
 
 void PhotoEnhance::doALucyRichardsonStep(unsigned char* puchBlurred, unsigned char* puchOut,

@@ -1,4 +1,5 @@
 #include "DeNoise.h"
+#include "DenoiseReference.h"
 #include "PhotoEnhance.h"
 #include "TwinFixture.h"
 #include "frame/DeNouseKernels.h"
@@ -11,23 +12,6 @@ namespace
 class GpuDenoiseLibrary : public GpuTwin
 {
 };
-
-std::vector<unsigned char> patchyPicture(size_t stride, int w, int h, int px, unsigned int seed, int noise)
-{
-    std::vector<unsigned char> v = randomBytes(stride * h, seed, 0, noise);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            for (int c = 0; c < px; ++c)
-            {
-                const int base = ((x / 9 + y / 6) & 1) != 0 ? 170 - 30 * c : 50 + 20 * c;
-                v[y * stride + x * px + c] = (unsigned char)(base + v[y * stride + x * px + c]);
-            }
-        }
-    }
-    return v;
-}
 }
 
 // The twin decides every pixel on the picture as it was; the library on the
@@ -184,8 +168,8 @@ TEST_P(GpuDenoiseLibrary, LucyRichardsonStepAndRunsCloseToTheLibrary)
         const size_t stride = colour ? dibStrideOf(w) : size_t(w);
         float disc[21 * 21];
         const int n = LumoEnhance::lrDisc(1.4f, 3, disc);
-        const std::vector<unsigned char> obs = patchyPicture(stride, w, h, px, 31, 60);
-        std::vector<unsigned char> est = patchyPicture(stride, w, h, px, 32, 60);
+        const std::vector<unsigned char> obs = DenoiseRef::patchy(px, w, h, 31, 60);
+        std::vector<unsigned char> est = DenoiseRef::patchy(px, w, h, 32, 60);
         std::vector<unsigned char> libBlurred(size_t(w) * h), libOut(est.size());
         std::vector<unsigned char> twinBlurred(size_t(w) * h), twinOut(est.size());
         std::vector<unsigned char> obsCopy = obs;
@@ -235,7 +219,7 @@ TEST_P(GpuDenoiseLibrary, WlsWithoutSweepsEqualsTheLibrary)
 {
     const int w = 27;
     const int h = 16;
-    const std::vector<unsigned char> src = patchyPicture(size_t(w), w, h, 1, 34, 40);
+    const std::vector<unsigned char> src = DenoiseRef::patchy(1, w, h, 34, 40);
     for (float gain : {0.0f, 1.0f, 2.5f})
     {
         std::vector<unsigned char> lib = src;

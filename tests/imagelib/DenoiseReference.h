@@ -197,7 +197,57 @@ inline Bytes medianColour(const Bytes& img, int w, int h, int r)
     return out;
 }
 
-// Separable Gaussian with double taps, the taps inside renormalised.
+// Two passes, along the rows into a copy and along the columns back: each
+// byte of a pass is value(src, x, y, channel, horizontal).
+template <class Fn>
+inline void separable(int C, Bytes& img, int w, size_t stride, int h, Fn value)
+{
+    Bytes mid = img;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const Bytes src = pass == 0 ? img : mid;
+        Bytes& dst = pass == 0 ? mid : img;
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                for (int ch = 0; ch < C; ++ch)
+                {
+                    dst[y * stride + x * C + ch] = value(src, x, y, ch, pass == 0);
+                }
+            }
+        }
+    }
+}
+
+// Separable Gaussian with the given taps over the taps inside, sums of
+// value x tap and of the taps in double, the quotient truncated. With
+// floatProducts each term is the single-precision product (taps that are
+// floats), as the GPU forms it.
+inline void gaussWithTaps(int C, Bytes& img, int w, int h, const std::vector<double>& t, bool floatProducts)
+{
+    const int half = int(t.size()) / 2;
+    const size_t stride = strideOf(C, w);
+    separable(C, img, w, stride, h, [&](const Bytes& src, int x, int y, int ch, bool horizontal) {
+        double sum = 0.0;
+        double wt = 0.0;
+        for (int k = -half; k <= half; ++k)
+        {
+            const int xx = horizontal ? x + k : x;
+            const int yy = horizontal ? y : y + k;
+            if (xx < 0 || xx >= w || yy < 0 || yy >= h)
+            {
+                continue;
+            }
+            const unsigned char v = src[yy * stride + xx * C + ch];
+            sum += floatProducts ? double(float(v) * float(t[k + half])) : double(v) * t[k + half];
+            wt += t[k + half];
+        }
+        return (unsigned char)(int)(sum / wt);
+    });
+}
+
+// The Gaussian of the library: double taps.
 inline void gauss(int C, Bytes& img, int w, int h, float sigma)
 {
     int n;
@@ -231,65 +281,23 @@ inline void gauss(int C, Bytes& img, int w, int h, float sigma)
     {
         v /= s;
     }
-    const size_t stride = strideOf(C, w);
-    Bytes mid = img;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        const Bytes src = pass == 0 ? img : mid;
-        Bytes& dst = pass == 0 ? mid : img;
-        for (int y = 0; y < h; ++y)
-        {
-            for (int x = 0; x < w; ++x)
-            {
-                for (int ch = 0; ch < C; ++ch)
-                {
-                    double sum = 0.0;
-                    double wt = 0.0;
-                    for (int k = -half; k <= half; ++k)
-                    {
-                        const int xx = pass == 0 ? x + k : x;
-                        const int yy = pass == 0 ? y : y + k;
-                        if (xx < 0 || xx >= w || yy < 0 || yy >= h)
-                        {
-                            continue;
-                        }
-                        sum += double(src[yy * stride + xx * C + ch]) * t[k + half];
-                        wt += t[k + half];
-                    }
-                    dst[y * stride + x * C + ch] = (unsigned char)(int)(sum / wt);
-                }
-            }
-        }
-    }
+    gaussWithTaps(C, img, w, h, t, false);
 }
 
 // Box blur: clamped sums of 2r + 1 positions divided by 2r + 1, rows then columns.
 inline void box(int C, Bytes& img, int w, size_t stride, int h, int r)
 {
     const int d = 2 * r + 1;
-    Bytes mid = img;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        const Bytes src = pass == 0 ? img : mid;
-        Bytes& dst = pass == 0 ? mid : img;
-        for (int y = 0; y < h; ++y)
+    separable(C, img, w, stride, h, [&](const Bytes& src, int x, int y, int ch, bool horizontal) {
+        long long s = 0;
+        for (int k = -r; k <= r; ++k)
         {
-            for (int x = 0; x < w; ++x)
-            {
-                for (int ch = 0; ch < C; ++ch)
-                {
-                    long long s = 0;
-                    for (int k = -r; k <= r; ++k)
-                    {
-                        const int xx = pass == 0 ? clampTo(x + k, 0, w - 1) : x;
-                        const int yy = pass == 0 ? y : clampTo(y + k, 0, h - 1);
-                        s += src[yy * stride + xx * C + ch];
-                    }
-                    dst[y * stride + x * C + ch] = (unsigned char)(s / d);
-                }
-            }
+            const int xx = horizontal ? clampTo(x + k, 0, w - 1) : x;
+            const int yy = horizontal ? y : clampTo(y + k, 0, h - 1);
+            s += src[yy * stride + xx * C + ch];
         }
-    }
+        return (unsigned char)(s / d);
+    });
 }
 
 // The Lucy-Richardson disc: double exponential and product, float sum.
@@ -323,8 +331,9 @@ inline float lrValue(int C, const Bytes& img, size_t stride, int x, int y)
     return C == 3 ? float((0.587 * p[1] + 0.299 * p[2]) + 0.114 * p[0]) : float(p[0]);
 }
 
+// One step; fused: the re-blur's sums by fused multiply-adds, as the GPU forms them.
 inline void lrStep(int C, Bytes& blurred, Bytes& out, const Bytes& est, const Bytes& obs, int w, int h,
-                   const std::vector<float>& k, int n)
+                   const std::vector<float>& k, int n, bool fused = false)
 {
     const int r = n / 2;
     const size_t stride = strideOf(C, w);
@@ -337,8 +346,8 @@ inline void lrStep(int C, Bytes& blurred, Bytes& out, const Bytes& est, const By
             {
                 for (int j = 0; j < n; ++j)
                 {
-                    acc += lrValue(C, est, stride, clampTo(x + j - r, 0, w - 1), clampTo(y + i - r, 0, h - 1))
-                           * k[i * n + j];
+                    const float v = lrValue(C, est, stride, clampTo(x + j - r, 0, w - 1), clampTo(y + i - r, 0, h - 1));
+                    acc = fused ? fmaf(v, k[i * n + j], acc) : acc + v * k[i * n + j];
                 }
             }
             blurred[y * w + x] = (unsigned char)(int)std::min(acc, 255.0f);
@@ -368,11 +377,10 @@ inline void lrStep(int C, Bytes& blurred, Bytes& out, const Bytes& est, const By
     }
 }
 
-inline void lr(int C, Bytes& img, int w, int h, float sigma, int radius, int iterations)
+// The iterations over the estimates E0 and E1 with a given n x n disc.
+inline void lrWithDisc(int C, Bytes& img, int w, int h, const std::vector<float>& k, int n, int iterations,
+                       bool fused = false)
 {
-    const int r = std::min(radius, 10);
-    const int n = 2 * r + 1;
-    const std::vector<float> k = lrDisc(sigma, r);
     Bytes e0 = img;
     Bytes e1 = img;
     Bytes blurred(size_t(w) * h);
@@ -380,17 +388,23 @@ inline void lr(int C, Bytes& img, int w, int h, float sigma, int radius, int ite
     {
         if ((it & 1) == 0)
         {
-            lrStep(C, blurred, e1, e0, img, w, h, k, n);
+            lrStep(C, blurred, e1, e0, img, w, h, k, n, fused);
         }
         else
         {
-            lrStep(C, blurred, e0, e1, img, w, h, k, n);
+            lrStep(C, blurred, e0, e1, img, w, h, k, n, fused);
         }
     }
     if (iterations > 0)
     {
         img = (iterations & 1) != 0 ? e1 : e0;
     }
+}
+
+inline void lr(int C, Bytes& img, int w, int h, float sigma, int radius, int iterations)
+{
+    const int r = std::min(radius, 10);
+    lrWithDisc(C, img, w, h, lrDisc(sigma, r), 2 * r + 1, iterations);
 }
 
 // WLS with in-place sweeps.

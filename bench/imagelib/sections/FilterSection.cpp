@@ -105,38 +105,38 @@ void runFilterSection()
             [&](unsigned char* p) { Nivo::DeNoise::FastBlurGray(p, WIDTH, WIDTH, HEIGHT, r); }, fnTheirs, r, 2,
             "two truncating passes");
     }
-    const Theirs fnNone;
-    filterRow(
-        "cleanPhotoGray r 2 level 10",
-        [&](unsigned char* p) { Nivo::DeNoise::cleanPhotoGray(p, WIDTH, HEIGHT, 2, 10, false); }, fnNone, 0, 0, "");
-    filterRow(
-        "cleanPhotoGray r 10 level 20",
-        [&](unsigned char* p) { Nivo::DeNoise::cleanPhotoGray(p, WIDTH, HEIGHT, 10, 20, false); }, fnNone, 0, 0,
-        "");
-    filterRow(
-        "LRWithGaussianGray sigma 1.5 r 3, 1 iteration",
-        [&](unsigned char* p) { Nivo::PhotoEnhance::LRWithGaussianGray(pchWork, p, WIDTH, HEIGHT, 1.5f, 3, 1, false); },
-        fnNone, 0, 0, "");
-    filterRow(
-        "LRWithGaussianGray sigma 3 r 10, 1 iteration",
-        [&](unsigned char* p) {
-            Nivo::PhotoEnhance::LRWithGaussianGray(pchWork, p, WIDTH, HEIGHT, 3.0f, 10, 1, false);
-        },
-        fnNone, 0, 0, "");
-    filterRow(
-        "EnhanceWlsFilterGray 1 sweep",
-        [&](unsigned char* p) {
-            Nivo::PhotoEnhance::EnhanceWlsFilterGray(s_vFloatWork.data(), p, WIDTH, HEIGHT, 1.2f, 1.0f, 2.0f, 1,
-                                                     false);
-        },
-        fnNone, 0, 0, "");
-    filterRow(
-        "EnhanceWlsFilterGray 10 sweeps",
-        [&](unsigned char* p) {
-            Nivo::PhotoEnhance::EnhanceWlsFilterGray(s_vFloatWork.data(), p, WIDTH, HEIGHT, 1.2f, 1.0f, 2.0f, 10,
-                                                     false);
-        },
-        fnNone, 0, 0, "");
+    // Operations without an OpenCV counterpart.
+    float* pfWork = s_vFloatWork.data();
+    const struct
+    {
+        const char* pszName;
+        std::function<void(unsigned char*)> fnRun;
+    } astAlone[] = {
+        {"cleanPhotoGray r 2 level 10",
+         [](unsigned char* p) { Nivo::DeNoise::cleanPhotoGray(p, WIDTH, HEIGHT, 2, 10, false); }},
+        {"cleanPhotoGray r 10 level 20",
+         [](unsigned char* p) { Nivo::DeNoise::cleanPhotoGray(p, WIDTH, HEIGHT, 10, 20, false); }},
+        {"LRWithGaussianGray sigma 1.5 r 3, 1 iteration",
+         [=](unsigned char* p) {
+             Nivo::PhotoEnhance::LRWithGaussianGray(pchWork, p, WIDTH, HEIGHT, 1.5f, 3, 1, false);
+         }},
+        {"LRWithGaussianGray sigma 3 r 10, 1 iteration",
+         [=](unsigned char* p) {
+             Nivo::PhotoEnhance::LRWithGaussianGray(pchWork, p, WIDTH, HEIGHT, 3.0f, 10, 1, false);
+         }},
+        {"EnhanceWlsFilterGray 1 sweep",
+         [=](unsigned char* p) {
+             Nivo::PhotoEnhance::EnhanceWlsFilterGray(pfWork, p, WIDTH, HEIGHT, 1.2f, 1.0f, 2.0f, 1, false);
+         }},
+        {"EnhanceWlsFilterGray 10 sweeps",
+         [=](unsigned char* p) {
+             Nivo::PhotoEnhance::EnhanceWlsFilterGray(pfWork, p, WIDTH, HEIGHT, 1.2f, 1.0f, 2.0f, 10, false);
+         }},
+    };
+    for (const auto& st : astAlone)
+    {
+        filterRow(st.pszName, st.fnRun, Theirs(), 0, 0, "");
+    }
 }
 
 const SectionRegistrar s_cRegistrar("filter", &runFilterSection);
