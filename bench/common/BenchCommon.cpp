@@ -121,12 +121,18 @@ void printNote(const std::string& strNote)
 Difference compare(const unsigned char* a, int nStrideA, const unsigned char* b, int nStrideB, int nPixelBytes,
                    int nBorder, int nTolerance)
 {
+    return compare(a, nStrideA, b, nStrideB, WIDTH, HEIGHT, nPixelBytes, nBorder, nTolerance);
+}
+
+Difference compare(const unsigned char* a, int nStrideA, const unsigned char* b, int nStrideB, int nWidth,
+                   int nHeight, int nPixelBytes, int nBorder, int nTolerance)
+{
     Difference st;
-    for (int y = nBorder; y < HEIGHT - nBorder; ++y)
+    for (int y = nBorder; y < nHeight - nBorder; ++y)
     {
         const unsigned char* pa = a + static_cast<size_t>(y) * nStrideA;
         const unsigned char* pb = b + static_cast<size_t>(y) * nStrideB;
-        for (int i = nBorder * nPixelBytes; i < (WIDTH - nBorder) * nPixelBytes; ++i)
+        for (int i = nBorder * nPixelBytes; i < (nWidth - nBorder) * nPixelBytes; ++i)
         {
             const int d = std::abs(static_cast<int>(pa[i]) - static_cast<int>(pb[i]));
             st.nCount += d != 0;

@@ -57,6 +57,9 @@ struct Difference
 // nPixelBytes a pixel), leaving out nBorder pixels around the edge.
 Difference compare(const unsigned char* a, int nStrideA, const unsigned char* b, int nStrideB, int nPixelBytes,
                    int nBorder, int nTolerance);
+// The same for pictures of another size (a result smaller or larger than the scene).
+Difference compare(const unsigned char* a, int nStrideA, const unsigned char* b, int nStrideB, int nWidth,
+                   int nHeight, int nPixelBytes, int nBorder, int nTolerance);
 
 // "mismatches n of m (beyond +-t: k, max d); note"
 std::string describe(const Difference& st, int nTolerance, const std::string& strNote = std::string());

@@ -8,8 +8,10 @@
 #include "MatrixMath.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -27,9 +29,55 @@ bool validSize(const int* pnSize)
 {
     return pnSize != nullptr && pnSize[0] >= 1 && pnSize[1] >= 1;
 }
+
+// Samples the destination rectangle x0..x1, y0..y1 at the source positions
+// map(x, y, sx, sy) gives, by the bilinear rule: tiles of 32 rows by 256
+// columns, so that the source lines a turned tile reads stay in the cache;
+// each row piece computes its positions in a plain loop (vectorised) and
+// samples them as a block.
+template <typename MapFn>
+inline void warpTiles(const GrayView& dst, const ConstGrayView& src, int x0, int x1, int y0, int y1,
+                      const BilinearRange& range, bool bFill, unsigned char uchFill, MapFn map)
+{
+    enum { BLOCK = 256, ROWS = 32 };
+    float afX[BLOCK];
+    float afY[BLOCK];
+    for (int ty = y0; ty <= y1; ty += ROWS)
+    {
+        const int tyEnd = std::min(ty + ROWS - 1, y1);
+        for (int xs = x0; xs <= x1; xs += BLOCK)
+        {
+            const int m = std::min(static_cast<int>(BLOCK), x1 - xs + 1);
+            for (int y = ty; y <= tyEnd; ++y)
+            {
+                for (int k = 0; k < m; ++k)
+                    map(xs + k, y, afX[k], afY[k]);
+                sampleBilinearRow(src, afX, afY, m, range, dst.row(y) + xs, bFill, uchFill);
+            }
+        }
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------- resize
+
+namespace
+{
+// Reads the pairs r[x], r[x + step] of one source row at the columns of a
+// block as 16-bit values (low byte r[x]): one read and one write per pair.
+inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n, std::uint16_t* pPairs)
+{
+    if (nStep == 1)
+        for (int k = 0; k < n; ++k)
+        {
+            const unsigned char* p = r + pnX[k];
+            pPairs[k] = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        }
+    else
+        for (int k = 0; k < n; ++k)
+            pPairs[k] = static_cast<std::uint16_t>(r[pnX[k]] * 0x101);
+}
+} // namespace
 
 void ToneTools::scaleTwoLinear(unsigned char* puchDst, const unsigned char* puchSrc, const int* pnDstSize,
                                const int* pnSrcSize, bool bUseGpu)
@@ -55,30 +103,78 @@ void ToneTools::scaleTwoLinear(unsigned char* puchDst, const unsigned char* puch
     const int nStepX = src.width > 1 ? 1 : 0;
     const std::ptrdiff_t nStepY = src.height > 1 ? src.stride : 0;
 
-    int anX[kColumnBlock];
-    float afX[kColumnBlock];
-    for (int x0 = 0; x0 < dw; x0 += kColumnBlock)
+    enum { BLOCK = 1024 };
+    int anX[BLOCK];
+    float afFx[BLOCK];
+    float afGx[BLOCK]; // 1 - fx
+    // Gathered pairs of the two source rows of the current row, kept while the rows stay.
+    std::uint16_t aushUpper[BLOCK], aushLower[BLOCK];
+    for (int x0 = 0; x0 < dw; x0 += BLOCK)
     {
-        const int n = std::min(kColumnBlock, dw - x0);
+        const int n = std::min(static_cast<int>(BLOCK), dw - x0);
+        bool bWhole = true; // every fraction 0
         for (int k = 0; k < n; ++k)
         {
             const float fx = static_cast<float>(x0 + k) / static_cast<float>(dw) * fSw;
             const int ix = truncToInt(fx);
-            afX[k] = fx - static_cast<float>(ix);
+            afFx[k] = fx - static_cast<float>(ix);
+            afGx[k] = 1.0f - afFx[k];
             anX[k] = std::min(ix, nLastX);
+            bWhole = bWhole && afFx[k] == 0.0f;
         }
+        // A constant column step (a whole reduction factor) reads as a strided copy.
+        int nStride = n > 1 ? anX[1] - anX[0] : 1;
+        for (int k = 1; k < n && nStride >= 0; ++k)
+            if (anX[k] - anX[k - 1] != nStride)
+                nStride = -1;
+        const unsigned char* prRow0 = nullptr; // rows gathered into A, B (upper) and C, D (lower)
+        const unsigned char* prRow1 = nullptr;
         for (int y = 0; y < dh; ++y)
         {
             const float fy = static_cast<float>(y) / static_cast<float>(dh) * fSh;
             const int iy = truncToInt(fy);
             const float fFy = fy - static_cast<float>(iy);
+            const float fGy = 1.0f - fFy;
             const unsigned char* r0 = src.row(std::min(iy, nLastY));
             const unsigned char* r1 = r0 + nStepY;
             unsigned char* d = dst.row(y) + x0;
+            if (bWhole && fFy == 0.0f)
+            {
+                // Every weight but the first is 0: the value is s(ix, iy) exactly.
+                const unsigned char* p = r0 + anX[0];
+                if (nStride == 1)
+                    std::memcpy(d, p, static_cast<size_t>(n));
+                else if (nStride == 2)
+                    for (int k = 0; k < n; ++k)
+                        d[k] = p[2 * k];
+                else if (nStride >= 0)
+                    for (int k = 0; k < n; ++k)
+                        d[k] = p[static_cast<std::ptrdiff_t>(k) * nStride];
+                else
+                    for (int k = 0; k < n; ++k)
+                        d[k] = r0[anX[k]];
+                continue;
+            }
+            if (r0 != prRow0)
+            {
+                if (r0 == prRow1)
+                    std::memcpy(aushUpper, aushLower, sizeof(std::uint16_t) * static_cast<size_t>(n));
+                else
+                    gatherPairs(r0, anX, nStepX, n, aushUpper);
+                prRow0 = r0;
+                prRow1 = nullptr;
+            }
+            if (r1 != prRow1)
+            {
+                gatherPairs(r1, anX, nStepX, n, aushLower);
+                prRow1 = r1;
+            }
             for (int k = 0; k < n; ++k)
             {
-                const int ix = anX[k];
-                const float v = bilinearValue(afX[k], fFy, r0[ix], r0[ix + nStepX], r1[ix], r1[ix + nStepX]);
+                const float v = afGx[k] * fGy * static_cast<float>(aushUpper[k] & 0xFF) +
+                                afFx[k] * fGy * static_cast<float>(aushUpper[k] >> 8) +
+                                afGx[k] * fFy * static_cast<float>(aushLower[k] & 0xFF) +
+                                afFx[k] * fFy * static_cast<float>(aushLower[k] >> 8);
                 d[k] = static_cast<unsigned char>(static_cast<int>(v));
             }
         }
@@ -102,32 +198,60 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
     std::vector<float> afMean(static_cast<size_t>(dw) * static_cast<size_t>(dh), 0.0f);
     const ImageView<float> mean(afMean.data(), dw, dh);
     float fLargest = 0.0f;
-    for (int y = 0; y < dh; ++y)
+    enum { BLOCK = 1024 };
+    int anX0[BLOCK];
+    int anCols[BLOCK];
+    unsigned int anSum[BLOCK];
+    for (int x0 = 0; x0 < dw; x0 += BLOCK)
     {
-        const int sy0 = truncToInt(static_cast<float>(y) * fSy);
-        const int sy1 = std::min(sy0 + by, src.height);
-        float* m = mean.row(y);
-        // Box sums row by row (integer sums of a row are exact in a float).
-        for (int sy = sy0; sy < sy1; ++sy)
+        const int n = std::min(static_cast<int>(BLOCK), dw - x0);
+        bool bTiled = true; // boxes side by side: box k starts at k x bx
+        for (int k = 0; k < n; ++k)
         {
-            const unsigned char* r = src.row(sy);
-            for (int x = 0; x < dw; ++x)
-            {
-                const int sx0 = truncToInt(static_cast<float>(x) * fSx);
-                const int sx1 = std::min(sx0 + bx, src.width);
-                int nSum = 0;
-                for (int sx = sx0; sx < sx1; ++sx)
-                    nSum += r[sx];
-                m[x] += static_cast<float>(nSum);
-            }
+            anX0[k] = truncToInt(static_cast<float>(x0 + k) * fSx);
+            anCols[k] = std::min(anX0[k] + bx, src.width) - anX0[k];
+            bTiled = bTiled && anX0[k] == anX0[0] + k * bx && anCols[k] == bx;
         }
-        for (int x = 0; x < dw; ++x)
+        for (int y = 0; y < dh; ++y)
         {
-            const int sx0 = truncToInt(static_cast<float>(x) * fSx);
-            const int nCount = (std::min(sx0 + bx, src.width) - sx0) * (sy1 - sy0);
-            m[x] = nCount > 0 ? m[x] / static_cast<float>(nCount) : 0.0f;
-            if (m[x] > fLargest)
-                fLargest = m[x];
+            const int sy0 = truncToInt(static_cast<float>(y) * fSy);
+            const int sy1 = std::min(sy0 + by, src.height);
+            std::fill(anSum, anSum + n, 0u);
+            // Integer box sums: exact, as the single-precision sums of whole levels are.
+            for (int sy = sy0; sy < sy1; ++sy)
+            {
+                const unsigned char* r = src.row(sy);
+                if (bTiled && bx == 2)
+                {
+                    const unsigned char* p = r + anX0[0];
+                    for (int k = 0; k < n; ++k)
+                        anSum[k] += static_cast<unsigned>(p[2 * k]) + p[2 * k + 1];
+                }
+                else if (bTiled && bx == 4)
+                {
+                    const unsigned char* p = r + anX0[0];
+                    for (int k = 0; k < n; ++k)
+                        anSum[k] += static_cast<unsigned>(p[4 * k]) + p[4 * k + 1] + p[4 * k + 2] + p[4 * k + 3];
+                }
+                else
+                {
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const unsigned char* p = r + anX0[k];
+                        unsigned nBox = 0;
+                        for (int i = 0; i < anCols[k]; ++i)
+                            nBox += p[i];
+                        anSum[k] += nBox;
+                    }
+                }
+            }
+            float* m = mean.row(y) + x0;
+            const int nRows = sy1 - sy0;
+            for (int k = 0; k < n; ++k)
+            {
+                m[k] = static_cast<float>(anSum[k]) / static_cast<float>(anCols[k] * nRows);
+                fLargest = m[k] > fLargest ? m[k] : fLargest;
+            }
         }
     }
     for (int y = 0; y < dh; ++y)
@@ -139,7 +263,7 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
                 d[x] = clampToByte(m[x] / fLargest * 255.0f);
         else
             for (int x = 0; x < dw; ++x)
-                d[x] = clampToByte(m[x]);
+                d[x] = static_cast<unsigned char>(static_cast<int>(m[x]));
     }
 }
 
@@ -194,18 +318,13 @@ void ToneTools::getSubGray(const unsigned char* puchSrc, int nWidth, int nHeight
     const float fHalfW = static_cast<float>(nDstWidth - 1) * 0.5f;
     const float fHalfH = static_cast<float>(nDstHeight - 1) * 0.5f;
     const BilinearRange range = BilinearRange::inner(nWidth, nHeight);
-    for (int j = 0; j < nDstHeight; ++j)
-    {
-        const float v = static_cast<float>(j) - fHalfH;
-        unsigned char* d = dst.row(j);
-        for (int i = 0; i < nDstWidth; ++i)
-        {
-            const float u = static_cast<float>(i) - fHalfW;
-            const float sx = fCx + c * u - s * v;
-            const float sy = fCy + s * u + c * v;
-            sampleBilinear(src, sx, sy, range, d[i]);
-        }
-    }
+    warpTiles(dst, src, 0, nDstWidth - 1, 0, nDstHeight - 1, range, false, 0,
+              [&](int i, int j, float& sx, float& sy) {
+                  const float u = static_cast<float>(i) - fHalfW;
+                  const float v = static_cast<float>(j) - fHalfH;
+                  sx = fCx + c * u - s * v;
+                  sy = fCy + s * u + c * v;
+              });
 }
 
 void ToneTools::getSubGray(const unsigned char* puchSrc, int nWidth, int nHeight, unsigned char* puchDst,
@@ -229,63 +348,71 @@ void ToneTools::setSubGray(unsigned char* puchDst, int nWidth, int nHeight, cons
 
 namespace
 {
+// What both rotations need: the sine and cosine of -angle (radians formed in
+// double precision, kept in single), the views and the fill byte.
 struct Rotation
 {
     float c;
     float s;
-};
+    ConstGrayView src;
+    GrayView dst;
+    unsigned char uchFill;
 
-Rotation rotationOf(float fAngle)
-{
-    const double a = static_cast<double>(-fAngle) / 180.0 * GlobalValue::PiRotate;
-    return Rotation{static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
-}
+    Rotation(unsigned char* puchDst, const unsigned char* puchSrc, int nWidth, int nHeight, float fAngle, int nFill)
+        : src(puchSrc, nWidth, nHeight), dst(puchDst, nWidth, nHeight), uchFill(static_cast<unsigned char>(nFill))
+    {
+        const double a = static_cast<double>(-fAngle) / 180.0 * GlobalValue::PiRotate;
+        c = static_cast<float>(std::cos(a));
+        s = static_cast<float>(std::sin(a));
+    }
+    bool empty() const { return src.empty() || dst.empty(); }
+};
 } // namespace
 
 void ToneTools::rotate(unsigned char* puchDst, const unsigned char* puchSrc, int nWidth, int nHeight, float fAngle,
                        float fCx, float fCy, int nFill)
 {
-    if (puchDst == nullptr || puchSrc == nullptr || nWidth < 1 || nHeight < 1)
+    const Rotation r(puchDst, puchSrc, nWidth, nHeight, fAngle, nFill);
+    if (r.empty())
         return;
-    const Rotation r = rotationOf(fAngle);
-    const ConstGrayView src(puchSrc, nWidth, nHeight);
-    const GrayView dst(puchDst, nWidth, nHeight);
-    const unsigned char uchFill = static_cast<unsigned char>(nFill);
-    const BilinearRange range = BilinearRange::inner(nWidth, nHeight);
-    for (int y = 0; y < nHeight; ++y)
-    {
-        const float dy = static_cast<float>(y) - fCy;
-        unsigned char* d = dst.row(y);
-        for (int x = 0; x < nWidth; ++x)
-        {
-            const float dx = static_cast<float>(x) - fCx;
-            const float sx = r.c * dx - r.s * dy + fCx;
-            const float sy = r.c * dy + r.s * dx + fCy;
-            if (!sampleBilinear(src, sx, sy, range, d[x]))
-                d[x] = uchFill;
-        }
-    }
+    warpTiles(r.dst, r.src, 0, nWidth - 1, 0, nHeight - 1, BilinearRange::inner(nWidth, nHeight), true, r.uchFill,
+              [&](int x, int y, float& sx, float& sy) {
+                  const float dx = static_cast<float>(x) - fCx;
+                  const float dy = static_cast<float>(y) - fCy;
+                  sx = r.c * dx - r.s * dy + fCx;
+                  sy = r.c * dy + r.s * dx + fCy;
+              });
 }
 
 void ToneTools::rotateFast(unsigned char* puchDst, const unsigned char* puchSrc, int nWidth, int nHeight,
                            float fAngle, float fCx, float fCy, int nFill)
 {
-    if (puchDst == nullptr || puchSrc == nullptr || nWidth < 1 || nHeight < 1)
+    const Rotation r(puchDst, puchSrc, nWidth, nHeight, fAngle, nFill);
+    if (r.empty())
         return;
-    const Rotation r = rotationOf(fAngle);
-    const ConstGrayView src(puchSrc, nWidth, nHeight);
-    const GrayView dst(puchDst, nWidth, nHeight);
-    const unsigned char uchFill = static_cast<unsigned char>(nFill);
+    enum { BLOCK = 256 };
+    float afX[BLOCK];
+    float afY[BLOCK];
+    const float fW = static_cast<float>(nWidth);
+    const float fH = static_cast<float>(nHeight);
     for (int y = 0; y < nHeight; ++y)
     {
         const float dy = static_cast<float>(y) - fCy;
-        unsigned char* d = dst.row(y);
-        for (int x = 0; x < nWidth; ++x)
+        unsigned char* d = r.dst.row(y);
+        for (int x0 = 0; x0 < nWidth; x0 += BLOCK)
         {
-            const float dx = static_cast<float>(x) - fCx;
-            const int ix = truncToInt(r.c * dx - r.s * dy + fCx);
-            const int iy = truncToInt(r.c * dy + r.s * dx + fCy);
-            d[x] = src.inside(ix, iy) ? src.at(ix, iy) : uchFill;
+            const int m = std::min(static_cast<int>(BLOCK), nWidth - x0);
+            for (int k = 0; k < m; ++k)
+            {
+                const float dx = static_cast<float>(x0 + k) - fCx;
+                afX[k] = r.c * dx - r.s * dy + fCx;
+                afY[k] = r.c * dy + r.s * dx + fCy;
+            }
+            // Truncation lands inside 0..w-1 exactly when -1 < s < w.
+            for (int k = 0; k < m; ++k)
+                d[x0 + k] = (afX[k] > -1.0f && afX[k] < fW && afY[k] > -1.0f && afY[k] < fH)
+                                ? r.src.at(static_cast<int>(afX[k]), static_cast<int>(afY[k]))
+                                : r.uchFill;
         }
     }
 }
@@ -320,17 +447,18 @@ inline bool mapBack(const double q[9], int x, int y, float& sx, float& sy)
 void warpRect(const GrayView& dst, const ConstGrayView& src, const double q[9], int x0, int x1, int y0, int y1)
 {
     const BilinearRange range = BilinearRange::inner(src.width, src.height);
-    for (int y = y0; y <= y1; ++y)
-    {
-        unsigned char* d = dst.row(y);
-        for (int x = x0; x <= x1; ++x)
-        {
-            float sx;
-            float sy;
-            if (mapBack(q, x, y, sx, sy))
-                sampleBilinear(src, sx, sy, range, d[x]);
-        }
-    }
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    // mapBack without branches: a denominator at the limit gives no position.
+    warpTiles(dst, src, x0, x1, y0, y1, range, false, 0, [&](int x, int y, float& sx, float& sy) {
+        const double dx = static_cast<double>(x);
+        const double dy = static_cast<double>(y);
+        const float den = static_cast<float>(q[2] * dx + q[5] * dy + q[8]);
+        const float fx = static_cast<float>(q[0] * dx + q[3] * dy + q[6]) / den;
+        const float fy = static_cast<float>(q[1] * dx + q[4] * dy + q[7]) / den;
+        const bool bOk = std::fabs(den) > kDenominatorLimit;
+        sx = bOk ? fx : fNaN;
+        sy = bOk ? fy : fNaN;
+    });
 }
 
 constexpr int kTile = 50;
