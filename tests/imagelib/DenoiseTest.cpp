@@ -314,6 +314,12 @@ TEST(PhotoEnhanceLR, ParametersThatDoNothingOrAreLimited)
     PhotoEnhance::LRWithGaussianGray(pw, b.data(), w, h, 3.0f, 10, 1, false);
     EXPECT_EQ(b, a);
     EXPECT_NE(src, a);
+    // A negative radius is a disc of one entry, as radius 0.
+    a = src;
+    b = src;
+    PhotoEnhance::LRWithGaussianGray(pw, a.data(), w, h, 3.0f, -4, 2, false);
+    PhotoEnhance::LRWithGaussianGray(pw, b.data(), w, h, 3.0f, 0, 2, false);
+    EXPECT_EQ(b, a);
 }
 
 TEST(PhotoEnhanceLR, SingleStepOnGivenBuffers)
@@ -387,6 +393,24 @@ TEST(PhotoEnhanceWls, NoSweepLeavesThePictureAtAnyRate)
         Bytes img = all;
         PhotoEnhance::EnhanceWlsFilterGray(work.data(), img.data(), 16, 16, 1.2f, 1.0f, rate, 0, false);
         EXPECT_EQ(all, img) << rate;
+    }
+}
+
+// Weights that make the diagonal vanish give infinite or undefined estimates:
+// their bytes are 0 or 255 (not-a-number: 0), never an undefined conversion.
+TEST(PhotoEnhanceWls, UndefinedEstimatesGiveDefinedBytes)
+{
+    const int w = 12;
+    const int h = 8;
+    const Bytes src = patchy(1, w, h, 17, 40);
+    for (float lambda : {-0.25f, -1.0f, 1e30f})
+    {
+        Bytes img = src;
+        Bytes expected = src;
+        wls(expected, w, h, 1.0f, lambda, 2.0f, 3);
+        std::vector<float> work(5 * w * h);
+        PhotoEnhance::EnhanceWlsFilterGray(work.data(), img.data(), w, h, 1.0f, lambda, 2.0f, 3, false);
+        EXPECT_EQ(expected, img) << lambda;
     }
 }
 
