@@ -988,6 +988,94 @@ void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRow
     }
 }
 
+// Small windows (r up to 7, d = 2r + 1 up to 15) in 16-bit lanes: the sums
+// stay below 2^12 and s / d = (s M) >> 16 with M = ceil(2^16 / d) exactly
+// (s = q d + rho: the error term s (M d - 2^16) / 2^16 stays below 1 while
+// 255 d (d - 1) < 2^16).
+enum { BOX_SMALL_RADIUS = 7 };
+
+inline uint16_t smallBoxMultiplier(int d)
+{
+    return static_cast<uint16_t>((65536 + d - 1) / d);
+}
+
+// A row of C-byte pixels: direct sums over the row padded with its edge pixels.
+NIVO_VECTOR_CLONES
+void smallBoxRow(const uchar* puchPadded, uchar* puchOut, int nRowBytes, int C, int d, uint16_t nM, uint16_t* pnAcc)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        pnAcc[j] = 0;
+    }
+    for (int k = 0; k < d; ++k)
+    {
+        const uchar* p = puchPadded + k * C;
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            pnAcc[j] = static_cast<uint16_t>(pnAcc[j] + p[j]);
+        }
+    }
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnAcc[j]) * nM) >> 16);
+    }
+}
+
+// A step of the vertical pass: the quotients of the running sums, then the
+// sums moved down by a row (entering row a, leaving row b).
+NIVO_VECTOR_CLONES
+void smallBoxColumnsStep(uint16_t* pnSum, const uchar* a, const uchar* b, uchar* puchOut, int nRowBytes, uint16_t nM)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnSum[j]) * nM) >> 16);
+        pnSum[j] = static_cast<uint16_t>(pnSum[j] + a[j] - b[j]);
+    }
+}
+
+void smallBoxBlur(const Nivo::ImageView<uchar>& img, int r)
+{
+    const int C = img.channels;
+    const int w = img.width;
+    const int h = img.height;
+    const int d = 2 * r + 1;
+    const uint16_t nM = smallBoxMultiplier(d);
+    const int nRowBytes = w * C;
+    std::vector<uchar> vPlane(static_cast<size_t>(nRowBytes) * h);
+    std::vector<uchar> vPadded(static_cast<size_t>(w + 2 * r) * C);
+    std::vector<uint16_t> vAcc(nRowBytes);
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* s = img.row(y);
+        for (int k = 0; k < r; ++k)
+        {
+            std::memcpy(vPadded.data() + k * C, s, C);
+            std::memcpy(vPadded.data() + (r + w + k) * C, s + (w - 1) * C, C);
+        }
+        std::memcpy(vPadded.data() + r * C, s, nRowBytes);
+        smallBoxRow(vPadded.data(), vPlane.data() + static_cast<size_t>(y) * nRowBytes, nRowBytes, C, d, nM,
+                    vAcc.data());
+    }
+    const Nivo::ImageView<const uchar> plane(vPlane.data(), nRowBytes, h);
+    uint16_t* sum = vAcc.data();
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        sum[j] = 0;
+    }
+    for (int dy = -r; dy <= r; ++dy)
+    {
+        const uchar* p = plane.clampedRow(dy);
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            sum[j] = static_cast<uint16_t>(sum[j] + p[j]);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        smallBoxColumnsStep(sum, plane.clampedRow(y + r + 1), plane.clampedRow(y - r), img.row(y), nRowBytes, nM);
+    }
+}
+
 void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
 {
     if (puchImg == nullptr || w < 1 || h < 1 || r < 1)
@@ -999,6 +1087,11 @@ void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
     if (r > (1 << 22))
     {
         r = 1 << 22;
+    }
+    if (r <= BOX_SMALL_RADIUS)
+    {
+        smallBoxBlur(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r);
+        return;
     }
     const BoxDivider cDiv(2 * r + 1);
     std::vector<uchar> vPlane(static_cast<size_t>(w) * h * C);

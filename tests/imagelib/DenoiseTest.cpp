@@ -235,7 +235,7 @@ TEST(DeNoiseBoxBlur, EqualsThePlainRuleOnRandomPictures)
     {
         for (const Size& s : kSizes)
         {
-            for (int r : {1, 2, 5, 60, 3000})
+            for (int r : {1, 2, 5, 7, 8, 60, 3000})
             {
                 const size_t stride = C == 3 ? dibStride(s.w) : size_t(s.w + 3); // gray rows with a pitch
                 const Bytes src = randomBytes(stride * s.h, unsigned(C + s.w + s.h * 11 + r));
@@ -254,10 +254,16 @@ TEST(DeNoiseBoxBlur, EqualsThePlainRuleOnRandomPictures)
 
 TEST(DeNoiseBoxBlur, ConstantPictureAndRadiusBelowOne)
 {
-    Bytes img(40 * 30, 201);
-    DeNoise::FastBlurGray(img.data(), 40, 40, 30, 1);
-    DeNoise::FastBlurGray(img.data(), 40, 40, 30, 7);
-    EXPECT_EQ(Bytes(40 * 30, 201), img);
+    for (int v : {0, 1, 201, 254, 255})
+    {
+        for (int r = 1; r <= 9; ++r)
+        {
+            Bytes img(40 * 30, (unsigned char)v);
+            DeNoise::FastBlurGray(img.data(), 40, 40, 30, r);
+            ASSERT_EQ(Bytes(40 * 30, (unsigned char)v), img) << v << " r " << r;
+        }
+    }
+    Bytes img;
     const Bytes src = randomBytes(40 * 30, 4);
     img = src;
     DeNoise::FastBlurGray(img.data(), 40, 40, 30, 0);
