@@ -1,5 +1,6 @@
 #include "arithm.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -8,8 +9,20 @@
 
 namespace {
 
-// Largest region buffer the step takes on (the region sizes are ints).
-const qint64 s_nMaxRegionLen = 0x7fffffff;
+// Largest region the step takes on, in pixels (16384 x 16384): a region is
+// processed whole, its parts outside the image as 0-valued pixels, so its
+// buffer follows the numbers of the config string, not the image. Larger
+// regions are refused ("Not enough memory for the regions.") instead of
+// asking for gigabytes, or for a size that wraps around on a 32-bit board.
+const qint64 s_nMaxRegionLen = qint64(1) << 28;
+
+// The work buffer of nTotal bytes, or null when it cannot be had.
+unsigned char* newWorkBuffer(qint64 nTotal)
+{
+    if (nTotal <= 0 || static_cast<quint64>(nTotal) > static_cast<quint64>(PTRDIFF_MAX))
+        return nullptr;
+    return new (std::nothrow) unsigned char[static_cast<size_t>(nTotal)];
+}
 
 // Where a region lies in the image: first source column and row, the
 // sub-image column the copied run starts at, and the run length.
@@ -208,7 +221,7 @@ bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult,
     const bool bNeedFill = nFillValOutROI >= 0 && nFillValOutROI <= 255;
     const qint64 nImageLen = static_cast<qint64>(nWidth) * nHeight;
     const qint64 nTotal = 2 * nMaxBuffLen + (bNeedFill ? nImageLen : 0);
-    unsigned char* puchBuff = new (std::nothrow) unsigned char[static_cast<size_t>(nTotal)];
+    unsigned char* puchBuff = newWorkBuffer(nTotal);
     if (puchBuff == nullptr)
         return false;
     unsigned char* puchSub = puchBuff;
@@ -302,7 +315,7 @@ bool Arithm::doGamma(DataInfo cDI, float fGamma, bool bUseCuda)
         Nivo::ToneTools::gamma(cDI.m_puchData, nWidth, nWidth, nHeight, fGamma);
         return true;
     }
-    unsigned char* puchSub = new (std::nothrow) unsigned char[static_cast<size_t>(nMaxBuffLen)];
+    unsigned char* puchSub = newWorkBuffer(nMaxBuffLen);
     if (puchSub == nullptr)
         return false;
     for (const QRect& cArea : qAsConst(cDI.m_lstROIs))
