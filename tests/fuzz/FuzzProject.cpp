@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include "FuzzSupport.h"
@@ -22,21 +23,22 @@ QString g_strInput;
 QString g_strSavedA;
 QString g_strSavedB;
 
-// True when the saved text has tag-like texts in its values: a value holding
-// a tag of the format may read back differently, which the format allows.
+// True unless the saved text is exactly the writer's layout with values that
+// hold nothing like a tag of the format ("<-", "</-", "<=", "</="): a value
+// holding a tag may read back differently, which the format allows.
 bool hasTagsInValues(const QByteArray& baSaved)
 {
-    static const char* const s_apchTags[] = {
-        "<=TaskInfo=>", "</=TaskInfo=>", "<-TaskName->", "</-TaskName->", "<-Kernel->", "</-Kernel->",
-        "<-View->", "</-View->", "<-DataSource->", "</-DataSource->", "<-TaskItem->", "</-TaskItem->",
-        "<-MaxExeTimes->", "</-MaxExeTimes->", "<-ArithmID->", "</-ArithmID->", "<-OptionStr->",
-        "</-OptionStr->", "<-ClassName->", "</-ClassName->", "<-ArithmName->", "</-ArithmName->",
-        "<-Describe->", "</-Describe->"};
-    QByteArray baRest = baSaved;
-    for (const char* pchTag : s_apchTags)
-        baRest.replace(pchTag, "\n");
-    const QByteArray baLower = baRest.toLower();
-    return baLower.contains("<-") || baLower.contains("</-") || baLower.contains("<=") || baLower.contains("</=");
+    static const QString V = QStringLiteral("(?:(?!<-|</-|<=|</=)[\\s\\S])*");
+    static const QString N = QStringLiteral("-?[0-9]+");
+    static const QRegularExpression s_cLayout(
+        QStringLiteral("\\A(?:<=TaskInfo=>\\n<-TaskName->%1</-TaskName->\\n<-Kernel->%2</-Kernel->\\n"
+                       "<-View->%2</-View->\\n(?:<-DataSource->\\n%1\\n</-DataSource->\\n)?"
+                       "(?:<-TaskItem->\\n<-MaxExeTimes->%2</-MaxExeTimes->\\n<-ArithmID->%1</-ArithmID->\\n"
+                       "<-OptionStr->\\n%1\\n</-OptionStr->\\n<-ClassName->%1</-ClassName->\\n"
+                       "<-ArithmName->%1</-ArithmName->\\n<-Describe->%1</-Describe->\\n</-TaskItem->\\n)*"
+                       "\\n</=TaskInfo=>\\n)*\\z")
+            .arg(V, N));
+    return !s_cLayout.match(QString::fromUtf8(baSaved)).hasMatch();
 }
 
 QByteArray local8(const QString& strPath)

@@ -9,12 +9,27 @@
 
 namespace {
 
-// Largest region the step takes on, in pixels (16384 x 16384): a region is
-// processed whole, its parts outside the image as 0-valued pixels, so its
-// buffer follows the numbers of the config string, not the image. Larger
-// regions are refused ("Not enough memory for the regions.") instead of
-// asking for gigabytes, or for a size that wraps around on a 32-bit board.
-const qint64 s_nMaxRegionLen = qint64(1) << 28;
+// Most pixels the regions of one run may cover together (8192 x 8192): a
+// region is processed whole, its parts outside the image as 0-valued pixels,
+// so memory and time follow the numbers of the config string, not the image.
+// More is refused ("Not enough memory for the regions.") instead of asking
+// for gigabytes (or a size that wraps around on a 32-bit board) or running
+// for minutes.
+const qint64 s_nMaxRegionPixels = qint64(1) << 26;
+
+// True when the usable regions together cover more than s_nMaxRegionPixels.
+bool regionsTooLarge(const QList<QRect>& lstROIs)
+{
+    qint64 nSum = 0;
+    for (const QRect& cArea : lstROIs)
+    {
+        if (cArea.width() > 1 && cArea.height() > 1)
+            nSum += static_cast<qint64>(cArea.width()) * cArea.height();
+        if (nSum > s_nMaxRegionPixels)
+            return true;
+    }
+    return false;
+}
 
 // The work buffer of nTotal bytes, or null when it cannot be had.
 unsigned char* newWorkBuffer(qint64 nTotal)
@@ -207,9 +222,9 @@ bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult,
     if (nWidth < 1 || nHeight < 1 || cDI.m_puchData == nullptr)
         return true;
 
-    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
-    if (nMaxBuffLen > s_nMaxRegionLen)
+    if (regionsTooLarge(cDI.m_lstROIs))
         return false;
+    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
     if (nMaxBuffLen == 0)
     {
         pfnOperation(cDI.m_puchData, nWidth, nHeight, cDI.m_puchMask, pvParam);
@@ -307,9 +322,9 @@ bool Arithm::doGamma(DataInfo cDI, float fGamma, bool bUseCuda)
     if (nWidth < 1 || nHeight < 1 || cDI.m_puchData == nullptr)
         return true;
 
-    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
-    if (nMaxBuffLen > s_nMaxRegionLen)
+    if (regionsTooLarge(cDI.m_lstROIs))
         return false;
+    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
     if (nMaxBuffLen == 0)
     {
         Nivo::ToneTools::gamma(cDI.m_puchData, nWidth, nWidth, nHeight, fGamma);
