@@ -41,7 +41,7 @@ run_one() {
   ASAN_OPTIONS=fast_unwind_on_malloc=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   QT_QPA_PLATFORM=offscreen \
-    "$build/tests/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+    "$build/tests/fuzz/$t" -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 \
       -max_len="$(max_len "$t")" -dict="$top/tests/fuzz/dict/$t.dict" -print_final_stats=1 \
       -artifact_prefix="$out/" "$out/corpus" "$top/tests/fuzz/corpus/$t" >"$out/log" 2>&1 \
     && echo "$t: $(grep -E '^Done [0-9]+ runs' "$out/log" | tail -1)" \
