@@ -20,6 +20,7 @@
 #include "datasource.h"
 #include "drawing.h"
 #include "globalfunction.h"
+#include "itemcursor.h"
 #include "taskinfo.h"
 #include "taskmgr.h"
 
@@ -55,6 +56,11 @@ const char* const s_pchNoGuiThread = "Config window needs a QApplication in the 
 
 // A project file larger than this is not one.
 const qint64 s_nMaxProjectBytes = 16 * 1024 * 1024;
+// Nor is one with more tasks or steps (in all) than these: a file of many
+// tiny blocks would otherwise make hundreds of thousands of tasks, each with
+// its own store, and the memory of a board.
+const int s_nMaxTasks = 1000;
+const int s_nMaxSteps = 100000;
 
 bool gbInited = false;
 QList<QString> glstErrMsg;
@@ -269,27 +275,29 @@ TaskInfo* taskForDialog(int nTaskPos, char*& pchError)
 }
 
 // Task blocks without anything else around them: each with a body, none
-// nested, none open. The reader would silently drop what breaks this.
-bool checkProjectText(QString strText, int& nBlocks)
+// nested, none open, and not more tasks and steps than a project holds. The
+// reader would silently drop what breaks the first rules.
+bool checkProjectText(const QString& strText, int& nBlocks)
 {
     const QString strStart = QStringLiteral("<=TaskInfo=>");
-    const QString strEnd = QStringLiteral("</=TaskInfo=>");
+    ItemCursor cBlocks(strText, strStart, QStringLiteral("</=TaskInfo=>"));
     nBlocks = 0;
     for (;;)
     {
-        const int s = strText.indexOf(strStart, 0, Qt::CaseInsensitive);
-        const int e = strText.indexOf(strEnd, 0, Qt::CaseInsensitive);
+        int s = -1;
+        int e = -1;
+        const QString strBody = cBlocks.take(&s, &e);
         if (s < 0 && e < 0)
             break;
         if (s < 0 || e < s)
             return false;
-        const QString strBody = strText.mid(s + strStart.length(), e - s - strStart.length());
         if (strBody.trimmed().isEmpty() || strBody.contains(strStart, Qt::CaseInsensitive))
             return false;
-        strText.remove(s, e + strEnd.length() - s);
-        ++nBlocks;
+        if (++nBlocks > s_nMaxTasks)
+            return false;
     }
-    return strText.trimmed().isEmpty();
+    return cBlocks.remaining().trimmed().isEmpty() &&
+           strText.count(QStringLiteral("<-TaskItem->"), Qt::CaseInsensitive) <= s_nMaxSteps;
 }
 
 // The project text of the file's bytes; false when they are not UTF-8.

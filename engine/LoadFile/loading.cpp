@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QThread>
 
 #include "StepDataHub.h"
@@ -27,6 +28,28 @@ inline int dibRowBytes(int nWidth)
 }
 
 bool s_bDialogOpen = false;
+
+// Largest picture the step reads, in pixels (8192 x 8192): a file of a few
+// kilobytes can claim any size, and the reader would ask for the memory of
+// that size (three copies of it on the way into the store) before it finds
+// the file short.
+const qint64 s_nMaxPixels = qint64(1) << 26;
+
+bool tooLarge(const QSize& cSize)
+{
+    return static_cast<qint64>(cSize.width()) * cSize.height() > s_nMaxPixels;
+}
+
+// The picture of the file, or a null image; pictures above s_nMaxPixels are
+// not read.
+QImage readPicture(const QString& strFilePath)
+{
+    QImageReader cReader(strFilePath);
+    if (cReader.size().isValid() && tooLarge(cReader.size()))
+        return QImage();
+    QImage cImage = cReader.read();
+    return tooLarge(cImage.size()) ? QImage() : cImage;
+}
 
 } // namespace
 
@@ -96,8 +119,10 @@ char* Loading::execute(char* szConfigStr, StepDataHub* pcRAZ)
     if (nPicID < 0)
         return s_achEmpty;
 
-    QImage cImage;
-    if (strFilePath.isEmpty() || !cImage.load(strFilePath))
+    if (strFilePath.isEmpty())
+        return s_achEmpty;
+    QImage cImage = readPicture(strFilePath);
+    if (cImage.isNull())
         return s_achEmpty;
     // 8-bit pictures give their bytes as they are (indexes of an indexed
     // picture, levels of a gray one); everything else goes through 24-bit.

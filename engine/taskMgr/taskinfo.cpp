@@ -13,6 +13,7 @@
 #include "arithmmgr.h"
 #include "drawing.h"
 #include "globalfunction.h"
+#include "itemcursor.h"
 
 namespace {
 
@@ -564,9 +565,10 @@ void TaskInfo::fromString(QString strText)
     QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
     if (pcTable != nullptr)
         pcTable->setRowCount(0);
+    ItemCursor cSteps(strText, QStringLiteral("<-TaskItem->"), QStringLiteral("</-TaskItem->"));
     for (;;)
     {
-        QString strItem = takeItem(strText, "TaskItem");
+        QString strItem = cSteps.take();
         if (strItem.isEmpty())
             break;
         TaskItem cItem;

@@ -2,6 +2,7 @@
 
 #include "arithmfactory.h"
 #include "globalfunction.h"
+#include "itemcursor.h"
 
 QMutex TaskMgr::s_cMutex;
 TaskMgr* TaskMgr::s_pcInstance = nullptr;
@@ -98,10 +99,10 @@ QString TaskMgr::toString()
 void TaskMgr::fromString(QString strText)
 {
     clear();
+    ItemCursor cBlocks(strText, QStringLiteral("<=TaskInfo=>"), QStringLiteral("</=TaskInfo=>"));
     for (int nIndex = 0;; ++nIndex)
     {
-        const QString strBlock =
-            GlobalFunction::getAndRemoveBody(strText, QLatin1String("<=TaskInfo=>"), QLatin1String("</=TaskInfo=>"));
+        const QString strBlock = cBlocks.take();
         if (strBlock.isEmpty())
             break;
         TaskInfo* pcTask = new TaskInfo(QString(), m_fnHaveErrorMessage);

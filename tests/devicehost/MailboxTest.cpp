@@ -118,6 +118,38 @@ TEST(CmdQueueTest, BoundedAndFreedByExpiry)
     EXPECT_TRUE(pcQueue->pushString(strNew, 1, 0));
 }
 
+TEST(CmdQueueTest, BoundedInCharactersToo)
+{
+    // A package may carry 100 MB: a thousand of them must not be kept.
+    CmdQueue* pcQueue = CmdQueue::getInstance();
+    pcQueue->clear();
+    QString strBig(static_cast<int>(CmdQueue::s_nMaxChars / 4), QLatin1Char('x'));
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(pcQueue->pushString(strBig, 1, 0));
+    }
+    QString strOne = QStringLiteral("y");
+    EXPECT_FALSE(pcQueue->pushString(strOne, 2, 0));
+    QString strTooLong(static_cast<int>(CmdQueue::s_nMaxChars + 1), QLatin1Char('z'));
+    pcQueue->clear();
+    EXPECT_FALSE(pcQueue->pushString(strTooLong, 2, 0));
+    strTooLong.clear();
+
+    // Fetched and expired texts give their room back.
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(pcQueue->pushString(strBig, 1, 0));
+    }
+    ASSERT_TRUE(pcQueue->pushString(strBig, 3, 50));
+    EXPECT_FALSE(pcQueue->pushString(strOne, 2, 0));
+    EXPECT_EQ(pcQueue->popString(1).size(), strBig.size());
+    EXPECT_TRUE(pcQueue->pushString(strOne, 2, 0));
+    QThread::msleep(200);
+    EXPECT_TRUE(pcQueue->pushString(strBig, 4, 0));
+    EXPECT_EQ(pcQueue->getCount(), 4);
+    pcQueue->clear();
+}
+
 TEST(CmdQueueTest, FetchDropsEveryExpiredTextOfItsNumber)
 {
     CmdQueue* pcQueue = CmdQueue::getInstance();

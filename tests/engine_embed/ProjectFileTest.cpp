@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextCodec>
 
@@ -89,6 +90,10 @@ TEST_F(ProjectFileTest, BrokenProjectsAreRefusedAndChangeNothing)
         {"not UTF-8", "<=TaskInfo=>\n<-TaskName->\xC3\x28</-TaskName->\n\n</=TaskInfo=>\n"},
         {"cut inside a character", baGood + "\xE4\xB8"},
         {"larger than a project", baGood + QByteArray(17 * 1024 * 1024, ' ')},
+        {"more tasks than a project holds", baGood.repeated(1001)},
+        {"more steps than a project holds",
+         "<=TaskInfo=>\n<-TaskName->S</-TaskName->\n" + QByteArray("<-TaskItem->x</-TaskItem->\n").repeated(100001) +
+             "</=TaskInfo=>\n"},
     };
 
     openProject({Task{QStringLiteral("T0"), testSource(),
@@ -108,6 +113,43 @@ TEST_F(ProjectFileTest, BrokenProjectsAreRefusedAndChangeNothing)
     }
     ASSERT_EQ(save(path(QStringLiteral("after.lumo"))), QString());
     EXPECT_EQ(readFile(path(QStringLiteral("after.lumo"))), readFile(path(QStringLiteral("before.lumo"))));
+}
+
+TEST_F(ProjectFileTest, ProjectsOfManySmallItemsOpenInTimeLinearInTheirSize)
+{
+    // The most tasks and steps a project may hold, as tiny items (about 3 MB):
+    // reading them by cutting each item out of the rest of the text took
+    // minutes; a 16 MB file of such items took hours.
+    QByteArray baProject;
+    for (int i = 0; i < 1000; ++i)
+    {
+        baProject += "<=TaskInfo=>\n<-TaskName->T" + QByteArray::number(i) + "</-TaskName->\n";
+        baProject += QByteArray("<-TaskItem-><-ArithmID->Nivo_None</-ArithmID-></-TaskItem->\n").repeated(100);
+        baProject += "</=TaskInfo=>\n";
+    }
+    ASSERT_TRUE(writeFile(path(QStringLiteral("many.lumo")), baProject));
+    QElapsedTimer cTimer;
+    cTimer.start();
+    ASSERT_EQ(open(path(QStringLiteral("many.lumo"))), QString());
+    EXPECT_LT(cTimer.elapsed(), 30000);
+    EXPECT_EQ(taskCount(), 1000);
+
+    ASSERT_EQ(save(path(QStringLiteral("many-saved.lumo"))), QString());
+    const QByteArray baSaved = readFile(path(QStringLiteral("many-saved.lumo")));
+    EXPECT_EQ(baSaved.count("<-ArithmID->Nivo_None</-ArithmID->"), 100000);
+    EXPECT_TRUE(baSaved.startsWith("<=TaskInfo=>\n<-TaskName->T0</-TaskName->\n"));
+    EXPECT_TRUE(baSaved.contains("<-TaskName->T999</-TaskName->"));
+
+    // A single task with as many steps.
+    const QByteArray baOneTask = "<=TaskInfo=>\n<-TaskName->one</-TaskName->\n" +
+                                 QByteArray("<-TaskItem-><-MaxExeTimes->1</-MaxExeTimes-></-TaskItem->\n").repeated(100000) +
+                                 "</=TaskInfo=>\n";
+    ASSERT_TRUE(writeFile(path(QStringLiteral("one.lumo")), baOneTask));
+    cTimer.restart();
+    ASSERT_EQ(open(path(QStringLiteral("one.lumo"))), QString());
+    EXPECT_LT(cTimer.elapsed(), 30000);
+    ASSERT_EQ(save(path(QStringLiteral("one-saved.lumo"))), QString());
+    EXPECT_EQ(readFile(path(QStringLiteral("one-saved.lumo"))).count("<-MaxExeTimes->1</-MaxExeTimes->"), 100000);
 }
 
 TEST_F(ProjectFileTest, AnEmptyProjectHasNoTasksAndBytesAfterAZeroAreIgnored)

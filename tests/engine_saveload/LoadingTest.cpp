@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -273,6 +274,28 @@ TEST_F(LoadingTest, UnusableFilesLeaveTheStoreAsItWas)
             EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(strPath, nBeGray, "30", "new")));
         }
     }
+    EXPECT_EQ(baBefore, storeSnapshot(m_pcRAZ.get()));
+}
+
+TEST_F(LoadingTest, PicturesAboveTheSizeLimitAreNotRead)
+{
+    // A small file can claim a picture of any size; above 8192 x 8192 pixels
+    // the step reads nothing and the store keeps what it had.
+    QImage cGood(4, 4, QImage::Format_RGB888);
+    cGood.fill(qRgb(9, 90, 200));
+    ASSERT_TRUE(cGood.save(path("good.bmp"), "BMP"));
+    loadBoth(path("good.bmp"));
+
+    QImage cHuge(8200, 8200, QImage::Format_Grayscale8);
+    ASSERT_FALSE(cHuge.isNull());
+    cHuge.fill(7);
+    ASSERT_TRUE(cHuge.save(path("huge.png"), "PNG"));
+    cHuge = QImage();
+    ASSERT_LT(QFileInfo(path("huge.png")).size(), 1024 * 1024);
+
+    const QByteArray baBefore = storeSnapshot(m_pcRAZ.get());
+    EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(path("huge.png"), 1, "10")));
+    EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(path("huge.png"), 0, "11")));
     EXPECT_EQ(baBefore, storeSnapshot(m_pcRAZ.get()));
 }
 

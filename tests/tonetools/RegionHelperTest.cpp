@@ -244,11 +244,21 @@ TEST(RegionHelper, MultiplyWithoutMaskDoesNothingAtAll)
 
 TEST(RegionHelper, HugeRegionIsRefusedAndChangesNothing)
 {
-    Bytes img = numbered(6, 4);
-    const Bytes input = img;
-    EXPECT_FALSE(Arithm::doInverse(info(img, 6, 4, {QRect(0, 0, 100000, 100000)}), 0, false));
-    EXPECT_FALSE(Arithm::doGamma(info(img, 6, 4, {QRect(0, 0, 100000, 100000)}), 2.0f, false));
-    EXPECT_EQ(input, img);
+    // Beyond the int range, just inside it (a 4 GB work buffer, which wraps
+    // around on a 32-bit board), and regions that cover more than 8192 x 8192
+    // pixels alone or together (each would take seconds).
+    const QList<QRect> alstHuge[] = {{QRect(0, 0, 100000, 100000)},
+                                     {QRect(0, 0, 46340, 46340)},
+                                     {QRect(-8, -8, 8193, 8192)},
+                                     {QRect(0, 0, 2, 2), QRect(0, 0, 6000, 6000), QRect(1, 1, 6000, 6000)}};
+    for (const QList<QRect>& lstHuge : alstHuge)
+    {
+        Bytes img = numbered(6, 4);
+        const Bytes input = img;
+        EXPECT_FALSE(Arithm::doInverse(info(img, 6, 4, lstHuge), 0, false));
+        EXPECT_FALSE(Arithm::doGamma(info(img, 6, 4, lstHuge), 2.0f, false));
+        EXPECT_EQ(input, img);
+    }
 }
 
 } // namespace

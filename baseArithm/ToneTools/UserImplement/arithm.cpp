@@ -1,5 +1,6 @@
 #include "arithm.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -8,8 +9,35 @@
 
 namespace {
 
-// Largest region buffer the step takes on (the region sizes are ints).
-const qint64 s_nMaxRegionLen = 0x7fffffff;
+// Most pixels the regions of one run may cover together (8192 x 8192): a
+// region is processed whole, its parts outside the image as 0-valued pixels,
+// so memory and time follow the numbers of the config string, not the image.
+// More is refused ("Not enough memory for the regions.") instead of asking
+// for gigabytes (or a size that wraps around on a 32-bit board) or running
+// for minutes.
+const qint64 s_nMaxRegionPixels = qint64(1) << 26;
+
+// True when the usable regions together cover more than s_nMaxRegionPixels.
+bool regionsTooLarge(const QList<QRect>& lstROIs)
+{
+    qint64 nSum = 0;
+    for (const QRect& cArea : lstROIs)
+    {
+        if (cArea.width() > 1 && cArea.height() > 1)
+            nSum += static_cast<qint64>(cArea.width()) * cArea.height();
+        if (nSum > s_nMaxRegionPixels)
+            return true;
+    }
+    return false;
+}
+
+// The work buffer of nTotal bytes, or null when it cannot be had.
+unsigned char* newWorkBuffer(qint64 nTotal)
+{
+    if (nTotal <= 0 || static_cast<quint64>(nTotal) > static_cast<quint64>(PTRDIFF_MAX))
+        return nullptr;
+    return new (std::nothrow) unsigned char[static_cast<size_t>(nTotal)];
+}
 
 // Where a region lies in the image: first source column and row, the
 // sub-image column the copied run starts at, and the run length.
@@ -194,9 +222,9 @@ bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult,
     if (nWidth < 1 || nHeight < 1 || cDI.m_puchData == nullptr)
         return true;
 
-    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
-    if (nMaxBuffLen > s_nMaxRegionLen)
+    if (regionsTooLarge(cDI.m_lstROIs))
         return false;
+    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
     if (nMaxBuffLen == 0)
     {
         pfnOperation(cDI.m_puchData, nWidth, nHeight, cDI.m_puchMask, pvParam);
@@ -208,7 +236,7 @@ bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult,
     const bool bNeedFill = nFillValOutROI >= 0 && nFillValOutROI <= 255;
     const qint64 nImageLen = static_cast<qint64>(nWidth) * nHeight;
     const qint64 nTotal = 2 * nMaxBuffLen + (bNeedFill ? nImageLen : 0);
-    unsigned char* puchBuff = new (std::nothrow) unsigned char[static_cast<size_t>(nTotal)];
+    unsigned char* puchBuff = newWorkBuffer(nTotal);
     if (puchBuff == nullptr)
         return false;
     unsigned char* puchSub = puchBuff;
@@ -294,15 +322,15 @@ bool Arithm::doGamma(DataInfo cDI, float fGamma, bool bUseCuda)
     if (nWidth < 1 || nHeight < 1 || cDI.m_puchData == nullptr)
         return true;
 
-    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
-    if (nMaxBuffLen > s_nMaxRegionLen)
+    if (regionsTooLarge(cDI.m_lstROIs))
         return false;
+    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
     if (nMaxBuffLen == 0)
     {
         Nivo::ToneTools::gamma(cDI.m_puchData, nWidth, nWidth, nHeight, fGamma);
         return true;
     }
-    unsigned char* puchSub = new (std::nothrow) unsigned char[static_cast<size_t>(nMaxBuffLen)];
+    unsigned char* puchSub = newWorkBuffer(nMaxBuffLen);
     if (puchSub == nullptr)
         return false;
     for (const QRect& cArea : qAsConst(cDI.m_lstROIs))

@@ -15,7 +15,7 @@ qint64 nowMs()
 }
 
 CmdQueue::CmdQueue()
-    : m_nCount(0)
+    : m_nCount(0), m_nChars(0)
 {
 }
 
@@ -43,12 +43,18 @@ void CmdQueue::dropExpiredLocked(qint64 nNow)
         {
             if (IsExpired(lstInfo.at(i), nNow))
             {
+                m_nChars -= lstInfo.at(i).str.size();
                 lstInfo.removeAt(i);
                 --m_nCount;
             }
         }
         it = lstInfo.isEmpty() ? m_mapList.erase(it) : it + 1;
     }
+}
+
+bool CmdQueue::hasRoomLocked(const QString& strText) const
+{
+    return m_nCount < s_nMaxEntries && m_nChars + strText.size() <= s_nMaxChars;
 }
 
 bool CmdQueue::pushString(QString& strText, int nNumber, int nTimeoutMs)
@@ -63,16 +69,17 @@ bool CmdQueue::pushString(QString& strText, int nNumber, int nTimeoutMs)
         cInfo.stored_time = nNow;
     }
     QMutexLocker cLocker(&m_cMutexForMap);
-    if (m_nCount >= s_nMaxEntries)
+    if (!hasRoomLocked(strText))
     {
         dropExpiredLocked(nNow);
-        if (m_nCount >= s_nMaxEntries)
+        if (!hasRoomLocked(strText))
         {
             return false;
         }
     }
     m_mapList[nNumber].append(cInfo);
     ++m_nCount;
+    m_nChars += strText.size();
     return true;
 }
 
@@ -92,12 +99,14 @@ QString CmdQueue::popString(int nNumber)
     {
         if (IsExpired(lstInfo.at(i), nNow))
         {
+            m_nChars -= lstInfo.at(i).str.size();
             lstInfo.removeAt(i);
             --m_nCount;
         }
         else if (!bFound)
         {
             strResult = lstInfo.takeAt(i).str;
+            m_nChars -= strResult.size();
             --m_nCount;
             bFound = true;
         }
@@ -124,4 +133,5 @@ void CmdQueue::clear()
     QMutexLocker cLocker(&m_cMutexForMap);
     m_mapList.clear();
     m_nCount = 0;
+    m_nChars = 0;
 }
