@@ -53,6 +53,15 @@ inline float distance2D(const float* a, const float* b)
     return length2(a[0] - b[0], a[1] - b[1]);
 }
 
+// For a point q of the line p1p2: within fTol of p1 in x and y, or ahead of
+// p1 in the direction of p2.
+inline bool notBehindOnLine(const float* p1, const float* p2, const float* q, float fTol)
+{
+    if (std::fabs(q[0] - p1[0]) < fTol && std::fabs(q[1] - p1[1]) < fTol)
+        return true;
+    return (p2[0] - p1[0]) * (q[0] - p1[0]) + (p2[1] - p1[1]) * (q[1] - p1[1]) > 0;
+}
+
 // Within [min(a, b) - fWiden, max(a, b) + fWiden].
 inline bool inRange(float v, float a, float b, float fWiden)
 {
@@ -70,6 +79,29 @@ inline bool notBehind(const float* pt, const float* p1, const float* p2, float f
     const bool bX = p1[0] < p2[0] ? pt[0] >= p1[0] - fEps : pt[0] <= p1[0] + fEps;
     const bool bY = p1[1] < p2[1] ? pt[1] >= p1[1] - fEps : pt[1] <= p1[1] + fEps;
     return bX && bY;
+}
+
+// Where the crossing of the lines p1p2 and q1q2 must lie for the crossing
+// operations to report it.
+enum CrossingLimit
+{
+    ON_P_SEGMENT = 1,
+    ON_Q_SEGMENT = 2,
+    ON_P_HALF_LINE = 4,
+};
+
+// The lines' crossing, written to out whenever they cross; true when it also
+// meets the limits.
+bool limitedCrossing(const float* p1, const float* p2, const float* q1, const float* q2, float* out, int nLimits)
+{
+    if (!GeometryArith::getLine2DIntersection(p1, p2, q1, q2, out))
+        return false;
+    const float fEps = eps();
+    if ((nLimits & ON_P_SEGMENT) && !onSegmentRanges(out, p1, p2, fEps))
+        return false;
+    if ((nLimits & ON_Q_SEGMENT) && !onSegmentRanges(out, q1, q2, fEps))
+        return false;
+    return !(nLimits & ON_P_HALF_LINE) || notBehind(out, p1, p2, fEps);
 }
 
 // A point's projection: the two coordinates chosen by i0 and i1.
@@ -171,9 +203,12 @@ void cutBox(int nCount, const float* pfPoly, const float* D, float fEps, float* 
     }
 }
 
-inline bool openInterval(float v, float fLow, float fHigh)
+// v in (fMin - fEps, fMax + fEps), the bounds in double: in float, eps
+// vanishes beside a value of 1 or more and a box of no width (the common line
+// parallel to an axis plane) would overlap nothing, not even itself.
+inline bool withinWidened(float v, float fMin, float fMax, float fEps)
 {
-    return v > fLow && v < fHigh;
+    return v > static_cast<double>(fMin) - fEps && v < static_cast<double>(fMax) + fEps;
 }
 
 // Sign test of the three edge cross products of a triangle around P on one projection.
@@ -364,11 +399,7 @@ bool GeometryArith::IsAtLine2D(const float* p1, const float* p2, const float* q,
 
 bool GeometryArith::IsAtHalfLine2D(const float* p1, const float* p2, const float* q, float fTol)
 {
-    if (!IsAtLine2D(p1, p2, q, fTol))
-        return false;
-    if (std::fabs(q[0] - p1[0]) < fTol && std::fabs(q[1] - p1[1]) < fTol)
-        return true;
-    return (p2[0] - p1[0]) * (q[0] - p1[0]) + (p2[1] - p1[1]) * (q[1] - p1[1]) > 0;
+    return IsAtLine2D(p1, p2, q, fTol) && notBehindOnLine(p1, p2, q, fTol);
 }
 
 bool GeometryArith::IsAtLineSegment2D(const float* p1, const float* p2, const float* q, float fTol)
@@ -409,7 +440,10 @@ float GeometryArith::getDistancePoint2HalfLine2D(const float* p1, const float* p
     float afFoot[2];
     if (!footOfPerpendicular(p1, p2, q, afFoot))
         return FLT_BIG;
-    if (IsAtHalfLine2D(p1, p2, afFoot, 1e-6f))
+    // The foot lies on the line by construction; testing that again with a
+    // tolerance of 1e-6 would fail on the rounding of any foot away from the
+    // origin, so only its place along the line is tested.
+    if (notBehindOnLine(p1, p2, afFoot, 1e-6f))
         return distance2D(q, afFoot);
     return std::min(distance2D(q, p1), distance2D(q, p2));
 }
@@ -419,7 +453,7 @@ float GeometryArith::getDistancePoint2LineSegment2D(const float* p1, const float
     float afFoot[2];
     if (!footOfPerpendicular(p1, p2, q, afFoot))
         return FLT_BIG;
-    if (IsAtLineSegment2D(p1, p2, afFoot, 1e-6f))
+    if (notBehindOnLine(p1, p2, afFoot, 1e-6f) && notBehindOnLine(p2, p1, afFoot, 1e-6f))
         return distance2D(q, afFoot);
     return std::min(distance2D(q, p1), distance2D(q, p2));
 }
@@ -427,35 +461,25 @@ float GeometryArith::getDistancePoint2LineSegment2D(const float* p1, const float
 bool GeometryArith::getLineSegment2DIntersection(const float* p1, const float* p2, const float* q1, const float* q2,
                                                  float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    const float fEps = eps();
-    return onSegmentRanges(out, p1, p2, fEps) && onSegmentRanges(out, q1, q2, fEps);
+    return limitedCrossing(p1, p2, q1, q2, out, ON_P_SEGMENT | ON_Q_SEGMENT);
 }
 
 bool GeometryArith::getLineAndLineSegment2DIntersection(const float* p1, const float* p2, const float* q1,
                                                         const float* q2, float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    return onSegmentRanges(out, q1, q2, eps());
+    return limitedCrossing(p1, p2, q1, q2, out, ON_Q_SEGMENT);
 }
 
 bool GeometryArith::getHalfLineAndLineSegment2DIntersection(const float* p1, const float* p2, const float* q1,
                                                             const float* q2, float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    const float fEps = eps();
-    return onSegmentRanges(out, q1, q2, fEps) && notBehind(out, p1, p2, fEps);
+    return limitedCrossing(p1, p2, q1, q2, out, ON_Q_SEGMENT | ON_P_HALF_LINE);
 }
 
 bool GeometryArith::getHalfLineAndLine2DIntersection(const float* p1, const float* p2, const float* q1,
                                                      const float* q2, float* out)
 {
-    if (!getLine2DIntersection(p1, p2, q1, q2, out))
-        return false;
-    return notBehind(out, p1, p2, eps());
+    return limitedCrossing(p1, p2, q1, q2, out, ON_P_HALF_LINE);
 }
 
 // ---- space, planes, polygons and areas
@@ -496,10 +520,8 @@ bool GeometryArith::getIntersectOf2Plane(const float* plane1, const float* plane
         pointA[i] = 0.0f;
         pointB[i] = 0.0f;
     }
-    const float a1 = plane1[0], b1 = plane1[1], c1 = plane1[2], d1 = plane1[3];
-    const float a2 = plane2[0], b2 = plane2[1], c2 = plane2[2], d2 = plane2[3];
-    if ((isZero(a1, fEps) && isZero(b1, fEps) && isZero(c1, fEps)) ||
-        (isZero(a2, fEps) && isZero(b2, fEps) && isZero(c2, fEps)))
+    if ((isZero(plane1[0], fEps) && isZero(plane1[1], fEps) && isZero(plane1[2], fEps)) ||
+        (isZero(plane2[0], fEps) && isZero(plane2[1], fEps) && isZero(plane2[2], fEps)))
         return false;
 
     // Parallel planes: equal coefficient ratios.
@@ -524,51 +546,33 @@ bool GeometryArith::getIntersectOf2Plane(const float* plane1, const float* plane
         std::fabs(afRatio[2] - afRatio[0]) < fEps)
         return false;
 
-    const float E = b2 * c1 - b1 * c2;
-    const float F = a2 * c1 - a1 * c2;
-    const float G = a2 * b1 - a1 * b2;
-    float* apOut[2] = {pointA, pointB};
-    if (!isZero(E, fEps) && (!isZero(b1, fEps) || !isZero(b2, fEps)))
+    // One coordinate f is fixed to 0 (pointA) and to 1 (pointB); the two
+    // plane equations give coordinate s by elimination of coordinate l, and
+    // then l from the first plane whose coefficient for it is not zero. x is
+    // fixed when E = b2 c1 - b1 c2 allows, else y by F = a2 c1 - a1 c2, else
+    // z by G = a2 b1 - a1 b2.
+    struct Choice
     {
-        // x fixed to 0 and to 1.
+        int f, s, l;
+    };
+    const Choice acChoices[3] = {{0, 2, 1}, {1, 2, 0}, {2, 1, 0}};
+    for (const Choice& c : acChoices)
+    {
+        const float fDet = plane2[c.l] * plane1[c.s] - plane1[c.l] * plane2[c.s];
+        if (isZero(fDet, fEps) || (isZero(plane1[c.l], fEps) && isZero(plane2[c.l], fEps)))
+            continue;
+        float* apOut[2] = {pointA, pointB};
         for (int k = 0; k < 2; ++k)
         {
-            const float e1 = d1 + a1 * k;
-            const float e2 = d2 + a2 * k;
-            const float z = (b1 * e2 - e1 * b2) / E;
-            const float y = !isZero(b1, fEps) ? (-e1 - c1 * z) / b1 : (-e2 - c2 * z) / b2;
-            apOut[k][0] = static_cast<float>(k);
-            apOut[k][1] = y;
-            apOut[k][2] = z;
+            const float e1 = plane1[3] + plane1[c.f] * k;
+            const float e2 = plane2[3] + plane2[c.f] * k;
+            const float fS = (plane1[c.l] * e2 - e1 * plane2[c.l]) / fDet;
+            apOut[k][c.f] = static_cast<float>(k);
+            apOut[k][c.s] = fS;
+            apOut[k][c.l] = !isZero(plane1[c.l], fEps) ? (-e1 - plane1[c.s] * fS) / plane1[c.l]
+                                                       : (-e2 - plane2[c.s] * fS) / plane2[c.l];
         }
-    }
-    else if (!isZero(F, fEps) && (!isZero(a1, fEps) || !isZero(a2, fEps)))
-    {
-        // y fixed to 0 and to 1.
-        for (int k = 0; k < 2; ++k)
-        {
-            const float e1 = d1 + b1 * k;
-            const float e2 = d2 + b2 * k;
-            const float z = (a1 * e2 - e1 * a2) / F;
-            const float x = !isZero(a1, fEps) ? (-e1 - c1 * z) / a1 : (-e2 - c2 * z) / a2;
-            apOut[k][0] = x;
-            apOut[k][1] = static_cast<float>(k);
-            apOut[k][2] = z;
-        }
-    }
-    else if (!isZero(G, fEps) && (!isZero(a1, fEps) || !isZero(a2, fEps)))
-    {
-        // z fixed to 0 and to 1.
-        for (int k = 0; k < 2; ++k)
-        {
-            const float e1 = d1 + c1 * k;
-            const float e2 = d2 + c2 * k;
-            const float y = (a1 * e2 - e1 * a2) / G;
-            const float x = !isZero(a1, fEps) ? (-e1 - b1 * y) / a1 : (-e2 - b2 * y) / a2;
-            apOut[k][0] = x;
-            apOut[k][1] = y;
-            apOut[k][2] = static_cast<float>(k);
-        }
+        break;
     }
     return true;
 }
@@ -656,8 +660,8 @@ bool GeometryArith::isPolyIntersectant(int nCount1, const float* pfPoly1, int nC
     cutBox(nCount2, pfPoly2, D, fEps, afMin2, afMax2);
     for (int i = 0; i < 3; ++i)
     {
-        if (!openInterval(afMax2[i], afMin1[i] - fEps, afMax1[i] + fEps) &&
-            !openInterval(afMax1[i], afMin2[i] - fEps, afMax2[i] + fEps))
+        if (!withinWidened(afMax2[i], afMin1[i], afMax1[i], fEps) &&
+            !withinWidened(afMax1[i], afMin2[i], afMax2[i], fEps))
             return false;
     }
     return true;

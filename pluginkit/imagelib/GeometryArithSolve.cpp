@@ -17,6 +17,30 @@ namespace
 const double PI_ANGLE = 3.1415926;
 const double DOUBLE_PI = 3.141592653589793;
 
+// Turns columns c1 and c2 (0-based) of a matrix with nRows rows of nStride
+// floats by the plane rotation (c, s): x' = c x + s y, y' = -s x + c y.
+inline void rotateColumns(float* pfMat, int nRows, int nStride, int c1, int c2, const float* cs)
+{
+    for (int j = 0; j < nRows; j++)
+    {
+        float* pfRow = pfMat + static_cast<size_t>(j) * nStride;
+        const float d = cs[0] * pfRow[c1] + cs[1] * pfRow[c2];
+        pfRow[c2] = -cs[1] * pfRow[c1] + cs[0] * pfRow[c2];
+        pfRow[c1] = d;
+    }
+}
+
+inline void swapColumns(float* pfMat, int nRows, int nStride, int c1, int c2)
+{
+    for (int j = 0; j < nRows; j++)
+        std::swap(pfMat[static_cast<size_t>(j) * nStride + c1], pfMat[static_cast<size_t>(j) * nStride + c2]);
+}
+
+inline bool turns(const float* cs)
+{
+    return (cs[0] != 1.0f) || (cs[1] != 0.0f);
+}
+
 // Householder reduction of the m x n matrix a to bidiagonal form, then
 // implicitly shifted QR sweeps. u has ldu columns per row; only its first
 // min(m, n) columns are used, so a caller that owns u may make ldu that small.
@@ -283,23 +307,9 @@ int decompose(float* a, int m, int n, float* u, int ldu, float* v, float eps, in
                 s[kk - 1] = s[kk];
                 s[kk] = d;
                 if (kk < n)
-                    for (i = 1; i <= n; i++)
-                    {
-                        ix = (i - 1) * n + kk - 1;
-                        iy = (i - 1) * n + kk;
-                        d = v[ix];
-                        v[ix] = v[iy];
-                        v[iy] = d;
-                    }
+                    swapColumns(v, n, n, kk - 1, kk);
                 if (kk < m)
-                    for (i = 1; i <= m; i++)
-                    {
-                        ix = (i - 1) * ldu + kk - 1;
-                        iy = (i - 1) * ldu + kk;
-                        d = u[ix];
-                        u[ix] = u[iy];
-                        u[iy] = d;
-                    }
+                    swapColumns(u, m, ldu, kk - 1, kk);
                 kk = kk + 1;
             }
             it = 60;
@@ -325,19 +335,15 @@ int decompose(float* a, int m, int n, float* u, int ldu, float* v, float eps, in
             {
                 // One shifted QR sweep over rows kk + 1 .. mm.
                 kk = kk + 1;
-                d = std::fabs(s[mm - 1]);
-                t = std::fabs(s[mm - 2]);
-                if (t > d)
-                    d = t;
-                t = std::fabs(e[mm - 2]);
-                if (t > d)
-                    d = t;
-                t = std::fabs(s[kk - 1]);
-                if (t > d)
-                    d = t;
-                t = std::fabs(e[kk - 1]);
-                if (t > d)
-                    d = t;
+                // The five elements involved are scaled by the largest magnitude.
+                const float afInvolved[5] = {s[mm - 1], s[mm - 2], e[mm - 2], s[kk - 1], e[kk - 1]};
+                d = 0.0f;
+                for (float f : afInvolved)
+                {
+                    t = std::fabs(f);
+                    if (t > d)
+                        d = t;
+                }
                 sm = s[mm - 1] / d;
                 sm1 = s[mm - 2] / d;
                 em1 = e[mm - 2] / d;
@@ -365,31 +371,16 @@ int decompose(float* a, int m, int n, float* u, int ldu, float* v, float eps, in
                     e[i - 1] = cs[0] * e[i - 1] - cs[1] * s[i - 1];
                     fg[1] = cs[1] * s[i];
                     s[i] = cs[0] * s[i];
-                    if ((cs[0] != 1.0f) || (cs[1] != 0.0f))
-                        for (j = 1; j <= n; j++)
-                        {
-                            ix = (j - 1) * n + i - 1;
-                            iy = (j - 1) * n + i;
-                            d = cs[0] * v[ix] + cs[1] * v[iy];
-                            v[iy] = -cs[1] * v[ix] + cs[0] * v[iy];
-                            v[ix] = d;
-                        }
+                    if (turns(cs))
+                        rotateColumns(v, n, n, i - 1, i, cs);
                     GeometryArith::sss(fg, cs);
                     s[i - 1] = fg[0];
                     fg[0] = cs[0] * e[i - 1] + cs[1] * s[i];
                     s[i] = -cs[1] * e[i - 1] + cs[0] * s[i];
                     fg[1] = cs[1] * e[i];
                     e[i] = cs[0] * e[i];
-                    if (i < m)
-                        if ((cs[0] != 1.0f) || (cs[1] != 0.0f))
-                            for (j = 1; j <= m; j++)
-                            {
-                                ix = (j - 1) * ldu + i - 1;
-                                iy = (j - 1) * ldu + i;
-                                d = cs[0] * u[ix] + cs[1] * u[iy];
-                                u[iy] = -cs[1] * u[ix] + cs[0] * u[iy];
-                                u[ix] = d;
-                            }
+                    if (i < m && turns(cs))
+                        rotateColumns(u, m, ldu, i - 1, i, cs);
                 }
                 e[mm - 2] = fg[0];
                 it = it - 1;
@@ -413,15 +404,8 @@ int decompose(float* a, int m, int n, float* u, int ldu, float* v, float eps, in
                             fg[1] = -cs[1] * e[i - 2];
                             e[i - 2] = cs[0] * e[i - 2];
                         }
-                        if ((cs[0] != 1.0f) || (cs[1] != 0.0f))
-                            for (j = 1; j <= n; j++)
-                            {
-                                ix = (j - 1) * n + i - 1;
-                                iy = (j - 1) * n + mm - 1;
-                                d = cs[0] * v[ix] + cs[1] * v[iy];
-                                v[iy] = -cs[1] * v[ix] + cs[0] * v[iy];
-                                v[ix] = d;
-                            }
+                        if (turns(cs))
+                            rotateColumns(v, n, n, i - 1, mm - 1, cs);
                     }
                 }
                 else
@@ -437,15 +421,8 @@ int decompose(float* a, int m, int n, float* u, int ldu, float* v, float eps, in
                         s[i - 1] = fg[0];
                         fg[1] = -cs[1] * e[i - 1];
                         e[i - 1] = cs[0] * e[i - 1];
-                        if ((cs[0] != 1.0f) || (cs[1] != 0.0f))
-                            for (j = 1; j <= m; j++)
-                            {
-                                ix = (j - 1) * ldu + i - 1;
-                                iy = (j - 1) * ldu + kk - 2;
-                                d = cs[0] * u[ix] + cs[1] * u[iy];
-                                u[iy] = -cs[1] * u[ix] + cs[0] * u[iy];
-                                u[ix] = d;
-                            }
+                        if (turns(cs))
+                            rotateColumns(u, m, ldu, i - 1, kk - 2, cs);
                     }
                 }
             }
