@@ -1,0 +1,834 @@
+#ifndef NIVO_FLAGPROCESS_H
+#define NIVO_FLAGPROCESS_H
+
+// Region operations on label images (w x h values of the pixel type, rows
+// packed): a region is a 4-connected set of pixels of one value, one value is
+// the background. The 4-neighbours of (x, y) are visited in the order
+// (x, y + 1), (x - 1, y), (x + 1, y), (x, y - 1).
+//
+// The fill stack (psStack) is the caller's buffer of 16-bit values: 2 x w x h
+// for flagArea and erode, 3 x w x h for expand, removeArea, removeBlankArea and
+// getAreaInfo (whose last w x h values are their 16-bit label map). Its
+// coordinates are 16-bit: operations on it do nothing (return 0) for images
+// of 32768 or more pixels in either direction. Region bounds are int[4] =
+// {largest y, smallest y, smallest x, largest x}; as an input (null: the whole
+// image) the smallest values are raised to 0 and the largest limited to the
+// last column and row. Everything returns 0 (an empty list, no change) for a
+// size below 1.
+//
+// The bodies are here; FlagProcess.cpp instantiates them once for the types
+// each operation is used with.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ImageView.h"
+#include "Thinning.h"
+
+namespace Nivo
+{
+
+namespace FillDetail
+{
+
+// Fills the 4-connected region of oldValue pixels around (x, y) (a pixel of
+// oldValue) with newValue (!= oldValue) through the fill stack of 2 x w x h
+// values, calling onRun(xl, xr, y) once for each filled run of a row. Runs are
+// filled when found, so every pixel is filled once; the runs of one row are
+// apart from each other, so at most (w + 1) / 2 a row wait on the stack as
+// (xl, xr, y) triples, which fit for w >= 2. A one-column image fills pixel by
+// pixel, the Part's (x, y) pairs.
+template <typename T, typename RunFn>
+inline void fill(short* psStack, const ImageView<T>& img, int x, int y, T oldValue, T newValue, RunFn onRun)
+{
+    const int w = img.width;
+    const int h = img.height;
+    if (w < 2)
+    {
+        FillStack stack(psStack, fillStackValues(w, h) / 2);
+        img.at(x, y) = newValue;
+        onRun(x, x, y);
+        stack.push(x, y);
+        int px;
+        int py;
+        while (stack.pop(px, py))
+        {
+            forNeighbours4(px, py, w, h, [&](int nx, int ny) {
+                T& v = img.at(nx, ny);
+                if (v != oldValue)
+                    return;
+                v = newValue;
+                onRun(nx, nx, ny);
+                stack.push(nx, ny);
+            });
+        }
+        return;
+    }
+
+    // (xl, xr, y) triples: the entry's x, y and value.
+    FillStack3 stack(psStack, fillStackValues(w, h) / 3);
+    const auto fillRun = [&](int sx, int sy) {
+        T* row = img.row(sy);
+        int xl = sx;
+        int xr = sx;
+        while (xl > 0 && row[xl - 1] == oldValue)
+            --xl;
+        while (xr < w - 1 && row[xr + 1] == oldValue)
+            ++xr;
+        for (int i = xl; i <= xr; ++i)
+            row[i] = newValue;
+        onRun(xl, xr, sy);
+        stack.push(xl, xr, sy);
+        return xr;
+    };
+    fillRun(x, y);
+    int xl;
+    int xr;
+    int ry;
+    while (stack.pop(xl, xr, ry))
+    {
+        for (int ny = ry - 1; ny <= ry + 1; ny += 2)
+        {
+            if (ny < 0 || ny >= h)
+                continue;
+            const T* row = img.row(ny);
+            for (int i = xl; i <= xr; ++i)
+            {
+                if (row[i] == oldValue)
+                    i = fillRun(i, ny) + 1;
+            }
+        }
+    }
+}
+
+// Calls fn(x, y) in row order for every pixel of rect (not empty) for which
+// the test holds: inner(p, up, down, x) for a pixel whose four neighbours all
+// lie inside rect (p, up and down its row and the rows above and below),
+// edge(x, y) for the others. inner must be a plain expression without side
+// effects: rows are scanned in blocks that are tested as a whole first.
+template <typename T, typename InnerFn, typename EdgeFn, typename Fn>
+inline void scanRect(const ImageView<T>& img, const PixelRect& r, InnerFn inner, EdgeFn edge, Fn fn)
+{
+    constexpr int BLOCK = 32;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        if (y == r.y0 || y == r.y1 || r.x1 - r.x0 < 2)
+        {
+            for (int x = r.x0; x <= r.x1; ++x)
+                if (edge(x, y))
+                    fn(x, y);
+            continue;
+        }
+        const T* p = img.row(y);
+        const T* up = img.row(y - 1);
+        const T* down = img.row(y + 1);
+        if (edge(r.x0, y))
+            fn(r.x0, y);
+        int x = r.x0 + 1;
+        const int xEnd = r.x1; // exclusive: the last column is an edge
+        for (; x + BLOCK <= xEnd; x += BLOCK)
+        {
+            unsigned char uchAny = 0;
+            for (int k = 0; k < BLOCK; ++k)
+                uchAny |= static_cast<unsigned char>(inner(p, up, down, x + k));
+            if (uchAny == 0)
+                continue;
+            for (int k = 0; k < BLOCK; ++k)
+                if (inner(p, up, down, x + k))
+                    fn(x + k, y);
+        }
+        for (; x < xEnd; ++x)
+            if (inner(p, up, down, x))
+                fn(x, y);
+        if (edge(r.x1, y))
+            fn(r.x1, y);
+    }
+}
+
+// A pixel that is not background and has fewer than 4 4-neighbours of its own
+// value inside rect.
+template <typename T, typename Fn>
+inline void forEachBoundary(const ImageView<T>& img, const PixelRect& r, T background, Fn fn)
+{
+    scanRect(
+        img, r,
+        [background](const T* p, const T* up, const T* down, int x) {
+            const T v = p[x];
+            return (v != background) & ((p[x - 1] != v) | (p[x + 1] != v) | (up[x] != v) | (down[x] != v));
+        },
+        [&](int x, int y) {
+            const T v = img.at(x, y);
+            return v != background && countNeighbours4(x, y, r, [&](int nx, int ny) { return img.at(nx, ny) == v; }) < 4;
+        },
+        fn);
+}
+
+// A single round of a layer operation over rect, without lists: row by row,
+// every pixel's new value from the rows as they were (the row above and the
+// row itself kept in two rows of scratch, the row below not yet written).
+// inner(above, cur, below, x) for a pixel whose four neighbours lie inside
+// rect, a plain expression so that the loop vectorises; edge(above, cur,
+// below, x, hasLeft, hasRight) for the others, a missing row being null.
+// Returns the number of pixels whose value changed.
+template <typename T, typename InnerFn, typename EdgeFn>
+inline int singleRound(const ImageView<T>& img, const PixelRect& r, T* pRowA, T* pRowB, InnerFn inner, EdgeFn edge)
+{
+    T* pAbove = pRowA - r.x0;
+    T* pCur = pRowB - r.x0;
+    int nChanged = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        T* row = img.row(y);
+        std::copy(row + r.x0, row + r.x1 + 1, pCur + r.x0);
+        const T* above = y > r.y0 ? pAbove : nullptr;
+        const T* below = y < r.y1 ? img.row(y + 1) : nullptr;
+        const auto edgeAt = [&](int x) {
+            const T v = edge(above, pCur, below, x, x > r.x0, x < r.x1);
+            nChanged += v != pCur[x];
+            row[x] = v;
+        };
+        if (above == nullptr || below == nullptr || r.x1 - r.x0 < 2)
+        {
+            for (int x = r.x0; x <= r.x1; ++x)
+                edgeAt(x);
+        }
+        else
+        {
+            edgeAt(r.x0);
+            // Row y is written while the scratch rows and row y + 1 are read.
+            const T* __restrict a = above;
+            const T* __restrict c = pCur;
+            const T* __restrict b = below;
+            T* __restrict out = row;
+            int nRow = 0;
+            const int xBegin = r.x0 + 1;
+            const int xEnd = r.x1;
+            for (int x = xBegin; x < xEnd; ++x)
+            {
+                const T v = inner(a, c, b, x);
+                nRow += v != c[x];
+                out[x] = v;
+            }
+            nChanged += nRow;
+            edgeAt(r.x1);
+        }
+        std::swap(pAbove, pCur);
+    }
+    return nChanged;
+}
+
+} // namespace FillDetail
+
+class FlagProcess
+{
+public:
+    // One region: pixel count, bounds {largest y, smallest y, smallest x,
+    // largest x} and centre (the means of its pixels' x and y, truncated).
+    struct AreaInfo
+    {
+        int nArea;
+        int nMaxY;
+        int nMinY;
+        int nMinX;
+        int nMaxX;
+        int nCenterX;
+        int nCenterY;
+    };
+
+    // Fills the region of the pixel at (x, y) with newValue (cut to T) and
+    // returns its pixel count; with pnBounds given the region's box is written
+    // there. 0 and no change when the seed already has that value or lies
+    // outside the image.
+    template <typename T>
+    static int flagArea(short* psStack, T* pImg, int nWidth, int nHeight, int x, int y, int nNewValue, int* pnBounds);
+
+    // Layer erosion: round 1 sets to background, at once after its scan, every
+    // non-background pixel with fewer than 4 4-neighbours of its own value
+    // inside the bounds; each further round up to nTimes sets to background
+    // every non-background 4-neighbour (inside the bounds) of the pixels of the
+    // round before. Rounds after the first list at most w x h / 2 pixels; a
+    // pixel beyond that stays. Returns the number of pixels set to background.
+    template <typename T>
+    static int erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTimes, int nBackground, int* pnBounds);
+
+    // Layer dilation: round 1 gives, at once after its scan, every background
+    // pixel with a non-background 4-neighbour inside the bounds the value
+    // nFillValue (cut to T), or with nFillValue negative the first such
+    // neighbour's value; each further round gives every background 4-neighbour
+    // (inside the bounds) of a pixel of the round before that pixel's value, the
+    // first to reach it winning. Rounds after the first list at most w x h / 2
+    // pixels; a pixel beyond that stays. Returns the number of pixels given a
+    // value; 0 and no change when the fill value is the background.
+    template <typename T>
+    static int expand(short* psStack, T* pImg, int nWidth, int nHeight, int nTimes, int nBackground, int nFillValue,
+                      int* pnBounds);
+
+    // Erosion by a disc of radius R = max(nTimes - 1, 0) around the boundary
+    // pixels; fAcceleration (0..1) skips boundary pixels within
+    // truncated (R x fAcceleration) of a processed centre. The disc takes pixels
+    // of any value. Returns the number of pixels set to background.
+    template <typename T>
+    static int erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
+                              int* pnBounds);
+
+    // Dilation by a disc: every background pixel within (truncated) distance R
+    // of a boundary centre takes the value of the nearest centre (the earlier
+    // one on a tie). Returns the number of pixels given a value.
+    template <typename T>
+    static int expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
+                               int* pnBounds);
+
+    // Thins every region (4-connected, one value, not background) to a
+    // skeleton of its own, inside the bounds; taken-off pixels become
+    // background, the others keep their values. Returns the number of
+    // non-background pixels.
+    template <typename T>
+    static int findBone(T* pImg, int nWidth, int nHeight, bool bKeepEnds, int nBackground, int* pnBounds);
+
+    // Regions of non-zero value whose size lies in nMinSize..nMaxSize become 0.
+    template <typename T>
+    static void removeArea(short* psStack, T* pImg, int nWidth, int nHeight, int nMinSize, int nMaxSize);
+
+    // 0-valued regions whose size lies in nMinSize..nMaxSize become nValue.
+    template <typename T>
+    static void removeBlankArea(short* psStack, T* pImg, int nWidth, int nHeight, int nMinSize, int nMaxSize,
+                                int nValue);
+
+    // The 4-connected regions of pixels with nLow <= v <= nHigh whose size lies
+    // in nMinArea..nMaxArea, by size (smallest first when bAscending), regions of
+    // one size in the row order of their first pixels.
+    template <typename T>
+    static std::vector<AreaInfo> getAreaInfo(short* psStack, const T* pImg, int nWidth, int nHeight, int nMinArea,
+                                             int nMaxArea, int nLow, int nHigh, bool bAscending);
+
+private:
+    template <typename T>
+    static void removeBySize(short* psStack, T* pImg, int nWidth, int nHeight, int nMinSize, int nMaxSize,
+                             bool bBlank, int nValue);
+};
+
+// ---------------------------------------------------------------------------
+
+template <typename T>
+int FlagProcess::flagArea(short* psStack, T* pImg, int nWidth, int nHeight, int x, int y, int nNewValue, int* pnBounds)
+{
+    if (psStack == nullptr || pImg == nullptr || !fillStackFits(nWidth, nHeight))
+        return 0;
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    if (!img.inside(x, y))
+        return 0;
+    const T newValue = static_cast<T>(nNewValue);
+    const T oldValue = img.at(x, y);
+    if (oldValue == newValue)
+        return 0;
+    int nCount = 0;
+    PixelRect box = PixelRect::point(x, y);
+    FillDetail::fill(psStack, img, x, y, oldValue, newValue, [&](int xl, int xr, int ry) {
+        nCount += xr - xl + 1;
+        box.add(xl, ry);
+        box.add(xr, ry);
+    });
+    if (pnBounds != nullptr)
+        box.toBounds(pnBounds);
+    return nCount;
+}
+
+template <typename T>
+int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTimes, int nBackground, int* pnBounds)
+{
+    if (psStack == nullptr || pImg == nullptr || !fillStackFits(nWidth, nHeight))
+        return 0;
+    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+    if (r.empty())
+        return 0;
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    const T background = static_cast<T>(nBackground);
+    if (nTimes <= 1)
+    {
+        // One round needs no list: the stack holds two rows instead.
+        T* pRows = reinterpret_cast<T*>(psStack);
+        return FillDetail::singleRound(
+            img, r, pRows, pRows + r.width(),
+            [background](const T* above, const T* cur, const T* below, int x) {
+                const T v = cur[x];
+                const bool bBoundary =
+                    (v != background) & ((above[x] != v) | (below[x] != v) | (cur[x - 1] != v) | (cur[x + 1] != v));
+                return bBoundary ? background : v;
+            },
+            [background](const T*, const T* cur, const T*, int x, bool, bool) {
+                // A missing neighbour: every pixel at an edge of the rectangle is a boundary pixel.
+                (void)cur;
+                return background;
+            });
+    }
+
+    // Every pixel is listed at most once, so the rounds' lists follow each
+    // other in the stack and never overlap.
+    const std::size_t nPixels = img.pixelCount();
+    FillStack list(psStack, nPixels);
+    FillDetail::forEachBoundary(img, r, background, [&](int x, int y) { list.push(x, y); });
+    for (std::size_t i = 0; i < list.size(); ++i)
+        img.at(list.x(i), list.y(i)) = background;
+
+    const std::size_t nRoundCapacity = nPixels / 2;
+    std::size_t nBegin = 0;
+    for (int nRound = 2; nRound <= nTimes; ++nRound)
+    {
+        const std::size_t nEnd = list.size();
+        if (nBegin == nEnd)
+            break;
+        for (std::size_t i = nBegin; i < nEnd; ++i)
+        {
+            forNeighbours4(list.x(i), list.y(i), r, [&](int nx, int ny) {
+                T& v = img.at(nx, ny);
+                if (v == background || list.size() - nEnd >= nRoundCapacity)
+                    return;
+                v = background;
+                list.push(nx, ny);
+            });
+        }
+        nBegin = nEnd;
+    }
+    return static_cast<int>(list.size());
+}
+
+template <typename T>
+int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nTimes, int nBackground, int nFillValue,
+                        int* pnBounds)
+{
+    if (psStack == nullptr || pImg == nullptr || !fillStackFits(nWidth, nHeight))
+        return 0;
+    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+    if (r.empty())
+        return 0;
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    const T background = static_cast<T>(nBackground);
+    const bool bOwnValue = nFillValue < 0;
+    if (!bOwnValue && static_cast<T>(nFillValue) == background)
+        return 0;
+    const T fillValue = static_cast<T>(nFillValue);
+    if (nTimes <= 1)
+    {
+        // One round needs no list: the stack holds two rows instead.
+        T* pRows = reinterpret_cast<T*>(psStack);
+        return FillDetail::singleRound(
+            img, r, pRows, pRows + r.width(),
+            [=](const T* above, const T* cur, const T* below, int x) {
+                const T v = cur[x];
+                const T d = below[x];
+                const T left = cur[x - 1];
+                const T right = cur[x + 1];
+                const T u = above[x];
+                const T first = d != background ? d : (left != background ? left : (right != background ? right : u));
+                const T given = bOwnValue ? first : fillValue;
+                return (v == background && first != background) ? given : v;
+            },
+            [=](const T* above, const T* cur, const T* below, int x, bool bLeft, bool bRight) {
+                const T v = cur[x];
+                if (v != background)
+                    return v;
+                T first = background;
+                if (below != nullptr && below[x] != background)
+                    first = below[x];
+                else if (bLeft && cur[x - 1] != background)
+                    first = cur[x - 1];
+                else if (bRight && cur[x + 1] != background)
+                    first = cur[x + 1];
+                else if (above != nullptr && above[x] != background)
+                    first = above[x];
+                if (first == background)
+                    return v;
+                return bOwnValue ? first : fillValue;
+            });
+    }
+
+    // Every pixel is listed at most once (it stops being background), so the
+    // rounds' lists follow each other in the stack and never overlap.
+    const std::size_t nPixels = img.pixelCount();
+    FillStack3 list(psStack, nPixels);
+    FillDetail::scanRect(
+        img, r,
+        [background](const T* p, const T* up, const T* down, int x) {
+            return (p[x] == background) &
+                   ((down[x] != background) | (p[x - 1] != background) | (p[x + 1] != background) |
+                    (up[x] != background));
+        },
+        [&](int x, int y) {
+            return img.at(x, y) == background &&
+                   countNeighbours4(x, y, r, [&](int nx, int ny) { return img.at(nx, ny) != background; }) > 0;
+        },
+        [&](int x, int y) {
+            int nValue = nFillValue;
+            if (bOwnValue)
+            {
+                bool bFound = false;
+                forNeighbours4(x, y, r, [&](int nx, int ny) {
+                    if (!bFound && img.at(nx, ny) != background)
+                    {
+                        nValue = img.at(nx, ny);
+                        bFound = true;
+                    }
+                });
+            }
+            list.push(x, y, static_cast<T>(nValue));
+        });
+    for (std::size_t i = 0; i < list.size(); ++i)
+        img.at(list.x(i), list.y(i)) = static_cast<T>(list.value(i));
+
+    const std::size_t nRoundCapacity = nPixels / 2;
+    std::size_t nBegin = 0;
+    for (int nRound = 2; nRound <= nTimes; ++nRound)
+    {
+        const std::size_t nEnd = list.size();
+        if (nBegin == nEnd)
+            break;
+        for (std::size_t i = nBegin; i < nEnd; ++i)
+        {
+            const T value = static_cast<T>(list.value(i));
+            forNeighbours4(list.x(i), list.y(i), r, [&](int nx, int ny) {
+                T& v = img.at(nx, ny);
+                if (v != background || list.size() - nEnd >= nRoundCapacity)
+                    return;
+                v = value;
+                list.push(nx, ny, value);
+            });
+        }
+        nBegin = nEnd;
+    }
+    return static_cast<int>(list.size());
+}
+
+namespace FillDetail
+{
+
+// Radius R and the skipping distance s of the shape-keeping operations.
+inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
+{
+    nR = nTimes - 1 > 0 ? nTimes - 1 : 0;
+    float f = fAcceleration;
+    if (!(f > 0.0f))
+        f = 0.0f;
+    if (f > 1.0f)
+        f = 1.0f;
+    nSkip = static_cast<int>(static_cast<float>(nR) * f);
+}
+
+// Half widths of a disc of radius nR: dx^2 + dy^2 <= nR^2 for |dx| <= half[|dy|].
+inline std::vector<int> discHalfWidths(int nR)
+{
+    std::vector<int> v(static_cast<std::size_t>(nR) + 1);
+    const long long nR2 = static_cast<long long>(nR) * nR;
+    int dx = nR;
+    for (int dy = 0; dy <= nR; ++dy)
+    {
+        while (static_cast<long long>(dx) * dx + static_cast<long long>(dy) * dy > nR2)
+            --dx;
+        v[static_cast<std::size_t>(dy)] = dx;
+    }
+    return v;
+}
+
+// Calls fn(row offset y, x0, x1) for the rows of the disc (half widths) around
+// (cx, cy), clipped to rect.
+template <typename Fn>
+inline void forDiscRows(int cx, int cy, const std::vector<int>& vHalf, const PixelRect& r, Fn fn)
+{
+    const int nR = static_cast<int>(vHalf.size()) - 1;
+    const int y0 = std::max(cy - nR, r.y0);
+    const int y1 = std::min(cy + nR, r.y1);
+    for (int y = y0; y <= y1; ++y)
+    {
+        const int dy = y < cy ? cy - y : y - cy;
+        const int half = vHalf[static_cast<std::size_t>(dy)];
+        const int x0 = std::max(cx - half, r.x0);
+        const int x1 = std::min(cx + half, r.x1);
+        if (x0 <= x1)
+            fn(y, x0, x1);
+    }
+}
+
+} // namespace FillDetail
+
+template <typename T>
+int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
+                                int* pnBounds)
+{
+    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+        return 0;
+    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+    if (r.empty())
+        return 0;
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    const T background = static_cast<T>(nBackground);
+    int nR;
+    int nSkip;
+    FillDetail::keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+    const std::vector<int> vDisc = FillDetail::discHalfWidths(nR);
+    const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
+
+    // Map: 0 untouched, 1 boundary pixel not yet a centre or covered, 2 covered.
+    std::vector<unsigned char> vMap(img.pixelCount(), 0);
+    const GrayView map(vMap.data(), nWidth, nHeight);
+    FillDetail::forEachBoundary(img, r, background, [&](int x, int y) { map.at(x, y) = 1; });
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        for (int x = r.x0; x <= r.x1; ++x)
+        {
+            if (map.at(x, y) != 1)
+                continue;
+            FillDetail::forDiscRows(x, y, vSkip, r, [&](int ry, int x0, int x1) {
+                unsigned char* m = map.row(ry);
+                for (int i = x0; i <= x1; ++i)
+                    m[i] = 2;
+            });
+            FillDetail::forDiscRows(x, y, vDisc, r, [&](int ry, int x0, int x1) {
+                unsigned char* m = map.row(ry);
+                for (int i = x0; i <= x1; ++i)
+                    m[i] = m[i] == 0 ? 2 : m[i];
+            });
+        }
+    }
+    int nCount = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        const unsigned char* m = map.row(y);
+        T* p = img.row(y);
+        for (int x = r.x0; x <= r.x1; ++x)
+        {
+            if (m[x] != 0 && p[x] != background)
+            {
+                p[x] = background;
+                ++nCount;
+            }
+        }
+    }
+    return nCount;
+}
+
+template <typename T>
+int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
+                                 int* pnBounds)
+{
+    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+        return 0;
+    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+    if (r.empty())
+        return 0;
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    const T background = static_cast<T>(nBackground);
+    int nR;
+    int nSkip;
+    FillDetail::keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+    const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
+
+    // Truncated distance of each offset of the square -R..R (by |dx|, |dy|);
+    // beyond R: none.
+    const std::size_t nSide = static_cast<std::size_t>(nR) + 1;
+    constexpr unsigned short UNPROCESSED = 65535;
+    std::vector<int> vDistance(nSide * nSide);
+    for (int dy = 0; dy <= nR; ++dy)
+        for (int dx = 0; dx <= nR; ++dx)
+            vDistance[static_cast<std::size_t>(dy) * nSide + static_cast<std::size_t>(dx)] =
+                static_cast<int>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+
+    std::vector<T> vValue(img.pixelCount(), background);
+    std::vector<unsigned short> vDist(img.pixelCount(), 0);
+    const ImageView<T> value(vValue.data(), nWidth, nHeight);
+    const ImageView<unsigned short> dist(vDist.data(), nWidth, nHeight);
+    FillDetail::forEachBoundary(img, r, background, [&](int x, int y) {
+        value.at(x, y) = img.at(x, y);
+        dist.at(x, y) = UNPROCESSED;
+    });
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        for (int x = r.x0; x <= r.x1; ++x)
+        {
+            if (dist.at(x, y) != UNPROCESSED)
+                continue;
+            const T v = value.at(x, y);
+            FillDetail::forDiscRows(x, y, vSkip, r, [&](int ry, int x0, int x1) {
+                unsigned short* d = dist.row(ry);
+                for (int i = x0; i <= x1; ++i)
+                    d[i] = d[i] == UNPROCESSED ? 0 : d[i];
+            });
+            const int y0 = std::max(y - nR, r.y0);
+            const int y1 = std::min(y + nR, r.y1);
+            const int x0 = std::max(x - nR, r.x0);
+            const int x1 = std::min(x + nR, r.x1);
+            for (int ry = y0; ry <= y1; ++ry)
+            {
+                const int* pnDistance = vDistance.data() + static_cast<std::size_t>(ry < y ? y - ry : ry - y) * nSide;
+                T* pv = value.row(ry);
+                unsigned short* pd = dist.row(ry);
+                for (int rx = x0; rx <= x1; ++rx)
+                {
+                    const int d = pnDistance[rx < x ? x - rx : rx - x];
+                    if (d <= nR && pd[rx] != UNPROCESSED && (pv[rx] == background || d < pd[rx]))
+                    {
+                        pv[rx] = v;
+                        pd[rx] = static_cast<unsigned short>(d);
+                    }
+                }
+            }
+        }
+    }
+    int nCount = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        const T* pv = value.row(y);
+        T* p = img.row(y);
+        for (int x = r.x0; x <= r.x1; ++x)
+        {
+            if (pv[x] != background && p[x] == background)
+            {
+                p[x] = pv[x];
+                ++nCount;
+            }
+        }
+    }
+    return nCount;
+}
+
+template <typename T>
+int FlagProcess::findBone(T* pImg, int nWidth, int nHeight, bool bKeepEnds, int nBackground, int* pnBounds)
+{
+    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+        return 0;
+    const T background = static_cast<T>(nBackground);
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    std::vector<std::uint32_t> vMap(img.pixelCount());
+    const std::uint32_t nLabelEnd = Thinning::labelRegions(pImg, nWidth, nHeight, background, vMap.data());
+    Thinning::thinLabels(vMap.data(), nWidth, nHeight, bKeepEnds, background, nLabelEnd, pImg, background,
+                         PixelRect::fromBounds(pnBounds, nWidth, nHeight));
+    int nCount = 0;
+    const std::size_t n = img.pixelCount();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (vMap[i] == background)
+            pImg[i] = background;
+        nCount += pImg[i] != background ? 1 : 0;
+    }
+    return nCount;
+}
+
+template <typename T>
+void FlagProcess::removeBySize(short* psStack, T* pImg, int nWidth, int nHeight, int nMinSize, int nMaxSize,
+                               bool bBlank, int nValue)
+{
+    if (psStack == nullptr || pImg == nullptr || !fillStackFits(nWidth, nHeight))
+        return;
+    const ImageView<T> img(pImg, nWidth, nHeight);
+    const ImageView<short> map(fillStackLabelMap(psStack, nWidth, nHeight), nWidth, nHeight);
+    const std::size_t n = img.pixelCount();
+    for (std::size_t i = 0; i < n; ++i)
+        map.data[i] = bBlank ? static_cast<short>(pImg[i] == 0 ? 1 : 0) : static_cast<short>(pImg[i]);
+    for (int y = 0; y < nHeight; ++y)
+    {
+        const short* m = map.row(y);
+        for (int x = 0; x < nWidth; ++x)
+        {
+            if (m[x] == 0)
+                continue;
+            const int nSize = flagArea<short>(psStack, map.data, nWidth, nHeight, x, y, 0, nullptr);
+            if (nSize >= nMinSize && nSize <= nMaxSize)
+                flagArea<T>(psStack, pImg, nWidth, nHeight, x, y, bBlank ? nValue : 0, nullptr);
+        }
+    }
+}
+
+template <typename T>
+void FlagProcess::removeArea(short* psStack, T* pImg, int nWidth, int nHeight, int nMinSize, int nMaxSize)
+{
+    removeBySize(psStack, pImg, nWidth, nHeight, nMinSize, nMaxSize, false, 0);
+}
+
+template <typename T>
+void FlagProcess::removeBlankArea(short* psStack, T* pImg, int nWidth, int nHeight, int nMinSize, int nMaxSize,
+                                  int nValue)
+{
+    removeBySize(psStack, pImg, nWidth, nHeight, nMinSize, nMaxSize, true, nValue);
+}
+
+template <typename T>
+std::vector<FlagProcess::AreaInfo> FlagProcess::getAreaInfo(short* psStack, const T* pImg, int nWidth, int nHeight,
+                                                            int nMinArea, int nMaxArea, int nLow, int nHigh,
+                                                            bool bAscending)
+{
+    std::vector<AreaInfo> vAreas;
+    if (psStack == nullptr || pImg == nullptr || !fillStackFits(nWidth, nHeight))
+        return vAreas;
+    const ImageView<unsigned short> map(reinterpret_cast<unsigned short*>(fillStackLabelMap(psStack, nWidth, nHeight)),
+                                        nWidth, nHeight);
+    const std::size_t n = static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight);
+    for (std::size_t i = 0; i < n; ++i)
+        map.data[i] = static_cast<unsigned short>((nLow <= pImg[i]) & (pImg[i] <= nHigh));
+
+    // Each region is filled from 1 to 0 once; its size, box and coordinate
+    // sums come from its runs (the sums are exact integers, so the order in
+    // which the pixels are met does not matter).
+    struct Keyed
+    {
+        long long nKey;
+        AreaInfo st;
+    };
+    std::vector<Keyed> vKeyed;
+    for (int y = 0; y < nHeight; ++y)
+    {
+        const unsigned short* m = map.row(y);
+        for (int x = 0; x < nWidth; ++x)
+        {
+            if (m[x] == 0)
+                continue;
+            long long nCount = 0;
+            long long nSumX = 0;
+            long long nSumY = 0;
+            PixelRect box = PixelRect::point(x, y);
+            FillDetail::fill(psStack, map, x, y, static_cast<unsigned short>(1), static_cast<unsigned short>(0),
+                             [&](int xl, int xr, int ry) {
+                                 const long long nRun = xr - xl + 1;
+                                 nCount += nRun;
+                                 nSumX += (static_cast<long long>(xl) + xr) * nRun / 2;
+                                 nSumY += static_cast<long long>(ry) * nRun;
+                                 box.add(xl, ry);
+                                 box.add(xr, ry);
+                             });
+            if (nCount < nMinArea || nCount > nMaxArea)
+                continue;
+            AreaInfo st;
+            st.nArea = static_cast<int>(nCount);
+            st.nMaxY = box.y1;
+            st.nMinY = box.y0;
+            st.nMinX = box.x0;
+            st.nMaxX = box.x1;
+            st.nCenterX = static_cast<int>(static_cast<double>(nSumX) / static_cast<double>(nCount));
+            st.nCenterY = static_cast<int>(static_cast<double>(nSumY) / static_cast<double>(nCount));
+            vKeyed.push_back(Keyed{bAscending ? nCount : static_cast<long long>(nMaxArea) - nCount, st});
+        }
+    }
+    std::stable_sort(vKeyed.begin(), vKeyed.end(), [](const Keyed& a, const Keyed& b) { return a.nKey < b.nKey; });
+    vAreas.reserve(vKeyed.size());
+    for (const Keyed& k : vKeyed)
+        vAreas.push_back(k.st);
+    return vAreas;
+}
+
+// Instantiated once, in FlagProcess.cpp.
+extern template int FlagProcess::flagArea<unsigned char>(short*, unsigned char*, int, int, int, int, int, int*);
+extern template int FlagProcess::flagArea<unsigned short>(short*, unsigned short*, int, int, int, int, int, int*);
+extern template int FlagProcess::flagArea<short>(short*, short*, int, int, int, int, int, int*);
+extern template int FlagProcess::erode<unsigned char>(short*, unsigned char*, int, int, int, int, int*);
+extern template int FlagProcess::expand<unsigned char>(short*, unsigned char*, int, int, int, int, int, int*);
+extern template int FlagProcess::erodeKeepShape<unsigned char>(unsigned char*, int, int, int, float, int, int*);
+extern template int FlagProcess::expandKeepShape<unsigned char>(unsigned char*, int, int, int, float, int, int*);
+extern template int FlagProcess::findBone<unsigned char>(unsigned char*, int, int, bool, int, int*);
+extern template void FlagProcess::removeArea<unsigned char>(short*, unsigned char*, int, int, int, int);
+extern template void FlagProcess::removeBlankArea<unsigned char>(short*, unsigned char*, int, int, int, int, int);
+extern template std::vector<FlagProcess::AreaInfo>
+FlagProcess::getAreaInfo<unsigned char>(short*, const unsigned char*, int, int, int, int, int, int, bool);
+
+} // namespace Nivo
+
+#endif
