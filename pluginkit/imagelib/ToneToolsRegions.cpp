@@ -113,9 +113,9 @@ public:
         const int c = compareValue(g, x, y);
         int xl = x;
         int xr = x;
-        if (x > 0 && f[x - 1] == 0 && std::abs(g[x - 1] - c) < m_nTol)
+        if (x > 0 && takes(g, f, x - 1, c))
             xl = extendLeft(g, f, x - 1);
-        if (x + 1 < m_img.width && f[x + 1] == 0 && std::abs(g[x + 1] - c) < m_nTol)
+        if (x + 1 < m_img.width && takes(g, f, x + 1, c))
             xr = extendRight(g, f, x + 1);
         m_nCount += xr - xl;
         m_stack.push(xl, xr, y);
@@ -145,12 +145,32 @@ private:
         return g[x];
     }
 
+    // Pixels tested a block at a time where a run or a filled stretch is long:
+    // the block's tests are one plain loop that vectorises.
+    static constexpr int BLOCK = 32;
+
+    // 1 when pixel n is taken from its neighbour with value from.
+    unsigned char takes(const unsigned char* g, const unsigned char* f, int n, int nFrom) const
+    {
+        return static_cast<unsigned char>((f[n] == 0) & (std::abs(g[n] - nFrom) < m_nTol));
+    }
+
     // (x, y) was taken: flags it and grows the run to the left over the
     // neighbours each taken from the one before; returns the run's left end.
     int extendLeft(const unsigned char* g, unsigned char* f, int x)
     {
         f[x] = 1;
-        while (x > 0 && f[x - 1] == 0 && std::abs(g[x - 1] - (FOLLOW ? g[x] : m_nRef)) < m_nTol)
+        while (x >= BLOCK)
+        {
+            unsigned char uchAll = 1;
+            for (int k = 1; k <= BLOCK; ++k)
+                uchAll &= takes(g, f, x - k, FOLLOW ? g[x - k + 1] : m_nRef);
+            if (uchAll == 0)
+                break;
+            std::memset(f + x - BLOCK, 1, BLOCK);
+            x -= BLOCK;
+        }
+        while (x > 0 && takes(g, f, x - 1, FOLLOW ? g[x] : m_nRef))
             f[--x] = 1;
         return x;
     }
@@ -158,7 +178,17 @@ private:
     {
         f[x] = 1;
         const int nLast = m_img.width - 1;
-        while (x < nLast && f[x + 1] == 0 && std::abs(g[x + 1] - (FOLLOW ? g[x] : m_nRef)) < m_nTol)
+        while (x + BLOCK <= nLast)
+        {
+            unsigned char uchAll = 1;
+            for (int k = 1; k <= BLOCK; ++k)
+                uchAll &= takes(g, f, x + k, FOLLOW ? g[x + k - 1] : m_nRef);
+            if (uchAll == 0)
+                break;
+            std::memset(f + x + 1, 1, BLOCK);
+            x += BLOCK;
+        }
+        while (x < nLast && takes(g, f, x + 1, FOLLOW ? g[x] : m_nRef))
             f[++x] = 1;
         return x;
     }
@@ -172,17 +202,26 @@ private:
         const int nSeedCol = (FOLLOW && y == m_nSeedY) ? m_nSeedX : -1;
         for (int i = xl; i <= xr; ++i)
         {
+            // Stretches already filled (the row the run was reached from) are passed by blocks.
+            while (i + BLOCK - 1 <= xr)
+            {
+                unsigned char uchFree = 0;
+                for (int k = 0; k < BLOCK; ++k)
+                    uchFree |= static_cast<unsigned char>(f[i + k] == 0);
+                if (uchFree != 0)
+                    break;
+                i += BLOCK;
+            }
+            if (i > xr)
+                break;
             if (f[i] != 0)
                 continue;
             const int c = FOLLOW ? (i == nSeedCol ? m_nRef : gFrom[i]) : m_nRef;
             if (std::abs(g[i] - c) >= m_nTol)
                 continue;
             f[i] = 1;
-            const int a = (i > 0 && f[i - 1] == 0 && std::abs(g[i - 1] - (FOLLOW ? g[i] : m_nRef)) < m_nTol)
-                              ? extendLeft(g, f, i - 1)
-                              : i;
-            const int b = (i + 1 < m_img.width && f[i + 1] == 0 &&
-                           std::abs(g[i + 1] - (FOLLOW ? g[i] : m_nRef)) < m_nTol)
+            const int a = (i > 0 && takes(g, f, i - 1, FOLLOW ? g[i] : m_nRef)) ? extendLeft(g, f, i - 1) : i;
+            const int b = (i + 1 < m_img.width && takes(g, f, i + 1, FOLLOW ? g[i] : m_nRef))
                               ? extendRight(g, f, i + 1)
                               : i;
             m_nCount += b - a + 1;
