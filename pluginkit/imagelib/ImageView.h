@@ -19,6 +19,7 @@
 //   BilinearRange r = BilinearRange::inner(w, h);   // accepts 0 <= ix < w - 1, 0 <= iy < h - 1
 //   unsigned char v;
 //   if (sampleBilinear(src, sx, sy, r, v)) row[x] = v;
+//   sampleBilinearRow(src, afSx, afSy, n, r, row, bFill, fill);   // a row of positions, vectorised
 //
 //   if (!fillStackFits(w, h)) return 0;        // 16-bit coordinates
 //   FillStack stack(psStack, fillStackValues(w, h) / 2);
@@ -326,7 +327,7 @@ inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const f
     const bool bFloatTestExact = range.ixMin <= 0 && range.ixMax >= 0 && range.iyMin <= 0 && range.iyMax >= 0;
     int anX[BLOCK], anY[BLOCK];
     float afFx[BLOCK], afFy[BLOCK];
-    unsigned char auchOk[BLOCK];
+    int anOk[BLOCK];
     // Pairs s(ix, iy), s(ix + 1, iy) and s(ix, iy + 1), s(ix + 1, iy + 1) as 16-bit values (low byte first).
     std::uint16_t aushUpper[BLOCK], aushLower[BLOCK];
     unsigned char auchV[BLOCK];
@@ -335,14 +336,15 @@ inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const f
         const int m = n - k0 < BLOCK ? n - k0 : BLOCK;
         const float* sx = psx + k0;
         const float* sy = psy + k0;
+        // Bitwise tests and selects keep the loop free of branches.
         for (int k = 0; k < m; ++k)
         {
-            const bool bOk = sx[k] > fLoX && sx[k] < fHiX && sy[k] > fLoY && sy[k] < fHiY;
-            const float x = bOk ? sx[k] : 0.0f;
-            const float y = bOk ? sy[k] : 0.0f;
+            const int nOk = (sx[k] > fLoX) & (sx[k] < fHiX) & (sy[k] > fLoY) & (sy[k] < fHiY);
+            const float x = nOk != 0 ? sx[k] : 0.0f;
+            const float y = nOk != 0 ? sy[k] : 0.0f;
             const int ix = static_cast<int>(x);
             const int iy = static_cast<int>(y);
-            auchOk[k] = bOk ? 1 : 0;
+            anOk[k] = nOk;
             afFx[k] = x - static_cast<float>(ix);
             afFy[k] = y - static_cast<float>(iy);
             anX[k] = ix;
@@ -350,8 +352,8 @@ inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const f
         }
         if (!bFloatTestExact)
             for (int k = 0; k < m; ++k)
-                if (auchOk[k] != 0 && !range.accepts(anX[k], anY[k]))
-                    auchOk[k] = 0;
+                if (anOk[k] != 0 && !range.accepts(anX[k], anY[k]))
+                    anOk[k] = 0;
         for (int k = 0; k < m; ++k)
         {
             const int ix = anX[k] < 0 ? 0 : (anX[k] > xMax ? xMax : anX[k]);
@@ -377,10 +379,10 @@ inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const f
         unsigned char* d = dst + k0;
         if (bFill)
             for (int k = 0; k < m; ++k)
-                d[k] = auchOk[k] != 0 ? auchV[k] : uchFill;
+                d[k] = anOk[k] != 0 ? auchV[k] : uchFill;
         else
             for (int k = 0; k < m; ++k)
-                d[k] = auchOk[k] != 0 ? auchV[k] : d[k];
+                d[k] = anOk[k] != 0 ? auchV[k] : d[k];
     }
 }
 

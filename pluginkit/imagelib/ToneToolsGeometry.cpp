@@ -8,6 +8,7 @@
 #include "MatrixMath.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -64,8 +65,10 @@ inline void warpTiles(const GrayView& dst, const ConstGrayView& src, int x0, int
 namespace
 {
 // Reads the pairs r[x], r[x + step] of one source row at the columns of a
-// block as 16-bit values (low byte r[x]): one read and one write per pair.
-inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n, std::uint16_t* pPairs)
+// block (through 16-bit values, low byte r[x]: one read and one write a pair)
+// and widens them to floats in a vectorised pass.
+inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n, std::uint16_t* pPairs, float* pfA,
+                        float* pfB)
 {
     if (nStep == 1)
         for (int k = 0; k < n; ++k)
@@ -76,6 +79,11 @@ inline void gatherPairs(const unsigned char* r, const int* pnX, int nStep, int n
     else
         for (int k = 0; k < n; ++k)
             pPairs[k] = static_cast<std::uint16_t>(r[pnX[k]] * 0x101);
+    for (int k = 0; k < n; ++k)
+    {
+        pfA[k] = static_cast<float>(pPairs[k] & 0xFF);
+        pfB[k] = static_cast<float>(pPairs[k] >> 8);
+    }
 }
 } // namespace
 
@@ -108,7 +116,8 @@ void ToneTools::scaleTwoLinear(unsigned char* puchDst, const unsigned char* puch
     float afFx[BLOCK];
     float afGx[BLOCK]; // 1 - fx
     // Gathered pairs of the two source rows of the current row, kept while the rows stay.
-    std::uint16_t aushUpper[BLOCK], aushLower[BLOCK];
+    std::uint16_t aushPairs[BLOCK];
+    float afA[BLOCK], afB[BLOCK], afC[BLOCK], afD[BLOCK];
     for (int x0 = 0; x0 < dw; x0 += BLOCK)
     {
         const int n = std::min(static_cast<int>(BLOCK), dw - x0);
@@ -158,23 +167,24 @@ void ToneTools::scaleTwoLinear(unsigned char* puchDst, const unsigned char* puch
             if (r0 != prRow0)
             {
                 if (r0 == prRow1)
-                    std::memcpy(aushUpper, aushLower, sizeof(std::uint16_t) * static_cast<size_t>(n));
+                {
+                    std::memcpy(afA, afC, sizeof(float) * static_cast<size_t>(n));
+                    std::memcpy(afB, afD, sizeof(float) * static_cast<size_t>(n));
+                }
                 else
-                    gatherPairs(r0, anX, nStepX, n, aushUpper);
+                    gatherPairs(r0, anX, nStepX, n, aushPairs, afA, afB);
                 prRow0 = r0;
                 prRow1 = nullptr;
             }
             if (r1 != prRow1)
             {
-                gatherPairs(r1, anX, nStepX, n, aushLower);
+                gatherPairs(r1, anX, nStepX, n, aushPairs, afC, afD);
                 prRow1 = r1;
             }
             for (int k = 0; k < n; ++k)
             {
-                const float v = afGx[k] * fGy * static_cast<float>(aushUpper[k] & 0xFF) +
-                                afFx[k] * fGy * static_cast<float>(aushUpper[k] >> 8) +
-                                afGx[k] * fFy * static_cast<float>(aushLower[k] & 0xFF) +
-                                afFx[k] * fFy * static_cast<float>(aushLower[k] >> 8);
+                const float v =
+                    afGx[k] * fGy * afA[k] + afFx[k] * fGy * afB[k] + afGx[k] * fFy * afC[k] + afFx[k] * fFy * afD[k];
                 d[k] = static_cast<unsigned char>(static_cast<int>(v));
             }
         }
@@ -202,6 +212,8 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
     int anX0[BLOCK];
     int anCols[BLOCK];
     unsigned int anSum[BLOCK];
+    // Boxes whose sum could pass 32 bits add their row sums into the float scratch instead.
+    const bool bWide = static_cast<unsigned long long>(bx) * static_cast<unsigned long long>(by) * 255ULL > 0xFFFFFFFFULL;
     for (int x0 = 0; x0 < dw; x0 += BLOCK)
     {
         const int n = std::min(static_cast<int>(BLOCK), dw - x0);
@@ -217,6 +229,7 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
             const int sy0 = truncToInt(static_cast<float>(y) * fSy);
             const int sy1 = std::min(sy0 + by, src.height);
             std::fill(anSum, anSum + n, 0u);
+            float* m = mean.row(y) + x0;
             // Integer box sums: exact, as the single-precision sums of whole levels are.
             for (int sy = sy0; sy < sy1; ++sy)
             {
@@ -244,12 +257,17 @@ void ToneTools::makeThumb(unsigned char* puchDst, const unsigned char* puchSrc, 
                         anSum[k] += nBox;
                     }
                 }
+                if (bWide)
+                    for (int k = 0; k < n; ++k)
+                    {
+                        m[k] += static_cast<float>(anSum[k]);
+                        anSum[k] = 0;
+                    }
             }
-            float* m = mean.row(y) + x0;
             const int nRows = sy1 - sy0;
             for (int k = 0; k < n; ++k)
             {
-                m[k] = static_cast<float>(anSum[k]) / static_cast<float>(anCols[k] * nRows);
+                m[k] = (m[k] + static_cast<float>(anSum[k])) / static_cast<float>(anCols[k] * nRows);
                 fLargest = m[k] > fLargest ? m[k] : fLargest;
             }
         }
@@ -638,8 +656,9 @@ void ToneTools::correct(const unsigned char* puchSrc, unsigned char* puchDst, in
         for (float fLen : afEdges)
             if (!(static_cast<double>(fLen) >= 0.01))
                 return;
-        const int nU = truncToInt(static_cast<double>(std::max(fB01, fB32)) / 0.99 + 1.0);
-        const int nV = truncToInt(static_cast<double>(std::max(fB12, fB03)) / 0.99 + 1.0);
+        // Saturated one below INT_MAX so that the grid loops stay defined for absurd edges.
+        const int nU = std::min(truncToInt(static_cast<double>(std::max(fB01, fB32)) / 0.99 + 1.0), INT_MAX - 1);
+        const int nV = std::min(truncToInt(static_cast<double>(std::max(fB12, fB03)) / 0.99 + 1.0), INT_MAX - 1);
         const float fU = static_cast<float>(nU);
         const float fV = static_cast<float>(nV);
         const Unit d01 = unitOf(b0, b1, fB01), d12 = unitOf(b1, b2, fB12), d32 = unitOf(b3, b2, fB32),

@@ -1,5 +1,6 @@
 // ToneTools resampling, crops, rotations and warps. The fast loops are held
 // against plain per-pixel transcriptions of their rules on random images.
+#include "MatrixMath.h"
 #include "ToneTools.h"
 
 #include <gtest/gtest.h>
@@ -112,21 +113,12 @@ Bytes refRotate(const Bytes& src, int w, int h, float angle, float cx, float cy,
     return dst;
 }
 
+// The inverse the warps use: the matrix widened to doubles and inverted by MatrixMath.
 bool invert3(const float* m, double q[9])
 {
-    // Column-major 3 x 3 inverse by cofactors.
-    const double a = m[0], b = m[3], c = m[6], d = m[1], e = m[4], f = m[7], g = m[2], h = m[5], i = m[8];
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (std::fabs(det) <= 1.1920928955078125e-7)
-        return false;
-    const double r[9] = {(e * i - f * h) / det, -(b * i - c * h) / det, (b * f - c * e) / det,
-                         -(d * i - f * g) / det, (a * i - c * g) / det, -(a * f - c * d) / det,
-                         (d * h - e * g) / det, -(a * h - b * g) / det, (a * e - b * d) / det};
-    // r is row-major: element (row, col) at 3 row + col; q is column-major.
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            q[3 * col + row] = r[3 * row + col];
-    return true;
+    for (int i = 0; i < 9; ++i)
+        q[i] = m[i];
+    return MatrixMath::InverseMatrix3(q);
 }
 
 // The one-size warp per pixel, from the inverse q.
@@ -413,15 +405,7 @@ TEST(ToneToolsWarp, OneSizeFormEqualsItsRule)
         ASSERT_TRUE(invert3(m.data(), q));
         Bytes ref(w * h, 5);
         refWarp(ref, w, h, src, w, h, q);
-        // The library inverts with MatrixMath; its last bits may differ from
-        // this inverse, so a rare pixel may land one level apart.
-        int nOff = 0;
-        for (size_t i = 0; i < dst.size(); ++i)
-        {
-            EXPECT_LE(std::abs(dst[i] - ref[i]), 1);
-            nOff += dst[i] != ref[i];
-        }
-        EXPECT_LE(nOff, w * h / 1000);
+        EXPECT_EQ(dst, ref);
     }
 }
 

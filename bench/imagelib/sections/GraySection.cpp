@@ -1,6 +1,7 @@
 // Gray resampling and warps of ToneTools (resize, thumbnail, perspective warp,
 // rotation, flip), the Otsu threshold and the absolute difference.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -74,16 +75,24 @@ void runScaleRow(const Bytes& gray, int nNum, int nDen, const char* pszName)
     cv::Mat cSame;
     const double dStep = static_cast<double>(nDen) / nNum;
     const cv::Mat m = (cv::Mat_<double>(2, 3) << dStep, 0, 0, 0, dStep, 0);
-    cv::warpAffine(wrap(gray, WIDTH, HEIGHT), cSame, m, cDst.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                   cv::BORDER_REPLICATE);
+    const double dSameGrid = timeIt([&] {
+        cv::warpAffine(wrap(gray, WIDTH, HEIGHT), cSame, m, cDst.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_REPLICATE);
+    });
     strAgreement = describe(compare(dst.data(), anDst[0], cSame.data, static_cast<int>(cSame.step), anDst[0],
                                     anDst[1], 1, 2, 1),
                             1, "against warpAffine on the same grid");
 #endif
     printRow(pszName, dOurs, dTheirs, strAgreement);
+#ifdef LUMO_BENCH_OPENCV
+    char szNote[96];
+    std::snprintf(szNote, sizeof(szNote), "OpenCV warpAffine on the library's grid: %.0f MP/s (ratio %.2f)",
+                  megapixelsPerSecond(dSameGrid), dSameGrid / dOurs);
+    printNote(szNote);
+#endif
 }
 
-void runGrayGeometrySection()
+void runGraySection()
 {
     const Bytes& gray = sceneGray();
     runOtsuAndDifference(gray);
@@ -186,6 +195,6 @@ void runGrayGeometrySection()
     }
 }
 
-const SectionRegistrar s_cRegistrar("gray geometry", &runGrayGeometrySection);
+const SectionRegistrar s_cRegistrar("gray", &runGraySection);
 
 } // namespace
