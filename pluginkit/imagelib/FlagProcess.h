@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ImageView.h"
@@ -131,14 +132,21 @@ inline void scanRect(const ImageView<T>& img, const PixelRect& r, InnerFn inner,
         const int xEnd = r.x1; // exclusive: the last column is an edge
         for (; x + BLOCK <= xEnd; x += BLOCK)
         {
-            unsigned char uchAny = 0;
+            // The block's tests in one vectorised loop, then the hits in order
+            // (8 at a time: a word of 8 flag bytes is 0 when none is set).
+            unsigned char auchHit[BLOCK];
             for (int k = 0; k < BLOCK; ++k)
-                uchAny |= static_cast<unsigned char>(inner(p, up, down, x + k));
-            if (uchAny == 0)
-                continue;
-            for (int k = 0; k < BLOCK; ++k)
-                if (inner(p, up, down, x + k))
-                    fn(x + k, y);
+                auchHit[k] = static_cast<unsigned char>(inner(p, up, down, x + k));
+            for (int j = 0; j < BLOCK; j += 8)
+            {
+                std::uint64_t nWord;
+                std::memcpy(&nWord, auchHit + j, sizeof nWord);
+                if (nWord == 0)
+                    continue;
+                for (int k = j; k < j + 8; ++k)
+                    if (auchHit[k] != 0)
+                        fn(x + k, y);
+            }
         }
         for (; x < xEnd; ++x)
             if (inner(p, up, down, x))
@@ -203,16 +211,20 @@ inline int singleRound(const ImageView<T>& img, const PixelRect& r, T* pRowA, T*
             const T* __restrict c = pCur;
             const T* __restrict b = below;
             T* __restrict out = row;
-            int nRow = 0;
-            const int xBegin = r.x0 + 1;
+            // Changes counted in bytes over runs of at most 255 pixels.
             const int xEnd = r.x1;
-            for (int x = xBegin; x < xEnd; ++x)
+            for (int xRun = r.x0 + 1; xRun < xEnd; xRun += 255)
             {
-                const T v = inner(a, c, b, x);
-                nRow += v != c[x];
-                out[x] = v;
+                const int xRunEnd = xEnd - xRun > 255 ? xRun + 255 : xEnd;
+                unsigned char uchRun = 0;
+                for (int x = xRun; x < xRunEnd; ++x)
+                {
+                    const T v = inner(a, c, b, x);
+                    uchRun += static_cast<unsigned char>(v != c[x]);
+                    out[x] = v;
+                }
+                nChanged += uchRun;
             }
-            nChanged += nRow;
             edgeAt(r.x1);
         }
         std::swap(pAbove, pCur);
@@ -358,9 +370,8 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
                     (v != background) & ((above[x] != v) | (below[x] != v) | (cur[x - 1] != v) | (cur[x + 1] != v));
                 return bBoundary ? background : v;
             },
-            [background](const T*, const T* cur, const T*, int x, bool, bool) {
+            [background](const T*, const T*, const T*, int, bool, bool) {
                 // A missing neighbour: every pixel at an edge of the rectangle is a boundary pixel.
-                (void)cur;
                 return background;
             });
     }
@@ -414,6 +425,34 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
     {
         // One round needs no list: the stack holds two rows instead.
         T* pRows = reinterpret_cast<T*>(psStack);
+        const auto edge = [=](const T* above, const T* cur, const T* below, int x, bool bLeft, bool bRight) {
+            const T v = cur[x];
+            if (v != background)
+                return v;
+            T first = background;
+            if (below != nullptr && below[x] != background)
+                first = below[x];
+            else if (bLeft && cur[x - 1] != background)
+                first = cur[x - 1];
+            else if (bRight && cur[x + 1] != background)
+                first = cur[x + 1];
+            else if (above != nullptr && above[x] != background)
+                first = above[x];
+            if (first == background)
+                return v;
+            return bOwnValue ? first : fillValue;
+        };
+        if (!bOwnValue)
+        {
+            return FillDetail::singleRound(
+                img, r, pRows, pRows + r.width(),
+                [=](const T* above, const T* cur, const T* below, int x) {
+                    const bool bNext = (below[x] != background) | (cur[x - 1] != background) |
+                                       (cur[x + 1] != background) | (above[x] != background);
+                    return ((cur[x] == background) & bNext) ? fillValue : cur[x];
+                },
+                edge);
+        }
         return FillDetail::singleRound(
             img, r, pRows, pRows + r.width(),
             [=](const T* above, const T* cur, const T* below, int x) {
@@ -423,26 +462,9 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
                 const T right = cur[x + 1];
                 const T u = above[x];
                 const T first = d != background ? d : (left != background ? left : (right != background ? right : u));
-                const T given = bOwnValue ? first : fillValue;
-                return (v == background && first != background) ? given : v;
+                return (v == background && first != background) ? first : v;
             },
-            [=](const T* above, const T* cur, const T* below, int x, bool bLeft, bool bRight) {
-                const T v = cur[x];
-                if (v != background)
-                    return v;
-                T first = background;
-                if (below != nullptr && below[x] != background)
-                    first = below[x];
-                else if (bLeft && cur[x - 1] != background)
-                    first = cur[x - 1];
-                else if (bRight && cur[x + 1] != background)
-                    first = cur[x + 1];
-                else if (above != nullptr && above[x] != background)
-                    first = above[x];
-                if (first == background)
-                    return v;
-                return bOwnValue ? first : fillValue;
-            });
+            edge);
     }
 
     // Every pixel is listed at most once (it stops being background), so the
@@ -516,6 +538,20 @@ inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
     nSkip = static_cast<int>(static_cast<float>(nR) * f);
 }
 
+// Start of the shape-keeping operations: the rectangle, R and s; false when
+// there is nothing to do.
+inline bool keepShapeStart(const void* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration,
+                           const int* pnBounds, PixelRect& r, int& nR, int& nSkip)
+{
+    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+        return false;
+    r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+    if (r.empty())
+        return false;
+    keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+    return true;
+}
+
 // Half widths of a disc of radius nR: dx^2 + dy^2 <= nR^2 for |dx| <= half[|dy|].
 inline std::vector<int> discHalfWidths(int nR)
 {
@@ -556,16 +592,13 @@ template <typename T>
 int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                 int* pnBounds)
 {
-    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
-    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
-    if (r.empty())
+    PixelRect r;
+    int nR;
+    int nSkip;
+    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    int nR;
-    int nSkip;
-    FillDetail::keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
     const std::vector<int> vDisc = FillDetail::discHalfWidths(nR);
     const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
@@ -612,16 +645,13 @@ template <typename T>
 int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                  int* pnBounds)
 {
-    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
-    const PixelRect r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
-    if (r.empty())
+    PixelRect r;
+    int nR;
+    int nSkip;
+    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    int nR;
-    int nSkip;
-    FillDetail::keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
     const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
     // Truncated distance of each offset of the square -R..R (by |dx|, |dy|);

@@ -604,9 +604,24 @@ void MonoProcess::fillRect(short* psStack, unsigned char* puchMono, int nWidth, 
     const GrayView mono(puchMono, nWidth, nHeight);
     std::memset(puchMono, 0, mono.pixelCount());
 
-    // Outline: along the longer axis of each edge, the other coordinate
-    // interpolated and truncated; only the rows or columns inside the image can
-    // draw anything.
+    // Outline: along the longer axis of each edge (y when |dx| <= |dy|), the
+    // other coordinate interpolated and truncated; only the rows or columns
+    // inside the image can draw anything. A zero-length edge draws its pixel.
+    const auto plot = [&](int x, int y) {
+        if (mono.inside(x, y))
+            mono.at(x, y) = 1;
+    };
+    const auto drawAlong = [&](int nMain0, int nOther0, int nDMain, int nDOther, int nMainSize, bool bMainIsY) {
+        const int nFrom = std::max(std::min(nMain0, nMain0 + nDMain), 0);
+        const int nTo = std::min(std::max(nMain0, nMain0 + nDMain), nMainSize - 1);
+        for (int m = nFrom; m <= nTo; ++m)
+        {
+            const int o = truncToInt(static_cast<float>(nOther0) + static_cast<float>(m - nMain0) *
+                                                                       static_cast<float>(nDOther) /
+                                                                       static_cast<float>(nDMain));
+            plot(bMainIsY ? o : m, bMainIsY ? m : o);
+        }
+    };
     for (int i = 0; i < 4; ++i)
     {
         const int x0 = anCorners[i][0];
@@ -614,34 +629,11 @@ void MonoProcess::fillRect(short* psStack, unsigned char* puchMono, int nWidth, 
         const int dx = anCorners[(i + 1) % 4][0] - x0;
         const int dy = anCorners[(i + 1) % 4][1] - y0;
         if (dx == 0 && dy == 0)
-        {
-            if (mono.inside(x0, y0))
-                mono.at(x0, y0) = 1;
-        }
+            plot(x0, y0);
         else if (std::abs(dx) <= std::abs(dy))
-        {
-            const int yFrom = std::max(std::min(y0, y0 + dy), 0);
-            const int yTo = std::min(std::max(y0, y0 + dy), nHeight - 1);
-            for (int y = yFrom; y <= yTo; ++y)
-            {
-                const int x = truncToInt(static_cast<float>(x0) +
-                                         static_cast<float>(y - y0) * static_cast<float>(dx) / static_cast<float>(dy));
-                if (mono.inside(x, y))
-                    mono.at(x, y) = 1;
-            }
-        }
+            drawAlong(y0, x0, dy, dx, nHeight, true);
         else
-        {
-            const int xFrom = std::max(std::min(x0, x0 + dx), 0);
-            const int xTo = std::min(std::max(x0, x0 + dx), nWidth - 1);
-            for (int x = xFrom; x <= xTo; ++x)
-            {
-                const int y = truncToInt(static_cast<float>(y0) +
-                                         static_cast<float>(x - x0) * static_cast<float>(dy) / static_cast<float>(dx));
-                if (mono.inside(x, y))
-                    mono.at(x, y) = 1;
-            }
-        }
+            drawAlong(x0, y0, dx, dy, nWidth, false);
     }
 
     // Inside: the 0-pixels 4-connected to the corners' mean.

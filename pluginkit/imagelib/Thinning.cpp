@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "FlagProcess.h"
 #include "Global.h"
 
 namespace Nivo
@@ -38,6 +39,8 @@ struct MonoPixels
 
     bool occupied(std::size_t i) const { return data[i] != 0; }
     std::uint32_t labelAt(std::size_t) const { return 0; }
+    bool occupiedValue(Value v) const { return v != 0; }
+    std::uint32_t labelOfValue(Value) const { return 0; }
     static bool same(Value v, std::uint32_t) { return v != 0; }
     void clear(std::size_t i) { data[i] = 0; }
 };
@@ -51,6 +54,8 @@ struct LabelPixels
 
     bool occupied(std::size_t i) const { return data[i] != background; }
     std::uint32_t labelAt(std::size_t i) const { return data[i]; }
+    bool occupiedValue(Value v) const { return v != background; }
+    std::uint32_t labelOfValue(Value v) const { return v; }
     static bool same(Value v, std::uint32_t label) { return v == label; }
     void clear(std::size_t i) { data[i] = background; }
 };
@@ -79,20 +84,19 @@ public:
         // Boundary pixels of the rectangle, in row order.
         std::vector<Entry> vCurrent;
         std::vector<Entry> vNext;
-        for (int y = r.y0; y <= r.y1; ++y)
-        {
-            for (int x = r.x0; x <= r.x1; ++x)
-            {
-                const std::size_t i = index(x, y);
-                if (!m_px.occupied(i))
-                    continue;
-                const std::uint32_t nLabel = m_px.labelAt(i);
-                const int nSame = countNeighbours4(
-                    x, y, r, [&](int nx, int ny) { return Pixels::same(m_view.at(nx, ny), nLabel); });
-                if (nSame < 4)
-                    vCurrent.push_back(Entry{x, y, nLabel, STATE_ACTIVE});
-            }
-        }
+        // A pixel on the rectangle's edge misses a neighbour inside it.
+        const Pixels px = m_px;
+        FillDetail::scanRect(
+            ImageView<const Value>(m_view),
+            r,
+            [px](const Value* p, const Value* up, const Value* down, int x) {
+                const Value v = p[x];
+                const std::uint32_t nLabel = px.labelOfValue(v);
+                return px.occupiedValue(v) & (!Pixels::same(p[x - 1], nLabel) | !Pixels::same(p[x + 1], nLabel) |
+                                              !Pixels::same(up[x], nLabel) | !Pixels::same(down[x], nLabel));
+            },
+            [&](int x, int y) { return m_px.occupied(index(x, y)); },
+            [&](int x, int y) { vCurrent.push_back(Entry{x, y, m_px.labelAt(index(x, y)), STATE_ACTIVE}); });
 
         // First pass.
         bool bChanged = false;

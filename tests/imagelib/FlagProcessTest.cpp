@@ -109,8 +109,10 @@ void expectFillsLikeThePixelFill(int w, int h, unsigned int nSeed)
         const int nRef = Ref::pixelFill<T>(ref, w, h, x, y, static_cast<T>(nNew), anRefBox);
         ASSERT_EQ(nRef, n) << w << "x" << h << " seed " << nSeed;
         if (n > 0)
+        {
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(anRefBox[i], anBox[i]);
+        }
         ASSERT_EQ(ref, ours);
     }
 }

@@ -75,43 +75,37 @@ void runTwoValuedSection()
 #endif
         printRow("region fill (flagArea)", dOurs, dTheirs, strAgreement);
     }
-    for (const int nTimes : {1, 3})
+    // Cross-kernel erosion and dilation, 1 and 3 rounds.
+    for (const bool bErode : {true, false})
     {
-        const double dOurs = timeIt([&] {
-            std::memcpy(work.data(), mono.data(), work.size());
-            Nivo::FlagProcess::erode<unsigned char>(stack.data(), work.data(), WIDTH, HEIGHT, nTimes, 0, nullptr);
-        });
-        double dTheirs = 0;
-        std::string strAgreement;
+        for (const int nTimes : {1, 3})
+        {
+            const double dOurs = timeIt([&] {
+                std::memcpy(work.data(), mono.data(), work.size());
+                if (bErode)
+                    Nivo::FlagProcess::erode<unsigned char>(stack.data(), work.data(), WIDTH, HEIGHT, nTimes, 0,
+                                                            nullptr);
+                else
+                    Nivo::FlagProcess::expand<unsigned char>(stack.data(), work.data(), WIDTH, HEIGHT, nTimes, 0, 1,
+                                                             nullptr);
+            });
+            double dTheirs = 0;
+            std::string strAgreement;
 #ifdef LUMO_BENCH_OPENCV
-        cv::Mat cDst;
-        dTheirs = timeIt([&] {
-            cMono.copyTo(cDst);
-            cv::erode(cDst, cDst, cCross, cv::Point(-1, -1), nTimes, cv::BORDER_CONSTANT, cv::Scalar(0));
-        });
-        strAgreement = describe(compare(work.data(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 0, 0), 0,
-                                "in place on a fresh copy on both sides");
+            cv::Mat cDst;
+            dTheirs = timeIt([&] {
+                cMono.copyTo(cDst);
+                if (bErode)
+                    cv::erode(cDst, cDst, cCross, cv::Point(-1, -1), nTimes, cv::BORDER_CONSTANT, cv::Scalar(0));
+                else
+                    cv::dilate(cDst, cDst, cCross, cv::Point(-1, -1), nTimes, cv::BORDER_CONSTANT, cv::Scalar(0));
+            });
+            strAgreement = describe(compare(work.data(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 0, 0), 0,
+                                    "in place on a fresh copy on both sides");
 #endif
-        printRow(nTimes == 1 ? "erode cross x1" : "erode cross x3", dOurs, dTheirs, strAgreement);
-    }
-    for (const int nTimes : {1, 3})
-    {
-        const double dOurs = timeIt([&] {
-            std::memcpy(work.data(), mono.data(), work.size());
-            Nivo::FlagProcess::expand<unsigned char>(stack.data(), work.data(), WIDTH, HEIGHT, nTimes, 0, 1, nullptr);
-        });
-        double dTheirs = 0;
-        std::string strAgreement;
-#ifdef LUMO_BENCH_OPENCV
-        cv::Mat cDst;
-        dTheirs = timeIt([&] {
-            cMono.copyTo(cDst);
-            cv::dilate(cDst, cDst, cCross, cv::Point(-1, -1), nTimes, cv::BORDER_CONSTANT, cv::Scalar(0));
-        });
-        strAgreement = describe(compare(work.data(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 0, 0), 0,
-                                "in place on a fresh copy on both sides");
-#endif
-        printRow(nTimes == 1 ? "expand cross x1" : "expand cross x3", dOurs, dTheirs, strAgreement);
+            const std::string strName = std::string(bErode ? "erode" : "expand") + " cross x" + std::to_string(nTimes);
+            printRow(strName.c_str(), dOurs, dTheirs, strAgreement);
+        }
     }
     {
         // The rotated box around everything set.
