@@ -1,6 +1,7 @@
 #include "FormatTransform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "CUDA_FormatTransform.h"
@@ -235,20 +236,110 @@ void yuvToGray(int nType, const uchar* puchYUV, uchar* puchGray, int nGrayStride
 
 // ---------------------------------------------------------------- DIB, gray
 
-FT_VECTOR_CLONES
-void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight)
+// (587 G + 299 R + 114 B) / 1000 for bytes G, R, B, in 16-bit lanes (the
+// sum itself reaches 255000). t = (150 G + 77 R + 29 B + 138) >> 8 is the
+// quotient or one more: the weights / 256 stay within 0.46 / 1000 of 587,
+// 299 and 114 / 1000 over any bytes, and 138 = 256 - 118 moves that window
+// just below the quotient. The sum less 1000 t, modulo 2^16, is then the
+// remainder (0..999), or the remainder less 1000 (64536 and up) when t is one
+// too many. nRest receives that value.
+FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nRest)
 {
+    const uint16_t t = static_cast<uint16_t>(static_cast<uint16_t>(150 * g + 77 * r + 29 * b + 138) >> 8);
+    nRest = static_cast<uint16_t>(static_cast<uint16_t>(587 * g + 299 * r + 114 * b) - static_cast<uint16_t>(1000 * t));
+    return static_cast<uint16_t>(t - (nRest > 999));
+}
+
+// Gray from colour is trunc(0.587 G + 0.299 R + 0.114 B) in double
+// precision. With N = 587 G + 299 R + 114 B the exact value is N / 1000, and
+// the double sum differs from it by far less than 1 / 1000, so the result is
+// the integer quotient N / 1000, except where N is a multiple of 1000: there
+// the double sum may fall just below the integer and give one less. For given
+// G and R at most one B in 0..255 makes N a multiple of 1000 (114 B is then
+// fixed modulo 1000, and 114 / 2 is prime to 500, so B is fixed modulo 500),
+// so one bit per (G, R) tells whether that pixel comes out one less. The bits
+// are taken from the double formula itself; a test compares all 2^24 colours.
+class GrayFromColourExceptions
+{
+public:
+    GrayFromColourExceptions()
+    {
+        // The b of each residue 114 b modulo 1000 (distinct for b in 0..255).
+        int anBlueOf[1000];
+        for (int& n : anBlueOf)
+            n = -1;
+        for (unsigned b = 0; b < 256; ++b)
+            anBlueOf[114u * b % 1000u] = static_cast<int>(b);
+        for (unsigned g = 0; g < 256; ++g)
+        {
+            for (unsigned r = 0; r < 256; ++r)
+            {
+                const int nBlue = anBlueOf[(1000u - (587u * g + 299u * r) % 1000u) % 1000u];
+                if (nBlue < 0)
+                    continue;
+                const unsigned b = static_cast<unsigned>(nBlue);
+                const unsigned n = 587u * g + 299u * r + 114u * b;
+                const int nDouble = static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b);
+                if (nDouble != static_cast<int>(n / 1000u))
+                    m_anBits[key(g, r) >> 5] |= 1u << (key(g, r) & 31u);
+            }
+        }
+    }
+
+    static unsigned key(unsigned g, unsigned r) { return g << 8 | r; }
+    // 1 when the pixel with these G and R whose N is a multiple of 1000 comes out one less.
+    FT_INLINE unsigned lowered(unsigned g, unsigned r) const
+    {
+        const unsigned k = key(g, r);
+        return (m_anBits[k >> 5] >> (k & 31u)) & 1u;
+    }
+
+private:
+    unsigned int m_anBits[65536 / 32] = {};
+};
+
+const GrayFromColourExceptions& grayFromColourExceptions()
+{
+    static const GrayFromColourExceptions s_cTable;
+    return s_cTable;
+}
+
+FT_VECTOR_CLONES
+void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight,
+               const GrayFromColourExceptions& cExceptions)
+{
+    enum { CHUNK = 512 };
+    uchar auchExact[CHUNK + 32];
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
     for (int y = 0; y < nHeight; ++y)
     {
         const uchar* puchSrc = rowAt(puchDIB, nDIBStride, y);
         uchar* puchDst = rowAt(puchGray, nGrayStride, y);
-        for (int x = 0; x < nWidth; ++x)
+        for (int x0 = 0; x0 < nWidth; x0 += CHUNK)
         {
-            const uchar* puchPix = puchSrc + 3 * x;
-            // Never above 255: the three weights add up to 1 at most.
-            puchDst[x] = static_cast<uchar>(static_cast<int>(0.587 * puchPix[1] + 0.299 * puchPix[2] +
-                                                             0.114 * puchPix[0]));
+            const int n = nWidth - x0 < CHUNK ? nWidth - x0 : CHUNK;
+            const uchar* __restrict p = puchSrc + 3 * x0;
+            uchar* __restrict q = puchDst + x0;
+            // The quotient and a mark where it is exact (remainder 0).
+            for (int i = 0; i < n; ++i)
+            {
+                uint16_t nRest;
+                q[i] = static_cast<uchar>(grayQuotient(p[3 * i + 1], p[3 * i + 2], p[3 * i], nRest));
+                auchExact[i] = static_cast<uchar>((nRest == 0) | (nRest == 64536));
+            }
+            for (int i = n; i < n + 32; ++i)
+                auchExact[i] = 0;
+            // Marks are rare in a colour picture: 32 at a time are passed over.
+            for (int i = 0; i < n; i += 32)
+            {
+                unsigned long long anMarks[4];
+                std::memcpy(anMarks, auchExact + i, sizeof(anMarks));
+                if ((anMarks[0] | anMarks[1] | anMarks[2] | anMarks[3]) == 0)
+                    continue;
+                const int nEnd = i + 32 < n ? i + 32 : n;
+                for (int j = i; j < nEnd; ++j)
+                    q[j] = static_cast<uchar>(q[j] - (auchExact[j] & cExceptions.lowered(p[3 * j + 1], p[3 * j + 2])));
+            }
         }
     }
 }
@@ -288,55 +379,101 @@ void copyGrayRows(const uchar* puchSrc, int nSrcStride, uchar* puchDst, int nDst
 // ---------------------------------------------------------------- Bayer
 
 // Interior pixels are done in chunks of a row: first the red, green and blue
-// estimates of every pixel of the chunk (one loop over contiguous bytes,
-// both site kinds computed and the pixel's own picked by its column parity,
-// which vectorises), then the table look-ups.
+// estimates of every pixel of the chunk (a loop over the pixel pairs of the
+// row, a green site and a red or blue site each, in 16-bit lanes, which
+// vectorises), then the gray sum or the interleaving and the table look-ups.
 enum
 {
-    BAYER_CHUNK = 1024
+    BAYER_CHUNK = 1024 // even: every chunk starts at an odd column
 };
 
-// Estimates for pixels x0 .. x0+n-1 of row c (a above, b below). Green sites
-// are the columns of parity nGreenParity; the row's other sites are red when
-// bRedRow, else blue.
-//   red or blue site: own = centre, green = 4 edge neighbours / 4, other = 4 diagonals / 4
+// The estimates at pixel x of row c (a above, b below); the row's sites that
+// are not green are red when bRedRow, else blue.
 //   green site: green = (centre + 4 diagonals) / 5, the row's colour = (left + right) / 2,
 //               the other = (above + below) / 2
+//   red or blue site: own = centre, green = 4 edge neighbours / 4, other = 4 diagonals / 4
 template <bool bRedRow>
-FT_INLINE void bayerEstimates(const uchar* a, const uchar* c, const uchar* b, int x0, int n, int nGreenParity,
-                              uchar* puchR, uchar* puchG, uchar* puchB)
+FT_INLINE void bayerGreenSite(const uchar* a, const uchar* c, const uchar* b, int x, uint16_t& nR, uint16_t& nG,
+                              uint16_t& nB)
 {
-    for (int i = 0; i < n; ++i)
+    const uint16_t nDiagonal = static_cast<uint16_t>(a[x - 1] + a[x + 1] + b[x - 1] + b[x + 1]);
+    const uint16_t nRow = static_cast<uint16_t>((c[x - 1] + c[x + 1]) >> 1);
+    const uint16_t nColumn = static_cast<uint16_t>((a[x] + b[x]) >> 1);
+    nG = static_cast<uint16_t>(static_cast<uint16_t>(c[x] + nDiagonal) / 5);
+    nR = bRedRow ? nRow : nColumn;
+    nB = bRedRow ? nColumn : nRow;
+}
+
+template <bool bRedRow>
+FT_INLINE void bayerColourSite(const uchar* a, const uchar* c, const uchar* b, int x, uint16_t& nR, uint16_t& nG,
+                               uint16_t& nB)
+{
+    const uint16_t nOther = static_cast<uint16_t>((a[x - 1] + a[x + 1] + b[x - 1] + b[x + 1]) >> 2);
+    const uint16_t nOwn = c[x];
+    nG = static_cast<uint16_t>((c[x - 1] + c[x + 1] + a[x] + b[x]) >> 2);
+    nR = bRedRow ? nOwn : nOther;
+    nB = bRedRow ? nOther : nOwn;
+}
+
+// Estimates for pixels x0 .. x0+n-1, handed to cOut.pixel(i, r, g, b) for
+// i = 0 .. n-1; pixel x0 is a green site when bFirstGreen.
+template <bool bRedRow, bool bFirstGreen, class Out>
+FT_INLINE void bayerEstimates(const uchar* a, const uchar* c, const uchar* b, int x0, int n, Out& cOut)
+{
+    const int nPairs = n / 2;
+    for (int k = 0; k < nPairs; ++k)
     {
-        const int x = x0 + i;
-        const unsigned int nCentre = c[x];
-        const unsigned int nSide = static_cast<unsigned int>(c[x - 1]) + c[x + 1];
-        const unsigned int nUpDown = static_cast<unsigned int>(a[x]) + b[x];
-        const unsigned int nDiagonal = static_cast<unsigned int>(a[x - 1]) + a[x + 1] + b[x - 1] + b[x + 1];
-        const bool bGreen = (x & 1) == nGreenParity;
-        const unsigned int nGreen = bGreen ? (nCentre + nDiagonal) / 5u : (nSide + nUpDown) >> 2;
-        const unsigned int nRowColour = bGreen ? nSide >> 1 : nCentre;
-        const unsigned int nOtherColour = bGreen ? nUpDown >> 1 : nDiagonal >> 2;
-        puchR[i] = static_cast<uchar>(bRedRow ? nRowColour : nOtherColour);
-        puchG[i] = static_cast<uchar>(nGreen);
-        puchB[i] = static_cast<uchar>(bRedRow ? nOtherColour : nRowColour);
+        const int x = x0 + 2 * k;
+        uint16_t r0, g0, b0, r1, g1, b1;
+        if (bFirstGreen)
+        {
+            bayerGreenSite<bRedRow>(a, c, b, x, r0, g0, b0);
+            bayerColourSite<bRedRow>(a, c, b, x + 1, r1, g1, b1);
+        }
+        else
+        {
+            bayerColourSite<bRedRow>(a, c, b, x, r0, g0, b0);
+            bayerGreenSite<bRedRow>(a, c, b, x + 1, r1, g1, b1);
+        }
+        cOut.pixel(2 * k, r0, g0, b0);
+        cOut.pixel(2 * k + 1, r1, g1, b1);
+    }
+    if (n & 1)
+    {
+        // The last pixel has the first one's kind.
+        uint16_t r0, g0, b0;
+        if (bFirstGreen)
+            bayerGreenSite<bRedRow>(a, c, b, x0 + n - 1, r0, g0, b0);
+        else
+            bayerColourSite<bRedRow>(a, c, b, x0 + n - 1, r0, g0, b0);
+        cOut.pixel(n - 1, r0, g0, b0);
     }
 }
 
 // bIdentity: the table maps every value to itself (gamma 1, gains 1), so the
 // look-ups are left out.
+// The outputs of a chunk: begin(out) with the chunk's first output pixel,
+// pixel(i, r, g, b) for each pixel, end(n) after the last.
+
+// Gray: the weighted sum / 1000 straight into the destination, or, with a
+// table (bIdentity false: the table does not map every value to itself), into
+// a chunk of indices looked up at the end.
 template <bool bIdentity>
 struct GrayOut
 {
-    const uchar* puchTable; // 256 entries
     enum { BYTES = 1 };
+    const uchar* puchTable; // 256 entries
+    uchar* puchOut;
+    uchar auchIndex[BAYER_CHUNK];
 
-    FT_INLINE void put(uchar* puchOut, int n, const uchar* puchR, const uchar* puchG, const uchar* puchB) const
+    FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
+    FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
     {
-        uchar auchIndex[BAYER_CHUNK];
-        uchar* puchIndex = bIdentity ? puchOut : auchIndex;
-        for (int i = 0; i < n; ++i)
-            puchIndex[i] = static_cast<uchar>((299u * puchR[i] + 587u * puchG[i] + 114u * puchB[i]) / 1000u);
+        uint16_t nRest;
+        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nRest));
+    }
+    FT_INLINE void end(int n)
+    {
         if (!bIdentity)
         {
             for (int i = 0; i < n; ++i)
@@ -345,22 +482,34 @@ struct GrayOut
     }
 };
 
+// Colour: planes of the chunk, interleaved (and looked up) at the end.
 template <bool bRGBOrder, bool bIdentity>
 struct ColorOut
 {
-    const uchar* puchTable; // red, green, blue tables of 256 entries each
     enum { BYTES = 3 };
+    const uchar* puchTable; // red, green, blue tables of 256 entries each
+    uchar* puchOut;
+    uchar auchR[BAYER_CHUNK];
+    uchar auchG[BAYER_CHUNK];
+    uchar auchB[BAYER_CHUNK];
 
-    FT_INLINE void put(uchar* puchOut, int n, const uchar* puchR, const uchar* puchG, const uchar* puchB) const
+    FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
+    FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
+    {
+        auchR[i] = static_cast<uchar>(r);
+        auchG[i] = static_cast<uchar>(g);
+        auchB[i] = static_cast<uchar>(b);
+    }
+    FT_INLINE void end(int n)
     {
         const uchar* puchTabR = puchTable;
         const uchar* puchTabG = puchTable + 256;
         const uchar* puchTabB = puchTable + 512;
         for (int i = 0; i < n; ++i)
         {
-            const uchar uchR = bIdentity ? puchR[i] : puchTabR[puchR[i]];
-            const uchar uchG = bIdentity ? puchG[i] : puchTabG[puchG[i]];
-            const uchar uchB = bIdentity ? puchB[i] : puchTabB[puchB[i]];
+            const uchar uchR = bIdentity ? auchR[i] : puchTabR[auchR[i]];
+            const uchar uchG = bIdentity ? auchG[i] : puchTabG[auchG[i]];
+            const uchar uchB = bIdentity ? auchB[i] : puchTabB[auchB[i]];
             puchOut[3 * i] = bRGBOrder ? uchR : uchB;
             puchOut[3 * i + 1] = uchG;
             puchOut[3 * i + 2] = bRGBOrder ? uchB : uchR;
@@ -380,11 +529,8 @@ bool isIdentity(const uchar* puchTables, int nTables)
 
 template <class Out>
 FT_INLINE void bayerInterior(int nPattern, const uchar* puchSrc, int nSrcStride, uchar* puchDst, int nDstStride,
-                             int nWidth, int nHeight, const Out& cOut)
+                             int nWidth, int nHeight, Out& cOut)
 {
-    uchar auchR[BAYER_CHUNK];
-    uchar auchG[BAYER_CHUNK];
-    uchar auchB[BAYER_CHUNK];
     for (int y = 1; y <= nHeight - 2; ++y)
     {
         const uchar* a = rowAt(puchSrc, nSrcStride, y - 1);
@@ -396,11 +542,17 @@ FT_INLINE void bayerInterior(int nPattern, const uchar* puchSrc, int nSrcStride,
         for (int x0 = 1; x0 <= nWidth - 2; x0 += BAYER_CHUNK)
         {
             const int n = nWidth - 1 - x0 < BAYER_CHUNK ? nWidth - 1 - x0 : BAYER_CHUNK;
-            if (bRedRow)
-                bayerEstimates<true>(a, c, b, x0, n, nGreenParity, auchR, auchG, auchB);
+            const bool bFirstGreen = (x0 & 1) == nGreenParity;
+            cOut.begin(puchRow + Out::BYTES * x0);
+            if (bRedRow && bFirstGreen)
+                bayerEstimates<true, true>(a, c, b, x0, n, cOut);
+            else if (bRedRow)
+                bayerEstimates<true, false>(a, c, b, x0, n, cOut);
+            else if (bFirstGreen)
+                bayerEstimates<false, true>(a, c, b, x0, n, cOut);
             else
-                bayerEstimates<false>(a, c, b, x0, n, nGreenParity, auchR, auchG, auchB);
-            cOut.put(puchRow + Out::BYTES * x0, n, auchR, auchG, auchB);
+                bayerEstimates<false, false>(a, c, b, x0, n, cOut);
+            cOut.end(n);
         }
     }
 }
@@ -410,9 +562,23 @@ void bayerToGrayInterior(int nPattern, const uchar* puchSrc, int nSrcStride, uch
                          int nWidth, int nHeight, const uchar* puchTable)
 {
     if (isIdentity(puchTable, 1))
-        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, GrayOut<true>{puchTable});
+    {
+        GrayOut<true> cOut{puchTable, nullptr, {}};
+        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, cOut);
+    }
     else
-        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, GrayOut<false>{puchTable});
+    {
+        GrayOut<false> cOut{puchTable, nullptr, {}};
+        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, cOut);
+    }
+}
+
+template <bool bRGBOrder, bool bIdentity>
+FT_INLINE void bayerToColor(int nPattern, const uchar* puchSrc, int nSrcStride, uchar* puchDst, int nDstStride,
+                            int nWidth, int nHeight, const uchar* puchTables)
+{
+    ColorOut<bRGBOrder, bIdentity> cOut{puchTables, nullptr, {}, {}, {}};
+    bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, cOut);
 }
 
 FT_VECTOR_CLONES
@@ -421,17 +587,13 @@ void bayerToColorInterior(int nPattern, bool bRGBOrder, const uchar* puchSrc, in
 {
     const bool bIdentity = isIdentity(puchTables, 3);
     if (bRGBOrder && bIdentity)
-        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight,
-                      ColorOut<true, true>{puchTables});
+        bayerToColor<true, true>(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, puchTables);
     else if (bRGBOrder)
-        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight,
-                      ColorOut<true, false>{puchTables});
+        bayerToColor<true, false>(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, puchTables);
     else if (bIdentity)
-        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight,
-                      ColorOut<false, true>{puchTables});
+        bayerToColor<false, true>(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, puchTables);
     else
-        bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight,
-                      ColorOut<false, false>{puchTables});
+        bayerToColor<false, false>(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, puchTables);
 }
 
 // Border of a demosaiced picture of nPixelBytes a pixel: the outer rows
@@ -524,7 +686,7 @@ void FormatTransform::DIB_To_Gray8(bool bAligned, const unsigned char* puchDIB, 
     if (nWidth < 1 || nHeight < 1)
         return;
     const int nStride = bAligned ? Nivo::ImageFormat::Gray8AlignedStride(nWidth) : nWidth;
-    dibToGray(puchDIB, puchGray, nStride, nWidth, nHeight);
+    dibToGray(puchDIB, puchGray, nStride, nWidth, nHeight, grayFromColourExceptions());
 }
 
 void FormatTransform::Gray8_To_DIB(bool bAligned, const unsigned char* puchGray, unsigned char* puchDIB, int nWidth,

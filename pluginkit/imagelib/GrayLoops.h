@@ -17,22 +17,27 @@ namespace GrayLoops
 {
 
 // v = fn(v) on every pixel that takes part. fn is applied to every pixel; its
-// result is kept only where the mask allows.
+// result is kept only where the mask allows. (The in-place loops are kept
+// apart from mapMaskedTo's: with one pointer the compiler needs no overlap
+// test in front of the vector loop, which it cannot always prove for two.)
 template <typename Fn>
 inline void mapMasked(const GrayView& img, const Mask& mask, Fn fn)
 {
-    for (int y = 0; y < img.height; ++y)
+    // The sizes are read once: a store through a byte pointer could alias them.
+    const int w = img.width;
+    const int h = img.height;
+    for (int y = 0; y < h; ++y)
     {
         unsigned char* p = img.row(y);
         const unsigned char* m = mask.row(y);
         if (m == nullptr)
         {
-            for (int x = 0; x < img.width; ++x)
+            for (int x = 0; x < w; ++x)
                 p[x] = fn(p[x]);
         }
         else
         {
-            for (int x = 0; x < img.width; ++x)
+            for (int x = 0; x < w; ++x)
             {
                 const unsigned char v = p[x];
                 const unsigned char r = fn(v);
@@ -46,19 +51,21 @@ inline void mapMasked(const GrayView& img, const Mask& mask, Fn fn)
 template <typename Fn>
 inline void mapMaskedTo(const ConstGrayView& src, const GrayView& dst, const Mask& mask, Fn fn)
 {
-    for (int y = 0; y < src.height; ++y)
+    const int w = src.width;
+    const int h = src.height;
+    for (int y = 0; y < h; ++y)
     {
         const unsigned char* s = src.row(y);
         unsigned char* d = dst.row(y);
         const unsigned char* m = mask.row(y);
         if (m == nullptr)
         {
-            for (int x = 0; x < src.width; ++x)
+            for (int x = 0; x < w; ++x)
                 d[x] = fn(s[x]);
         }
         else
         {
-            for (int x = 0; x < src.width; ++x)
+            for (int x = 0; x < w; ++x)
             {
                 const unsigned char r = fn(s[x]);
                 d[x] = m[x] != 0 ? r : d[x];
@@ -72,7 +79,9 @@ inline void mapMaskedTo(const ConstGrayView& src, const GrayView& dst, const Mas
 // inside the image.
 inline void applyTable(const GrayView& img, const Mask& mask, const unsigned char* puchTable)
 {
-    for (int y = 0; y < img.height; ++y)
+    const int w = img.width;
+    const int h = img.height;
+    for (int y = 0; y < h; ++y)
     {
         unsigned char* p = img.row(y);
         const unsigned char* m = mask.row(y);
@@ -80,7 +89,7 @@ inline void applyTable(const GrayView& img, const Mask& mask, const unsigned cha
         {
             // Four look-ups before their four stores keep the loads apart.
             int x = 0;
-            for (; x + 4 <= img.width; x += 4)
+            for (; x + 4 <= w; x += 4)
             {
                 const unsigned char a = puchTable[p[x]];
                 const unsigned char b = puchTable[p[x + 1]];
@@ -91,12 +100,12 @@ inline void applyTable(const GrayView& img, const Mask& mask, const unsigned cha
                 p[x + 2] = c;
                 p[x + 3] = d;
             }
-            for (; x < img.width; ++x)
+            for (; x < w; ++x)
                 p[x] = puchTable[p[x]];
         }
         else
         {
-            for (int x = 0; x < img.width; ++x)
+            for (int x = 0; x < w; ++x)
             {
                 const unsigned char v = p[x];
                 p[x] = m[x] != 0 ? puchTable[v] : v;
@@ -104,6 +113,36 @@ inline void applyTable(const GrayView& img, const Mask& mask, const unsigned cha
         }
     }
 }
+
+// A table that is 0 up to level lo, 255 from level hi on and rises between
+// them, written as arithmetic where it can be: v <= lo: 0, v >= hi: 255, else
+// ((v - lo) x m) >> k, with a 16-bit multiplier m (the product of two 16-bit
+// lanes fits 32 bits) that reproduces every entry of the table. Found by
+// find(); without one, the table is looked up.
+struct RampTable
+{
+    int nLo = 0;
+    int nHi = 0;
+    uint16_t nMultiplier = 0;
+    int nShift = 0;
+
+    uint32_t value(int v) const
+    {
+        // (d x m) >> k as the high half of (d << (16 - k)) x m, d << (16 - k)
+        // staying within 16 bits (k >= 8).
+        const uint16_t nStep = static_cast<uint16_t>(static_cast<uint16_t>(v - nLo) << (16 - nShift));
+        const uint32_t nRise = (static_cast<uint32_t>(nStep) * nMultiplier) >> 16;
+        return v <= nLo ? 0u : (v >= nHi ? 255u : nRise);
+    }
+
+    // True when a multiplier near 255 x 2^k / (hi - lo), k as large as the
+    // 16 bits allow, gives every entry of puchTable (0 <= lo < hi <= 256).
+    bool find(const unsigned char* puchTable, int lo, int hi);
+};
+
+// v = ramp(v) on every pixel that takes part, in 16-bit lanes. (Out of line,
+// so that the multiplier reaches the loop as a plain 16-bit value.)
+void applyRamp(const GrayView& img, const Mask& mask, const RampTable& cRamp);
 
 // Histogram of the pixels that take part, added to anHist; returns their
 // number. Four partial histograms take turns, so that runs of equal levels do
@@ -127,11 +166,12 @@ inline long long histogram(const ConstGrayView& img, const Mask& mask, long long
         }
         nSinceFlush = 0;
     };
-    for (int y = 0; y < img.height; ++y)
+    const int w = img.width;
+    const int h = img.height;
+    for (int y = 0; y < h; ++y)
     {
         const unsigned char* p = img.row(y);
         const unsigned char* m = mask.row(y);
-        const int w = img.width;
         int x = 0;
         if (m == nullptr)
         {
@@ -177,11 +217,12 @@ inline long long levelRange(const ConstGrayView& img, const Mask& mask, int& nMi
     unsigned char uchMin = 255;
     unsigned char uchMax = 0;
     long long nTotal = 0;
-    for (int y = 0; y < img.height; ++y)
+    const int w = img.width;
+    const int h = img.height;
+    for (int y = 0; y < h; ++y)
     {
         const unsigned char* p = img.row(y);
         const unsigned char* m = mask.row(y);
-        const int w = img.width;
         if (m == nullptr)
         {
             for (int x = 0; x < w; ++x)

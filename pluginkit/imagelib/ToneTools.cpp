@@ -167,7 +167,12 @@ void ToneTools::fitHistogram(unsigned char* puchImg, int nWidth, int nHeight, fl
         else
             auchTable[v] = 255;
     }
-    GrayLoops::applyTable(img, mask, auchTable);
+    // The table is a ramp; as arithmetic it vectorises, which a look-up does not.
+    GrayLoops::RampTable cRamp;
+    if (cRamp.find(auchTable, nLo, nHi == 0 ? nLo + 1 : nHi))
+        GrayLoops::applyRamp(img, mask, cRamp);
+    else
+        GrayLoops::applyTable(img, mask, auchTable);
 }
 
 } // namespace Nivo

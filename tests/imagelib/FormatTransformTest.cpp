@@ -427,6 +427,52 @@ TEST(FormatTransformGray, EveryColourMatchesTheDoubleFormula)
     EXPECT_EQ(nMismatches, 0);
 }
 
+TEST(FormatTransformGray, WideOddRowsOfMixedPixelsMatchTheDoubleFormula)
+{
+    // Rows longer than the conversion's chunks, with neutral pixels (whose sum
+    // is always a multiple of 1000) in runs and scattered among random ones,
+    // so that corrections fall at chunk ends and in the last partial block.
+    std::mt19937 cRng(21);
+    for (int w : {1, 7, 31, 33, 511, 513, 1031})
+    {
+        for (bool bAligned : {false, true})
+        {
+            const int h = 5;
+            Bytes dib(static_cast<size_t>(DIBSize(w, h)));
+            for (int y = 0; y < h; ++y)
+            {
+                for (int x = 0; x < w; ++x)
+                {
+                    unsigned char* p = &dib[static_cast<size_t>(y) * DIBStride(w) + 3 * x];
+                    const unsigned n = cRng();
+                    if (y == 1 || (y == 2 && x >= w - 40) || n % 4 == 0)
+                        p[0] = p[1] = p[2] = static_cast<unsigned char>(n >> 8);
+                    else
+                        for (int c = 0; c < 3; ++c)
+                            p[c] = static_cast<unsigned char>(n >> (8 * c + 8));
+                }
+            }
+            const int nStride = bAligned ? Gray8AlignedStride(w) : w;
+            Bytes gray(static_cast<size_t>(nStride) * h, SENTINEL);
+            FormatTransform::DIB_To_Gray8(bAligned, dib.data(), gray.data(), w, h, false);
+            long long nMismatches = 0;
+            long long nPaddingWritten = 0;
+            for (int y = 0; y < h; ++y)
+            {
+                for (int x = 0; x < w; ++x)
+                {
+                    const unsigned char* p = &dib[static_cast<size_t>(y) * DIBStride(w) + 3 * x];
+                    nMismatches += gray[static_cast<size_t>(y) * nStride + x] != grayOfBGR(p[0], p[1], p[2]);
+                }
+                for (int x = w; x < nStride; ++x)
+                    nPaddingWritten += gray[static_cast<size_t>(y) * nStride + x] != SENTINEL;
+            }
+            EXPECT_EQ(nMismatches, 0) << "width " << w << (bAligned ? " aligned" : "");
+            EXPECT_EQ(nPaddingWritten, 0) << "width " << w;
+        }
+    }
+}
+
 TEST(FormatTransformGray, AlignedAndPackedRowsForSmallSizes)
 {
     for (int w = 1; w <= 5; ++w)

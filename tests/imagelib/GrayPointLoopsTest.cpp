@@ -298,6 +298,35 @@ TEST(GrayPointLoops, StretchMatchesThePlainRuleForEveryKindOfCut)
     }
 }
 
+TEST(GrayPointLoops, StretchOfEveryLevelRangeMatchesThePlainRule)
+{
+    // Without cuts the stretch runs from the darkest to the brightest level;
+    // a picture holding every level from lo to hi (once, in an odd-sized
+    // picture with a spare level lo) meets every pair of ends, both with and
+    // without a mask.
+    for (int lo = 0; lo < 256; ++lo)
+    {
+        for (int hi = lo; hi < 256; ++hi)
+        {
+            const int n = hi - lo + 2;
+            Bytes img(static_cast<size_t>(n));
+            for (int i = 0; i + 1 < n; ++i)
+                img[i] = static_cast<unsigned char>(lo + i);
+            img[n - 1] = static_cast<unsigned char>(lo);
+            Bytes ours = img;
+            Bytes theirs = img;
+            Nivo::ToneTools::fitHistogram(ours.data(), n, 1, 0.0f, 0.0f, nullptr);
+            plainFitHistogram(theirs, 0.0f, 0.0f, nullptr);
+            ASSERT_EQ(theirs, ours) << "levels " << lo << ".." << hi;
+
+            const Bytes mask(static_cast<size_t>(n), 1);
+            ours = img;
+            Nivo::ToneTools::fitHistogram(ours.data(), n, 1, 0.0f, 0.0f, mask.data());
+            ASSERT_EQ(theirs, ours) << "levels " << lo << ".." << hi << ", mask";
+        }
+    }
+}
+
 TEST(GrayPointLoops, ThresholdsMatchThePlainRules)
 {
     std::mt19937 cRng(9);
