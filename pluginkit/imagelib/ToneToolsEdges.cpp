@@ -83,6 +83,24 @@ bool scanLine(const unsigned char* b, int L, int lw, int nThreshold, int nPolari
     }
 }
 
+// Samples the L pixels position(k, x, y) of a line (clamped into the image)
+// into b, sets its pair missing and scans it: true with the edge position
+// when an edge is fixed.
+template <typename PosFn>
+bool sampleAndScan(const ConstGrayView& img, unsigned char* b, int L, int lw, int nThreshold, int nPolarity,
+                   int nScanType, PosFn position, float* pfPair, float& fPos)
+{
+    for (int k = 0; k < L; ++k)
+    {
+        int x;
+        int y;
+        position(k, x, y);
+        b[k] = img.at(clampIndex(x, img.width - 1), clampIndex(y, img.height - 1));
+    }
+    pfPair[0] = pfPair[1] = kMissing;
+    return scanLine(b, L, lw, nThreshold, nPolarity, nScanType, fPos);
+}
+
 // Segments of nSeg consecutive lines in which a line has no edge lose all
 // their points; then the points for which keep(pair) holds are moved to the
 // front of out in their order and the rest is set to the missing pair.
@@ -189,16 +207,15 @@ int ToneTools::detectEdgeInRectROI(char* pchWork, const unsigned char* puchImg, 
         const float fAcrossX = -fSin * t;
         const float fAcrossY = fCos * t;
         unsigned char* b = reinterpret_cast<unsigned char*>(pchWork) + static_cast<std::size_t>(g) * L;
-        for (int k = 0; k < L; ++k)
-        {
-            const int x = clampIndex(truncToInt(fAcrossX + vAlongX[static_cast<std::size_t>(k)] + fCx), nWidth - 1);
-            const int y = clampIndex(truncToInt(fAcrossY + vAlongY[static_cast<std::size_t>(k)] + fCy), nHeight - 1);
-            b[k] = img.at(x, y);
-        }
         float* pfPair = pfOut + 2 * static_cast<std::size_t>(g);
-        pfPair[0] = pfPair[1] = kMissing;
         float fPos;
-        if (!scanLine(b, L, lw, nThreshold, nPolarity, nScanType, fPos))
+        if (!sampleAndScan(
+                img, b, L, lw, nThreshold, nPolarity, nScanType,
+                [&](int k, int& x, int& y) {
+                    x = truncToInt(fAcrossX + vAlongX[static_cast<std::size_t>(k)] + fCx);
+                    y = truncToInt(fAcrossY + vAlongY[static_cast<std::size_t>(k)] + fCy);
+                },
+                pfPair, fPos))
             continue;
         const float s = fPos - static_cast<float>(nHalfLen);
         const float tq = q - static_cast<float>(nHalfWidth);
@@ -310,17 +327,16 @@ int ToneTools::detectEdgeInCircleROI(char* pchWork, const unsigned char* puchImg
         const float fCos = std::cos(c);
         const float fSin = std::sin(c);
         unsigned char* b = reinterpret_cast<unsigned char*>(pchWork) + static_cast<std::size_t>(i) * n;
-        for (int k = 0; k < n; ++k)
-        {
-            const float r = static_cast<float>(bOutward ? nRInner + k : nROuter - k);
-            const int x = clampIndex(truncToInt(static_cast<double>(fCos * r + fCx) + 0.5), nWidth - 1);
-            const int y = clampIndex(truncToInt(static_cast<double>(fSin * r + fCy) + 0.5), nHeight - 1);
-            b[k] = img.at(x, y);
-        }
         float* pfPair = pfOut + 2 * static_cast<std::size_t>(i);
-        pfPair[0] = pfPair[1] = kMissing;
         float fPos;
-        if (!scanLine(b, n, lw, nThreshold, nPolarity, nScanType, fPos))
+        if (!sampleAndScan(
+                img, b, n, lw, nThreshold, nPolarity, nScanType,
+                [&](int k, int& x, int& y) {
+                    const float r = static_cast<float>(bOutward ? nRInner + k : nROuter - k);
+                    x = truncToInt(static_cast<double>(fCos * r + fCx) + 0.5);
+                    y = truncToInt(static_cast<double>(fSin * r + fCy) + 0.5);
+                },
+                pfPair, fPos))
             continue;
         const double r = bOutward ? (nRInner - 0.5) + fPos : (nROuter + 0.5) - fPos;
         pfPair[0] = static_cast<float>(fCos * r + nCx + 0.5);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace EdgeRef
@@ -17,6 +18,25 @@ namespace EdgeRef
 using Bytes = std::vector<unsigned char>;
 
 constexpr float kMissing = -3.4028235e38f;
+
+// Test picture: square blocks of random gray (levels in multiples of
+// nQuantum) with noise of +-nSpread.
+inline Bytes randomImage(std::mt19937& rng, int w, int h, int nSpread, int nQuantum)
+{
+    Bytes img(static_cast<size_t>(w * h));
+    std::uniform_int_distribution<int> level(0, 255), noise(-nSpread, nSpread);
+    const int nBlock = 1 + static_cast<int>(rng() % 9);
+    std::vector<int> blocks(static_cast<size_t>((w / nBlock + 1) * (h / nBlock + 1)));
+    for (int& b : blocks)
+        b = level(rng) / nQuantum * nQuantum;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int v = blocks[static_cast<size_t>((y / nBlock) * (w / nBlock + 1) + x / nBlock)] + noise(rng);
+            img[static_cast<size_t>(y * w + x)] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    return img;
+}
 
 inline int clampTo(int v, int nLast)
 {

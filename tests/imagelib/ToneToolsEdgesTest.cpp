@@ -160,9 +160,12 @@ TEST(ToneToolsEdges, TiltedBorderFoundDespiteAnOutlier)
     {
         ASSERT_GT(out[2 * g], -1e30f);
         const double d = std::fabs(out[2 * g] - border(out[2 * g + 1] - 0.5));
-        nOutliers += d > 5.0 ? 1 : 0;
-        if (d <= 5.0)
-            EXPECT_LT(d, 1.0);
+        if (d > 5.0)
+        {
+            ++nOutliers;
+            continue;
+        }
+        EXPECT_LT(d, 1.0);
     }
     EXPECT_EQ(2, nOutliers);
     EXPECT_EQ(out[1], y1);
@@ -253,30 +256,13 @@ TEST(ToneToolsEdges, CollinearPointsFixNoCircle)
 }
 
 // Random smooth-ish images: blocks of random gray with noise.
-Bytes randomImage(std::mt19937& rng, int w, int h)
-{
-    Bytes img(static_cast<size_t>(w * h));
-    std::uniform_int_distribution<int> level(0, 255), noise(-6, 6);
-    const int nBlock = 1 + static_cast<int>(rng() % 7);
-    std::vector<int> blocks(static_cast<size_t>((w / nBlock + 1) * (h / nBlock + 1)));
-    for (int& b : blocks)
-        b = level(rng);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int v = blocks[static_cast<size_t>((y / nBlock) * (w / nBlock + 1) + x / nBlock)] + noise(rng);
-            img[static_cast<size_t>(y * w + x)] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-    return img;
-}
-
 TEST(ToneToolsEdges, ScansEqualThePlainFormOnRandomImages)
 {
     std::mt19937 rng(12);
     for (int nCase = 0; nCase < 300; ++nCase)
     {
         const int w = 20 + static_cast<int>(rng() % 80), h = 20 + static_cast<int>(rng() % 80);
-        const Bytes img = randomImage(rng, w, h);
+        const Bytes img = EdgeRef::randomImage(rng, w, h, 6, 1);
         const int type = static_cast<int>(rng() % 3) - 1, pol = static_cast<int>(rng() % 3) - 1;
         const int thr = static_cast<int>(rng() % 60), lw = static_cast<int>(rng() % 6);
         SCOPED_TRACE(testing::Message() << "case " << nCase);

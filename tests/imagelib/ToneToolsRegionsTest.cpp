@@ -199,23 +199,6 @@ TEST(ToneToolsRegions, MeasureTwinsWithoutAGpuChangeNothing)
     EXPECT_EQ(0.0f, Nivo::CUDA_getClarity(img.data(), 30, 30, 0, 1, 5));
 }
 
-Bytes randomImage(std::mt19937& rng, int w, int h, int nSpread)
-{
-    Bytes img(static_cast<size_t>(w * h));
-    std::uniform_int_distribution<int> level(0, 255), noise(-nSpread, nSpread);
-    const int nBlock = 1 + static_cast<int>(rng() % 9);
-    std::vector<int> blocks(static_cast<size_t>((w / nBlock + 1) * (h / nBlock + 1)));
-    for (int& b : blocks)
-        b = level(rng) / 32 * 32;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int v = blocks[static_cast<size_t>((y / nBlock) * (w / nBlock + 1) + x / nBlock)] + noise(rng);
-            img[static_cast<size_t>(y * w + x)] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-    return img;
-}
-
 TEST(ToneToolsRegions, FillsEqualThePlainFormOnRandomImages)
 {
     std::mt19937 rng(7);
@@ -223,7 +206,7 @@ TEST(ToneToolsRegions, FillsEqualThePlainFormOnRandomImages)
     {
         SCOPED_TRACE(testing::Message() << "case " << nCase);
         const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 70);
-        const Bytes img = randomImage(rng, w, h, static_cast<int>(rng() % 8));
+        const Bytes img = EdgeRef::randomImage(rng, w, h, static_cast<int>(rng() % 8), 32);
         const int tol = static_cast<int>(rng() % 10);
         // Flags with a few barriers and pixels already filled.
         Bytes flags0(img.size(), 0);
@@ -264,7 +247,7 @@ TEST(ToneToolsRegions, WatershedEqualsThePlainFormOnRandomImages)
     {
         SCOPED_TRACE(testing::Message() << "case " << nCase);
         const int w = 1 + static_cast<int>(rng() % 60), h = 1 + static_cast<int>(rng() % 60);
-        const Bytes img = randomImage(rng, w, h, static_cast<int>(rng() % 40));
+        const Bytes img = EdgeRef::randomImage(rng, w, h, static_cast<int>(rng() % 40), 32);
         const int seedGray = static_cast<int>(rng() % 256), step = static_cast<int>(rng() % 40) - 2;
         const int minArea = static_cast<int>(rng() % 12), floorGray = static_cast<int>(rng() % 120) - 20;
         Shorts stack = stackFor(w, h);
@@ -281,7 +264,7 @@ TEST(ToneToolsRegions, MeasuresEqualThePlainFormOnRandomImages)
     {
         SCOPED_TRACE(testing::Message() << "case " << nCase);
         const int w = 1 + static_cast<int>(rng() % 90), h = 1 + static_cast<int>(rng() % 90);
-        Bytes img = randomImage(rng, w, h, static_cast<int>(rng() % 60));
+        Bytes img = EdgeRef::randomImage(rng, w, h, static_cast<int>(rng() % 60), 32);
         const int shift = static_cast<int>(rng() % 4), radius = static_cast<int>(rng() % 5);
         const int maxVar = static_cast<int>(rng() % 3) == 0 ? static_cast<int>(rng() % 70000)
                                                             : static_cast<int>(rng() % 400);
