@@ -160,6 +160,13 @@ private:
     int extendLeft(const unsigned char* g, unsigned char* f, int x)
     {
         f[x] = 1;
+        // Short runs end within the first few pixels: those are tested one by one.
+        for (int k = 0; k < 8; ++k)
+        {
+            if (x == 0 || !takes(g, f, x - 1, FOLLOW ? g[x] : m_nRef))
+                return x;
+            f[--x] = 1;
+        }
         while (x >= BLOCK)
         {
             unsigned char uchAll = 1;
@@ -178,6 +185,12 @@ private:
     {
         f[x] = 1;
         const int nLast = m_img.width - 1;
+        for (int k = 0; k < 8; ++k)
+        {
+            if (x == nLast || !takes(g, f, x + 1, FOLLOW ? g[x] : m_nRef))
+                return x;
+            f[++x] = 1;
+        }
         while (x + BLOCK <= nLast)
         {
             unsigned char uchAll = 1;

@@ -57,7 +57,7 @@ void runEdgeSection()
     fillRow("fill uniform (ByPoint)", uniform, false, 1, nullptr);
     fillRow("fill scene fixed (ByPoint)", gray, false, 12, "reference: our 3x3 mean, their seed pixel");
     fillRow("fill scene follow (ByPoint)", gray, true, 4,
-            "different rules: ours compares with the pixel it came from once, theirs with any filled neighbour");
+            "floating range on both sides; the seed compares with our 3x3 mean, with their seed pixel");
 
     Bytes work(gray.size());
     for (const int nShift : {0, 2})
