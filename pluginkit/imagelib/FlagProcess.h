@@ -156,6 +156,24 @@ inline void scanRect(const ImageView<T>& img, const PixelRect& r, InnerFn inner,
     }
 }
 
+// Calls fn(nx, ny, pixel) for the 4-neighbours of (x, y) inside rect in the
+// fixed order; a pixel away from rect's edges needs no tests.
+template <typename T, typename Fn>
+inline void forNeighbours4In(const ImageView<T>& img, int x, int y, const PixelRect& r, Fn fn)
+{
+    if (x > r.x0 && x < r.x1 && y > r.y0 && y < r.y1)
+    {
+        T* p = img.ptr(x, y);
+        const std::ptrdiff_t s = img.stride;
+        fn(x, y + 1, p[s]);
+        fn(x - 1, y, p[-1]);
+        fn(x + 1, y, p[1]);
+        fn(x, y - 1, p[-s]);
+        return;
+    }
+    forNeighbours4(x, y, r, [&](int nx, int ny) { fn(nx, ny, img.at(nx, ny)); });
+}
+
 // A pixel that is not background and has fewer than 4 4-neighbours of its own
 // value inside rect.
 template <typename T, typename Fn>
@@ -165,7 +183,8 @@ inline void forEachBoundary(const ImageView<T>& img, const PixelRect& r, T backg
         img, r,
         [background](const T* p, const T* up, const T* down, int x) {
             const T v = p[x];
-            return (v != background) & ((p[x - 1] != v) | (p[x + 1] != v) | (up[x] != v) | (down[x] != v));
+            // A neighbour differs when its bits differ: one test for the four.
+            return (v != background) & (((p[x - 1] ^ v) | (p[x + 1] ^ v) | (up[x] ^ v) | (down[x] ^ v)) != 0);
         },
         [&](int x, int y) {
             const T v = img.at(x, y);
@@ -365,10 +384,11 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
         return FillDetail::singleRound(
             img, r, pRows, pRows + r.width(),
             [background](const T* above, const T* cur, const T* below, int x) {
+                // A pixel whose four neighbours all share its value stays; any
+                // other becomes background (a background pixel stays so).
                 const T v = cur[x];
-                const bool bBoundary =
-                    (v != background) & ((above[x] != v) | (below[x] != v) | (cur[x - 1] != v) | (cur[x + 1] != v));
-                return bBoundary ? background : v;
+                const bool bInner = ((above[x] ^ v) | (below[x] ^ v) | (cur[x - 1] ^ v) | (cur[x + 1] ^ v)) == 0;
+                return bInner ? v : background;
             },
             [background](const T*, const T*, const T*, int, bool, bool) {
                 // A missing neighbour: every pixel at an edge of the rectangle is a boundary pixel.
@@ -393,8 +413,7 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
             break;
         for (std::size_t i = nBegin; i < nEnd; ++i)
         {
-            forNeighbours4(list.x(i), list.y(i), r, [&](int nx, int ny) {
-                T& v = img.at(nx, ny);
+            FillDetail::forNeighbours4In(img, list.x(i), list.y(i), r, [&](int nx, int ny, T& v) {
                 if (v == background || list.size() - nEnd >= nRoundCapacity)
                     return;
                 v = background;
@@ -447,8 +466,8 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
             return FillDetail::singleRound(
                 img, r, pRows, pRows + r.width(),
                 [=](const T* above, const T* cur, const T* below, int x) {
-                    const bool bNext = (below[x] != background) | (cur[x - 1] != background) |
-                                       (cur[x + 1] != background) | (above[x] != background);
+                    const bool bNext = ((below[x] ^ background) | (cur[x - 1] ^ background) |
+                                        (cur[x + 1] ^ background) | (above[x] ^ background)) != 0;
                     return ((cur[x] == background) & bNext) ? fillValue : cur[x];
                 },
                 edge);
@@ -475,8 +494,8 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
         img, r,
         [background](const T* p, const T* up, const T* down, int x) {
             return (p[x] == background) &
-                   ((down[x] != background) | (p[x - 1] != background) | (p[x + 1] != background) |
-                    (up[x] != background));
+                   (((down[x] ^ background) | (p[x - 1] ^ background) | (p[x + 1] ^ background) |
+                     (up[x] ^ background)) != 0);
         },
         [&](int x, int y) {
             return img.at(x, y) == background &&
@@ -510,8 +529,7 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
         for (std::size_t i = nBegin; i < nEnd; ++i)
         {
             const T value = static_cast<T>(list.value(i));
-            forNeighbours4(list.x(i), list.y(i), r, [&](int nx, int ny) {
-                T& v = img.at(nx, ny);
+            FillDetail::forNeighbours4In(img, list.x(i), list.y(i), r, [&](int nx, int ny, T& v) {
                 if (v != background || list.size() - nEnd >= nRoundCapacity)
                     return;
                 v = value;
@@ -536,20 +554,6 @@ inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
     if (f > 1.0f)
         f = 1.0f;
     nSkip = static_cast<int>(static_cast<float>(nR) * f);
-}
-
-// Start of the shape-keeping operations: the rectangle, R and s; false when
-// there is nothing to do.
-inline bool keepShapeStart(const void* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration,
-                           const int* pnBounds, PixelRect& r, int& nR, int& nSkip)
-{
-    if (pImg == nullptr || nWidth < 1 || nHeight < 1)
-        return false;
-    r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
-    if (r.empty())
-        return false;
-    keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
-    return true;
 }
 
 // Half widths of a disc of radius nR: dx^2 + dy^2 <= nR^2 for |dx| <= half[|dy|].
@@ -586,21 +590,68 @@ inline void forDiscRows(int cx, int cy, const std::vector<int>& vHalf, const Pix
     }
 }
 
+// Set-up of the shape-keeping operations: the rectangle, R, s and the disc of
+// radius s.
+struct KeepShape
+{
+    PixelRect r;
+    int nR = 0;
+    int nSkip = 0;
+    std::vector<int> vSkip;
+
+    // False when there is nothing to do.
+    bool start(const void* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, const int* pnBounds)
+    {
+        if (pImg == nullptr || nWidth < 1 || nHeight < 1)
+            return false;
+        r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
+        if (r.empty())
+            return false;
+        keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
+        // No two pixels of the rectangle are w + h apart: a larger disc covers
+        // nothing more, and distances stay below the distance map's marks.
+        const int nReach = std::min(nWidth + nHeight, 65534);
+        nR = std::min(nR, nReach);
+        nSkip = std::min(nSkip, nReach);
+        vSkip = discHalfWidths(nSkip);
+        return true;
+    }
+};
+
+// Writes next(value, x, y) to every pixel of rect; returns the number of
+// pixels that changed.
+template <typename T, typename Fn>
+inline int rewriteRect(const ImageView<T>& img, const PixelRect& r, Fn next)
+{
+    int nCount = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        T* p = img.row(y);
+        for (int x = r.x0; x <= r.x1; ++x)
+        {
+            const T v = next(p[x], x, y);
+            nCount += v != p[x];
+            p[x] = v;
+        }
+    }
+    return nCount;
+}
+
 } // namespace FillDetail
 
 template <typename T>
 int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                 int* pnBounds)
 {
-    PixelRect r;
-    int nR;
-    int nSkip;
-    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
+    FillDetail::KeepShape ks;
+    if (!ks.start(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds))
         return 0;
+    const PixelRect& r = ks.r;
+    const int nR = ks.nR;
+    const std::vector<int>& vSkip = ks.vSkip;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
     const std::vector<int> vDisc = FillDetail::discHalfWidths(nR);
-    const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
     // Map: 0 untouched, 1 boundary pixel not yet a centre or covered, 2 covered.
     std::vector<unsigned char> vMap(img.pixelCount(), 0);
@@ -624,45 +675,34 @@ int FlagProcess::erodeKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, fl
             });
         }
     }
-    int nCount = 0;
-    for (int y = r.y0; y <= r.y1; ++y)
-    {
-        const unsigned char* m = map.row(y);
-        T* p = img.row(y);
-        for (int x = r.x0; x <= r.x1; ++x)
-        {
-            if (m[x] != 0 && p[x] != background)
-            {
-                p[x] = background;
-                ++nCount;
-            }
-        }
-    }
-    return nCount;
+    return FillDetail::rewriteRect(img, r, [&](T v, int x, int y) { return map.at(x, y) != 0 ? background : v; });
 }
 
 template <typename T>
 int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, float fAcceleration, int nBackground,
                                  int* pnBounds)
 {
-    PixelRect r;
-    int nR;
-    int nSkip;
-    if (!FillDetail::keepShapeStart(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds, r, nR, nSkip))
+    FillDetail::KeepShape ks;
+    if (!ks.start(pImg, nWidth, nHeight, nTimes, fAcceleration, pnBounds))
         return 0;
+    const PixelRect& r = ks.r;
+    const int nR = ks.nR;
+    const std::vector<int>& vSkip = ks.vSkip;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    const std::vector<int> vSkip = FillDetail::discHalfWidths(nSkip);
 
     // Truncated distance of each offset of the square -R..R (by |dx|, |dy|);
     // beyond R: none.
     const std::size_t nSide = static_cast<std::size_t>(nR) + 1;
     constexpr unsigned short UNPROCESSED = 65535;
-    std::vector<int> vDistance(nSide * nSide);
+    std::vector<unsigned short> vDistance(nSide * nSide);
     for (int dy = 0; dy <= nR; ++dy)
         for (int dx = 0; dx <= nR; ++dx)
             vDistance[static_cast<std::size_t>(dy) * nSide + static_cast<std::size_t>(dx)] =
-                static_cast<int>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+                static_cast<unsigned short>(std::min(
+                    static_cast<int>(std::sqrt(static_cast<float>(static_cast<long long>(dx) * dx +
+                                                                  static_cast<long long>(dy) * dy))),
+                    65534));
 
     std::vector<T> vValue(img.pixelCount(), background);
     std::vector<unsigned short> vDist(img.pixelCount(), 0);
@@ -690,7 +730,8 @@ int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, f
             const int x1 = std::min(x + nR, r.x1);
             for (int ry = y0; ry <= y1; ++ry)
             {
-                const int* pnDistance = vDistance.data() + static_cast<std::size_t>(ry < y ? y - ry : ry - y) * nSide;
+                const unsigned short* pnDistance =
+                    vDistance.data() + static_cast<std::size_t>(ry < y ? y - ry : ry - y) * nSide;
                 T* pv = value.row(ry);
                 unsigned short* pd = dist.row(ry);
                 for (int rx = x0; rx <= x1; ++rx)
@@ -705,21 +746,7 @@ int FlagProcess::expandKeepShape(T* pImg, int nWidth, int nHeight, int nTimes, f
             }
         }
     }
-    int nCount = 0;
-    for (int y = r.y0; y <= r.y1; ++y)
-    {
-        const T* pv = value.row(y);
-        T* p = img.row(y);
-        for (int x = r.x0; x <= r.x1; ++x)
-        {
-            if (pv[x] != background && p[x] == background)
-            {
-                p[x] = pv[x];
-                ++nCount;
-            }
-        }
-    }
-    return nCount;
+    return FillDetail::rewriteRect(img, r, [&](T v, int x, int y) { return v == background ? value.at(x, y) : v; });
 }
 
 template <typename T>

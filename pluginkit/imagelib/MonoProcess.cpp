@@ -346,10 +346,12 @@ int MonoProcess::ContainedPix(const unsigned char* puchA, int nWidthA, int nHeig
     for (int row = r.y0; row <= r.y1; ++row)
     {
         const unsigned char* pa = a.row(row);
-        const unsigned char* pb = b.row(row - y) - x;
+        const unsigned char* pb = b.row(row - y) + (r.x0 - x);
+        const unsigned char* pa0 = pa + r.x0;
+        const int n = r.width();
         int nRow = 0;
-        for (int c = r.x0; c <= r.x1; ++c)
-            nRow += (pa[c] != 0) & (pb[c] != 0);
+        for (int c = 0; c < n; ++c)
+            nRow += (pa0[c] != 0) & (pb[c] != 0);
         nCount += nRow;
     }
     return nCount;
@@ -519,7 +521,8 @@ void MonoProcess::findBoundBox(short* psStack, unsigned char* puchMono, int nWid
     FillDetail::scanRect(
         mono, PixelRect::whole(nWidth, nHeight),
         [](const unsigned char* p, const unsigned char* up, const unsigned char* down, int x) {
-            return (p[x] != 0) & ((p[x - 1] == 0) | (p[x + 1] == 0) | (up[x] == 0) | (down[x] == 0));
+            // Some neighbour is 0 when the four are not all non-zero.
+            return (p[x] != 0) & !((p[x - 1] != 0) & (p[x + 1] != 0) & (up[x] != 0) & (down[x] != 0));
         },
         [&](int x, int y) { return mono.at(x, y) != 0; }, [&](int x, int y) { boundary.push(x, y); });
     if (boundary.empty())
@@ -611,9 +614,11 @@ void MonoProcess::fillRect(short* psStack, unsigned char* puchMono, int nWidth, 
         if (mono.inside(x, y))
             mono.at(x, y) = 1;
     };
-    const auto drawAlong = [&](int nMain0, int nOther0, int nDMain, int nDOther, int nMainSize, bool bMainIsY) {
-        const int nFrom = std::max(std::min(nMain0, nMain0 + nDMain), 0);
-        const int nTo = std::min(std::max(nMain0, nMain0 + nDMain), nMainSize - 1);
+    // Corners far outside the image must not overflow: differences in 64 bits.
+    const auto drawAlong = [&](long long nMain0, long long nOther0, long long nDMain, long long nDOther, int nMainSize,
+                               bool bMainIsY) {
+        const int nFrom = static_cast<int>(std::max(std::min(nMain0, nMain0 + nDMain), 0LL));
+        const int nTo = static_cast<int>(std::min(std::max(nMain0, nMain0 + nDMain), nMainSize - 1LL));
         for (int m = nFrom; m <= nTo; ++m)
         {
             const int o = truncToInt(static_cast<float>(nOther0) + static_cast<float>(m - nMain0) *
@@ -626,22 +631,25 @@ void MonoProcess::fillRect(short* psStack, unsigned char* puchMono, int nWidth, 
     {
         const int x0 = anCorners[i][0];
         const int y0 = anCorners[i][1];
-        const int dx = anCorners[(i + 1) % 4][0] - x0;
-        const int dy = anCorners[(i + 1) % 4][1] - y0;
+        const long long dx = static_cast<long long>(anCorners[(i + 1) % 4][0]) - x0;
+        const long long dy = static_cast<long long>(anCorners[(i + 1) % 4][1]) - y0;
         if (dx == 0 && dy == 0)
             plot(x0, y0);
-        else if (std::abs(dx) <= std::abs(dy))
+        else if (std::llabs(dx) <= std::llabs(dy))
             drawAlong(y0, x0, dy, dx, nHeight, true);
         else
             drawAlong(x0, y0, dx, dy, nWidth, false);
     }
 
     // Inside: the 0-pixels 4-connected to the corners' mean.
-    const int cx = (anCorners[0][0] + anCorners[1][0] + anCorners[2][0] + anCorners[3][0]) / 4;
-    const int cy = (anCorners[0][1] + anCorners[1][1] + anCorners[2][1] + anCorners[3][1]) / 4;
-    if (!mono.inside(cx, cy) || mono.at(cx, cy) == 1)
+    const long long cx =
+        (static_cast<long long>(anCorners[0][0]) + anCorners[1][0] + anCorners[2][0] + anCorners[3][0]) / 4;
+    const long long cy =
+        (static_cast<long long>(anCorners[0][1]) + anCorners[1][1] + anCorners[2][1] + anCorners[3][1]) / 4;
+    if (cx < 0 || cy < 0 || cx >= nWidth || cy >= nHeight || mono.at(static_cast<int>(cx), static_cast<int>(cy)) == 1)
         return;
-    FlagProcess::flagArea<unsigned char>(psStack, puchMono, nWidth, nHeight, cx, cy, 1, nullptr);
+    FlagProcess::flagArea<unsigned char>(psStack, puchMono, nWidth, nHeight, static_cast<int>(cx),
+                                         static_cast<int>(cy), 1, nullptr);
 }
 
 } // namespace Nivo

@@ -245,6 +245,21 @@ TEST(FlagProcess, KeepShapeOperationsEqualThePlainForms)
     }
 }
 
+// A radius far beyond the image covers what a disc as large as the image
+// does, without tables of that radius.
+TEST(FlagProcess, KeepShapeWithAHugeRadius)
+{
+    const int w = 9, h = 7;
+    Bytes img(w * h, 0);
+    img[3 * w + 4] = 6;
+    Bytes eroded(img), expanded(img);
+    EXPECT_EQ(1, FlagProcess::erodeKeepShape<unsigned char>(eroded.data(), w, h, 2000000000, 0.5f, 0, nullptr));
+    EXPECT_EQ(Bytes(w * h, 0), eroded);
+    EXPECT_EQ(w * h - 1,
+              FlagProcess::expandKeepShape<unsigned char>(expanded.data(), w, h, 2000000000, 0.0f, 0, nullptr));
+    EXPECT_EQ(Bytes(w * h, 6), expanded);
+}
+
 TEST(FlagProcess, FindBoneEqualsThePlainForm)
 {
     for (unsigned int nSeed = 1; nSeed <= 30; ++nSeed)

@@ -316,6 +316,15 @@ TEST(MonoProcess, FillRectZeroLengthEdgeAndMeanOutsideTheImage)
     Bytes expectedDot(w * h, 0);
     expectedDot[4 * w + 4] = 1;
     EXPECT_EQ(expectedDot, dot);
+    // Corners at the ends of the int range draw what lies inside, no more.
+    Bytes far(w * h, 0);
+    int anFar[4][2] = {{-2147483647, 3}, {2147483647, 3}, {2147483647, 5}, {-2147483647, 5}};
+    Nivo::MonoProcess::fillRect(stack.data(), far.data(), w, h, anFar);
+    Bytes expectedFar(w * h, 0);
+    for (int y = 3; y <= 5; ++y)
+        for (int x = 0; x < w; ++x)
+            expectedFar[y * w + x] = 1;
+    EXPECT_EQ(expectedFar, far);
     // The corners' mean (-15, 4) lies outside: only the outline inside the image.
     Bytes out(w * h, 0);
     int anOut[4][2] = {{-40, 2}, {5, 2}, {5, 6}, {-40, 6}};
