@@ -207,31 +207,28 @@ void cleanPicture(uchar* puchImg, int w, int h, int nRadius, int nLevel, bool bU
 
 // ------------------------------------------------------------ median
 
-// Running histogram of 256 fine and 16 coarse bins (value / 16) that also
-// follows its median: m is the last median and nBelow the count of values
-// below it, so that finding the next one walks from there, a coarse bin at a
-// time where a whole bin lies on one side (at most 16 coarse plus 16 fine
-// steps, usually a few). The counts are spread over four banks by the
-// caller's lane (the row in the window), so that a column of equal values
-// does not make one long chain of increments of one counter. m and nBelow are
-// the caller's locals (kept in registers, apart from the counters' stores).
+// Running histogram of 256 bins that also follows its median: m is the last
+// median and nBelow the count of values below it, so that finding the next
+// one walks from there, over a whole coarse bin of 16 values at a time where
+// it lies on one side (at most 16 coarse plus 16 fine steps, usually a few;
+// a coarse count is summed when a walk reaches a coarse bin's edge). The
+// counts are spread over four banks by the caller's lane (the row in the
+// window), so that a column of equal values does not make one long chain of
+// increments of one counter. m and nBelow are the caller's locals.
 struct MedianHistogram
 {
     enum { BANKS = 4 };
     int anFine[BANKS][256];
-    int anCoarse[BANKS][16];
 
     void clear()
     {
         std::memset(anFine, 0, sizeof(anFine));
-        std::memset(anCoarse, 0, sizeof(anCoarse));
     }
 
     // +1 to add, -1 to remove; returns the change of the count below m.
     int change(int v, size_t nLane, int nSign, int m)
     {
         anFine[nLane & (BANKS - 1)][v] += nSign;
-        anCoarse[nLane & (BANKS - 1)][v >> 4] += nSign;
         return v < m ? nSign : 0;
     }
 
@@ -242,7 +239,12 @@ struct MedianHistogram
 
     int coarse(int c) const
     {
-        return (anCoarse[0][c] + anCoarse[1][c]) + (anCoarse[2][c] + anCoarse[3][c]);
+        int nSum = 0;
+        for (int v = c << 4; v < (c + 1) << 4; ++v)
+        {
+            nSum += fine(v);
+        }
+        return nSum;
     }
 
     // Smallest value whose cumulative count exceeds nHalf, from m with nBelow
@@ -418,6 +420,7 @@ void median5x5(const uchar* puchSrc, uchar* puchDst, int w, int h)
 // Median of the gray plane into dst with the running histogram along each
 // row; with a colour table (DIB source) dst gets the colour last added for the
 // median gray.
+template <bool COLOUR>
 void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, uchar* puchDst, int w, int h,
                 int r)
 {
@@ -433,7 +436,7 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
     auto add = [&](size_t k, int x) {
         const int v = vRows[k][x];
         nBelow += sHist.change(v, k, 1, m);
-        if (puchDIB != nullptr)
+        if (COLOUR)
         {
             const uchar* p = vDibRows[k] + 3 * x;
             auchTable[v][0] = p[0];
@@ -475,7 +478,7 @@ void medianRows(const uchar* puchGray, const uchar* puchDIB, size_t nDIBStride, 
                 }
             }
             const int v = sHist.find(nHalf, m, nBelow);
-            if (puchDIB != nullptr)
+            if (COLOUR)
             {
                 uchar* d = puchDst + y * nDIBStride + 3 * x;
                 d[0] = auchTable[v][0];
@@ -985,6 +988,94 @@ void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRow
     }
 }
 
+// Small windows (r up to 7, d = 2r + 1 up to 15) in 16-bit lanes: the sums
+// stay below 2^12 and s / d = (s M) >> 16 with M = ceil(2^16 / d) exactly
+// (s = q d + rho: the error term s (M d - 2^16) / 2^16 stays below 1 while
+// 255 d (d - 1) < 2^16).
+enum { BOX_SMALL_RADIUS = 7 };
+
+inline uint16_t smallBoxMultiplier(int d)
+{
+    return static_cast<uint16_t>((65536 + d - 1) / d);
+}
+
+// A row of C-byte pixels: direct sums over the row padded with its edge pixels.
+NIVO_VECTOR_CLONES
+void smallBoxRow(const uchar* puchPadded, uchar* puchOut, int nRowBytes, int C, int d, uint16_t nM, uint16_t* pnAcc)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        pnAcc[j] = 0;
+    }
+    for (int k = 0; k < d; ++k)
+    {
+        const uchar* p = puchPadded + k * C;
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            pnAcc[j] = static_cast<uint16_t>(pnAcc[j] + p[j]);
+        }
+    }
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnAcc[j]) * nM) >> 16);
+    }
+}
+
+// A step of the vertical pass: the quotients of the running sums, then the
+// sums moved down by a row (entering row a, leaving row b).
+NIVO_VECTOR_CLONES
+void smallBoxColumnsStep(uint16_t* pnSum, const uchar* a, const uchar* b, uchar* puchOut, int nRowBytes, uint16_t nM)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnSum[j]) * nM) >> 16);
+        pnSum[j] = static_cast<uint16_t>(pnSum[j] + a[j] - b[j]);
+    }
+}
+
+void smallBoxBlur(const Nivo::ImageView<uchar>& img, int r)
+{
+    const int C = img.channels;
+    const int w = img.width;
+    const int h = img.height;
+    const int d = 2 * r + 1;
+    const uint16_t nM = smallBoxMultiplier(d);
+    const int nRowBytes = w * C;
+    std::vector<uchar> vPlane(static_cast<size_t>(nRowBytes) * h);
+    std::vector<uchar> vPadded(static_cast<size_t>(w + 2 * r) * C);
+    std::vector<uint16_t> vAcc(nRowBytes);
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* s = img.row(y);
+        for (int k = 0; k < r; ++k)
+        {
+            std::memcpy(vPadded.data() + k * C, s, C);
+            std::memcpy(vPadded.data() + (r + w + k) * C, s + (w - 1) * C, C);
+        }
+        std::memcpy(vPadded.data() + r * C, s, nRowBytes);
+        smallBoxRow(vPadded.data(), vPlane.data() + static_cast<size_t>(y) * nRowBytes, nRowBytes, C, d, nM,
+                    vAcc.data());
+    }
+    const Nivo::ImageView<const uchar> plane(vPlane.data(), nRowBytes, h);
+    uint16_t* sum = vAcc.data();
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        sum[j] = 0;
+    }
+    for (int dy = -r; dy <= r; ++dy)
+    {
+        const uchar* p = plane.clampedRow(dy);
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            sum[j] = static_cast<uint16_t>(sum[j] + p[j]);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        smallBoxColumnsStep(sum, plane.clampedRow(y + r + 1), plane.clampedRow(y - r), img.row(y), nRowBytes, nM);
+    }
+}
+
 void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
 {
     if (puchImg == nullptr || w < 1 || h < 1 || r < 1)
@@ -996,6 +1087,11 @@ void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
     if (r > (1 << 22))
     {
         r = 1 << 22;
+    }
+    if (r <= BOX_SMALL_RADIUS)
+    {
+        smallBoxBlur(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r);
+        return;
     }
     const BoxDivider cDiv(2 * r + 1);
     std::vector<uchar> vPlane(static_cast<size_t>(w) * h * C);
@@ -1037,7 +1133,7 @@ void DeNoise::MiddleValueGray(char* pchWork, unsigned char* puchImg, int nWidth,
     }
     else
     {
-        medianRows(puchImg, nullptr, 0, puchWork, nWidth, nHeight, r);
+        medianRows<false>(puchImg, nullptr, 0, puchWork, nWidth, nHeight, r);
     }
     std::memcpy(puchImg, puchWork, static_cast<size_t>(nWidth) * nHeight);
 }
@@ -1052,7 +1148,7 @@ void DeNoise::MiddleValue(char* pchWork, unsigned char* puchDIB, int nWidth, int
     const size_t nStride = static_cast<size_t>(ImageFormat::DIBStride(nWidth));
     const std::vector<uchar> vGray = grayPlaneOf(puchDIB, nWidth, nHeight);
     uchar* puchWork = reinterpret_cast<uchar*>(pchWork);
-    medianRows(vGray.data(), puchDIB, nStride, puchWork, nWidth, nHeight, r);
+    medianRows<true>(vGray.data(), puchDIB, nStride, puchWork, nWidth, nHeight, r);
     for (int y = 0; y < nHeight; ++y)
     {
         std::memcpy(puchDIB + y * nStride, puchWork + y * nStride, static_cast<size_t>(nWidth) * 3);

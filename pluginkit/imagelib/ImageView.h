@@ -82,6 +82,8 @@ struct ImageView
     std::size_t pixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 
     T* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+    // The nearest row inside the image.
+    T* clampedRow(int y) const { return row(y < 0 ? 0 : (y >= height ? height - 1 : y)); }
     // First element (channel 0) of pixel (x, y); no bounds test.
     T* ptr(int x, int y) const { return row(y) + static_cast<std::ptrdiff_t>(x) * channels; }
     T& at(int x, int y, int c = 0) const { return ptr(x, y)[c]; }

@@ -235,7 +235,7 @@ TEST(DeNoiseBoxBlur, EqualsThePlainRuleOnRandomPictures)
     {
         for (const Size& s : kSizes)
         {
-            for (int r : {1, 2, 5, 60, 3000})
+            for (int r : {1, 2, 5, 7, 8, 60, 3000})
             {
                 const size_t stride = C == 3 ? dibStride(s.w) : size_t(s.w + 3); // gray rows with a pitch
                 const Bytes src = randomBytes(stride * s.h, unsigned(C + s.w + s.h * 11 + r));
@@ -254,10 +254,16 @@ TEST(DeNoiseBoxBlur, EqualsThePlainRuleOnRandomPictures)
 
 TEST(DeNoiseBoxBlur, ConstantPictureAndRadiusBelowOne)
 {
-    Bytes img(40 * 30, 201);
-    DeNoise::FastBlurGray(img.data(), 40, 40, 30, 1);
-    DeNoise::FastBlurGray(img.data(), 40, 40, 30, 7);
-    EXPECT_EQ(Bytes(40 * 30, 201), img);
+    for (int v : {0, 1, 201, 254, 255})
+    {
+        for (int r = 1; r <= 9; ++r)
+        {
+            Bytes img(40 * 30, (unsigned char)v);
+            DeNoise::FastBlurGray(img.data(), 40, 40, 30, r);
+            ASSERT_EQ(Bytes(40 * 30, (unsigned char)v), img) << v << " r " << r;
+        }
+    }
+    Bytes img;
     const Bytes src = randomBytes(40 * 30, 4);
     img = src;
     DeNoise::FastBlurGray(img.data(), 40, 40, 30, 0);
@@ -314,6 +320,12 @@ TEST(PhotoEnhanceLR, ParametersThatDoNothingOrAreLimited)
     PhotoEnhance::LRWithGaussianGray(pw, b.data(), w, h, 3.0f, 10, 1, false);
     EXPECT_EQ(b, a);
     EXPECT_NE(src, a);
+    // A negative radius is a disc of one entry, as radius 0.
+    a = src;
+    b = src;
+    PhotoEnhance::LRWithGaussianGray(pw, a.data(), w, h, 3.0f, -4, 2, false);
+    PhotoEnhance::LRWithGaussianGray(pw, b.data(), w, h, 3.0f, 0, 2, false);
+    EXPECT_EQ(b, a);
 }
 
 TEST(PhotoEnhanceLR, SingleStepOnGivenBuffers)
@@ -387,6 +399,24 @@ TEST(PhotoEnhanceWls, NoSweepLeavesThePictureAtAnyRate)
         Bytes img = all;
         PhotoEnhance::EnhanceWlsFilterGray(work.data(), img.data(), 16, 16, 1.2f, 1.0f, rate, 0, false);
         EXPECT_EQ(all, img) << rate;
+    }
+}
+
+// Weights that make the diagonal vanish give infinite or undefined estimates:
+// their bytes are 0 or 255 (not-a-number: 0), never an undefined conversion.
+TEST(PhotoEnhanceWls, UndefinedEstimatesGiveDefinedBytes)
+{
+    const int w = 12;
+    const int h = 8;
+    const Bytes src = patchy(1, w, h, 17, 40);
+    for (float lambda : {-0.25f, -1.0f, 1e30f})
+    {
+        Bytes img = src;
+        Bytes expected = src;
+        wls(expected, w, h, 1.0f, lambda, 2.0f, 3);
+        std::vector<float> work(5 * w * h);
+        PhotoEnhance::EnhanceWlsFilterGray(work.data(), img.data(), w, h, 1.0f, lambda, 2.0f, 3, false);
+        EXPECT_EQ(expected, img) << lambda;
     }
 }
 
