@@ -213,33 +213,53 @@ private:
         const unsigned char* g = m_img.row(ny);
         unsigned char* f = m_flags.row(ny);
         const int nSeedCol = (FOLLOW && y == m_nSeedY) ? m_nSeedX : -1;
-        for (int i = xl; i <= xr; ++i)
+        // The tests of a block of the row are formed in one plain loop (it
+        // vectorises); a block where nothing is taken, such as the filled row
+        // the run came from, is passed at once.
+        unsigned char auchTaken[BLOCK];
+        for (int i0 = xl; i0 <= xr; i0 += BLOCK)
         {
-            // Stretches already filled (the row the run was reached from) are passed by blocks.
-            while (i + BLOCK - 1 <= xr)
+            const int m = std::min(static_cast<int>(BLOCK), xr - i0 + 1);
+            unsigned char uchAny = 0;
+            for (int k = 0; k < m; ++k)
+                uchAny |= static_cast<unsigned char>(f[i0 + k] == 0);
+            if (uchAny == 0)
+                continue;
+            uchAny = 0;
+            for (int k = 0; k < m; ++k)
             {
-                unsigned char uchFree = 0;
-                for (int k = 0; k < BLOCK; ++k)
-                    uchFree |= static_cast<unsigned char>(f[i + k] == 0);
-                if (uchFree != 0)
-                    break;
-                i += BLOCK;
+                const unsigned char t = takes(g, f, i0 + k, FOLLOW ? gFrom[i0 + k] : m_nRef);
+                auchTaken[k] = t;
+                uchAny |= t;
             }
-            if (i > xr)
-                break;
-            if (f[i] != 0)
+            if (nSeedCol >= i0 && nSeedCol < i0 + m)
+            {
+                auchTaken[nSeedCol - i0] = takes(g, f, nSeedCol, m_nRef);
+                uchAny |= auchTaken[nSeedCol - i0];
+            }
+            if (uchAny == 0)
                 continue;
-            const int c = FOLLOW ? (i == nSeedCol ? m_nRef : gFrom[i]) : m_nRef;
-            if (std::abs(g[i] - c) >= m_nTol)
-                continue;
-            f[i] = 1;
-            const int a = (i > 0 && takes(g, f, i - 1, FOLLOW ? g[i] : m_nRef)) ? extendLeft(g, f, i - 1) : i;
-            const int b = (i + 1 < m_img.width && takes(g, f, i + 1, FOLLOW ? g[i] : m_nRef))
-                              ? extendRight(g, f, i + 1)
-                              : i;
-            m_nCount += b - a + 1;
-            m_stack.push(a, b, ny);
-            i = b;
+            for (int k = 0; k < m; ++k)
+            {
+                const int i = i0 + k;
+                // A pixel taken by a run started earlier in the block is passed.
+                if (auchTaken[k] == 0 || f[i] != 0)
+                    continue;
+                f[i] = 1;
+                const int a = (i > 0 && takes(g, f, i - 1, FOLLOW ? g[i] : m_nRef)) ? extendLeft(g, f, i - 1) : i;
+                const int b = (i + 1 < m_img.width && takes(g, f, i + 1, FOLLOW ? g[i] : m_nRef))
+                                  ? extendRight(g, f, i + 1)
+                                  : i;
+                m_nCount += b - a + 1;
+                m_stack.push(a, b, ny);
+                if (b >= i0 + m)
+                {
+                    // The next block starts after the run.
+                    i0 = b + 1 - BLOCK;
+                    break;
+                }
+                k = b - i0;
+            }
         }
     }
 
