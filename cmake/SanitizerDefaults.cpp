@@ -17,13 +17,18 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
 }
 
-// The thread sanitizer's suppressions: reports made inside Qt and glib, whose
-// synchronisation it cannot see (each entry of the file says why).
+// The thread sanitizer checks the accesses of our code (and of the Qt and
+// standard-library templates compiled into it). Qt, glib and the C++ library
+// are not instrumented: the memory they allocate, free, copy and the
+// descriptors they use on their own behalf, under their own locks, are not
+// checked (ignore_noninstrumented_modules). What Qt synchronises for our code
+// is shown to the sanitizer by TsanQtSync.cpp; the suppression file names
+// what is left, each entry with its reason.
 extern "C" const char* __tsan_default_options()
 {
 #ifdef LUMO_TSAN_SUPPRESSIONS
-    return "suppressions=" LUMO_TSAN_SUPPRESSIONS;
+    return "ignore_noninstrumented_modules=1:suppressions=" LUMO_TSAN_SUPPRESSIONS;
 #else
-    return "";
+    return "ignore_noninstrumented_modules=1";
 #endif
 }
