@@ -12,6 +12,8 @@
 
 #include <dlfcn.h>
 
+#include <type_traits>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutex>
@@ -40,6 +42,40 @@ Fn realFunction(const char* pchMangled)
 
 #define LUMO_REAL(type, mangled) static const auto real = realFunction<type>(mangled)
 
+// Calls Qt's function; when it took the object (true, or nothing returned),
+// acquires pvSync.
+template <typename Fn, typename... Args>
+auto callThenAcquire(void* pvSync, Fn real, Args... args)
+{
+    if constexpr (std::is_void_v<decltype(real(args...))>) {
+        real(args...);
+        __tsan_acquire(pvSync);
+    } else {
+        const bool bTaken = real(args...);
+        if (bTaken)
+            __tsan_acquire(pvSync);
+        return bTaken;
+    }
+}
+
+// Releases pvSync, then calls Qt's function.
+template <typename Fn, typename... Args>
+void releaseThenCall(void* pvSync, Fn real, Args... args)
+{
+    __tsan_release(pvSync);
+    real(args...);
+}
+
+// A wait on a condition gives pvLock up and takes it back inside Qt.
+template <typename Fn, typename... Args>
+bool waitOn(void* pvLock, Fn real, Args... args)
+{
+    __tsan_release(pvLock);
+    const bool bWoken = real(args...);
+    __tsan_acquire(pvLock);
+    return bWoken;
+}
+
 } // namespace
 
 // Mutexes: QMutexLocker and QMutex call the out-of-line functions; a
@@ -49,47 +85,37 @@ Fn realFunction(const char* pchMangled)
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     LUMO_REAL(void (*)(QMutex*), "_ZN6QMutex4lockEv");
-    real(this);
-    __tsan_acquire(this);
+    callThenAcquire(this, real, this);
 }
 
 bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     LUMO_REAL(bool (*)(QMutex*, int), "_ZN6QMutex7tryLockEi");
-    const bool bLocked = real(this, timeout);
-    if (bLocked)
-        __tsan_acquire(this);
-    return bLocked;
+    return callThenAcquire(this, real, this, timeout);
 }
 
 void QMutex::unlock() noexcept
 {
     LUMO_REAL(void (*)(QMutex*), "_ZN6QMutex6unlockEv");
-    __tsan_release(this);
-    real(this);
+    releaseThenCall(this, real, this);
 }
 
 void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
 {
     LUMO_REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex12lockInternalEv");
-    real(this);
-    __tsan_acquire(this);
+    callThenAcquire(this, real, this);
 }
 
 bool QBasicMutex::lockInternal(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     LUMO_REAL(bool (*)(QBasicMutex*, int), "_ZN11QBasicMutex12lockInternalEi");
-    const bool bLocked = real(this, timeout);
-    if (bLocked)
-        __tsan_acquire(this);
-    return bLocked;
+    return callThenAcquire(this, real, this, timeout);
 }
 
 void QBasicMutex::unlockInternal() noexcept
 {
     LUMO_REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex14unlockInternalEv");
-    __tsan_release(this);
-    real(this);
+    releaseThenCall(this, real, this);
 }
 
 // A wait gives the mutex up and takes it back inside Qt.
@@ -97,39 +123,27 @@ bool QWaitCondition::wait(QMutex* pMutex, QDeadlineTimer deadline)
 {
     LUMO_REAL(bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer),
               "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
-    __tsan_release(pMutex);
-    const bool bWoken = real(this, pMutex, deadline);
-    __tsan_acquire(pMutex);
-    return bWoken;
+    return waitOn(pMutex, real, this, pMutex, deadline);
 }
 
 bool QWaitCondition::wait(QMutex* pMutex, unsigned long time)
 {
     LUMO_REAL(bool (*)(QWaitCondition*, QMutex*, unsigned long), "_ZN14QWaitCondition4waitEP6QMutexm");
-    __tsan_release(pMutex);
-    const bool bWoken = real(this, pMutex, time);
-    __tsan_acquire(pMutex);
-    return bWoken;
+    return waitOn(pMutex, real, this, pMutex, time);
 }
 
 bool QWaitCondition::wait(QReadWriteLock* pLock, QDeadlineTimer deadline)
 {
     LUMO_REAL(bool (*)(QWaitCondition*, QReadWriteLock*, QDeadlineTimer),
               "_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer");
-    __tsan_release(pLock);
-    const bool bWoken = real(this, pLock, deadline);
-    __tsan_acquire(pLock);
-    return bWoken;
+    return waitOn(pLock, real, this, pLock, deadline);
 }
 
 bool QWaitCondition::wait(QReadWriteLock* pLock, unsigned long time)
 {
     LUMO_REAL(bool (*)(QWaitCondition*, QReadWriteLock*, unsigned long),
               "_ZN14QWaitCondition4waitEP14QReadWriteLockm");
-    __tsan_release(pLock);
-    const bool bWoken = real(this, pLock, time);
-    __tsan_acquire(pLock);
-    return bWoken;
+    return waitOn(pLock, real, this, pLock, time);
 }
 
 // Read-write locks: readers are treated like writers (a little more order
@@ -137,91 +151,68 @@ bool QWaitCondition::wait(QReadWriteLock* pLock, unsigned long time)
 void QReadWriteLock::lockForRead()
 {
     LUMO_REAL(void (*)(QReadWriteLock*), "_ZN14QReadWriteLock11lockForReadEv");
-    real(this);
-    __tsan_acquire(this);
+    callThenAcquire(this, real, this);
 }
 
 bool QReadWriteLock::tryLockForRead()
 {
     LUMO_REAL(bool (*)(QReadWriteLock*), "_ZN14QReadWriteLock14tryLockForReadEv");
-    const bool bLocked = real(this);
-    if (bLocked)
-        __tsan_acquire(this);
-    return bLocked;
+    return callThenAcquire(this, real, this);
 }
 
 bool QReadWriteLock::tryLockForRead(int timeout)
 {
     LUMO_REAL(bool (*)(QReadWriteLock*, int), "_ZN14QReadWriteLock14tryLockForReadEi");
-    const bool bLocked = real(this, timeout);
-    if (bLocked)
-        __tsan_acquire(this);
-    return bLocked;
+    return callThenAcquire(this, real, this, timeout);
 }
 
 void QReadWriteLock::lockForWrite()
 {
     LUMO_REAL(void (*)(QReadWriteLock*), "_ZN14QReadWriteLock12lockForWriteEv");
-    real(this);
-    __tsan_acquire(this);
+    callThenAcquire(this, real, this);
 }
 
 bool QReadWriteLock::tryLockForWrite()
 {
     LUMO_REAL(bool (*)(QReadWriteLock*), "_ZN14QReadWriteLock15tryLockForWriteEv");
-    const bool bLocked = real(this);
-    if (bLocked)
-        __tsan_acquire(this);
-    return bLocked;
+    return callThenAcquire(this, real, this);
 }
 
 bool QReadWriteLock::tryLockForWrite(int timeout)
 {
     LUMO_REAL(bool (*)(QReadWriteLock*, int), "_ZN14QReadWriteLock15tryLockForWriteEi");
-    const bool bLocked = real(this, timeout);
-    if (bLocked)
-        __tsan_acquire(this);
-    return bLocked;
+    return callThenAcquire(this, real, this, timeout);
 }
 
 void QReadWriteLock::unlock()
 {
     LUMO_REAL(void (*)(QReadWriteLock*), "_ZN14QReadWriteLock6unlockEv");
-    __tsan_release(this);
-    real(this);
+    releaseThenCall(this, real, this);
 }
 
 // Semaphores: what is written before a release is seen after an acquire.
 void QSemaphore::acquire(int n)
 {
     LUMO_REAL(void (*)(QSemaphore*, int), "_ZN10QSemaphore7acquireEi");
-    real(this, n);
-    __tsan_acquire(this);
+    callThenAcquire(this, real, this, n);
 }
 
 bool QSemaphore::tryAcquire(int n)
 {
     LUMO_REAL(bool (*)(QSemaphore*, int), "_ZN10QSemaphore10tryAcquireEi");
-    const bool bTaken = real(this, n);
-    if (bTaken)
-        __tsan_acquire(this);
-    return bTaken;
+    return callThenAcquire(this, real, this, n);
 }
 
 bool QSemaphore::tryAcquire(int n, int timeout)
 {
     LUMO_REAL(bool (*)(QSemaphore*, int, int), "_ZN10QSemaphore10tryAcquireEii");
-    const bool bTaken = real(this, n, timeout);
-    if (bTaken)
-        __tsan_acquire(this);
-    return bTaken;
+    return callThenAcquire(this, real, this, n, timeout);
 }
 
 void QSemaphore::release(int n)
 {
     LUMO_REAL(void (*)(QSemaphore*, int), "_ZN10QSemaphore7releaseEi");
-    __tsan_release(this);
-    real(this, n);
+    releaseThenCall(this, real, this, n);
 }
 
 // Threads: Qt's threads are detached, so their end is no join the sanitizer
@@ -243,28 +234,19 @@ void QThread::start(Priority priority)
 bool QThread::wait(QDeadlineTimer deadline)
 {
     LUMO_REAL(bool (*)(QThread*, QDeadlineTimer), "_ZN7QThread4waitE14QDeadlineTimer");
-    const bool bEnded = real(this, deadline);
-    if (bEnded)
-        __tsan_acquire(this);
-    return bEnded;
+    return callThenAcquire(this, real, this, deadline);
 }
 
 bool QThread::wait(unsigned long time)
 {
     LUMO_REAL(bool (*)(QThread*, unsigned long), "_ZN7QThread4waitEm");
-    const bool bEnded = real(this, time);
-    if (bEnded)
-        __tsan_acquire(this);
-    return bEnded;
+    return callThenAcquire(this, real, this, time);
 }
 
 bool QThread::isFinished() const
 {
     LUMO_REAL(bool (*)(const QThread*), "_ZNK7QThread10isFinishedEv");
-    const bool bEnded = real(this);
-    if (bEnded)
-        __tsan_acquire(const_cast<QThread*>(this));
-    return bEnded;
+    return callThenAcquire(const_cast<QThread*>(this), real, this);
 }
 
 // Posted events (queued signals, invokeMethod, deleteLater, postEvent):
