@@ -67,10 +67,20 @@ function(lumora_copy_plugin consumer plugin dir)
   add_dependencies(${consumer} ${copy_target})
 endfunction()
 
-# lumora_program(target): in a sanitizer build, a program carries the leak
-# suppressions for what Qt's platform plug-ins never free.
+# lumora_program(target): in a sanitizer build, a program carries the
+# sanitizers' defaults (leak suppressions for what Qt's platform plug-ins
+# never free, the thread sanitizer's suppression file) and, with the thread
+# sanitizer, the wrappers that show it Qt's synchronisation (exported, so
+# they stand in front of Qt's for every library the program loads).
 function(lumora_program target)
   if(LUMO_SANITIZE)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp PROPERTIES
+      COMPILE_DEFINITIONS "LUMO_TSAN_SUPPRESSIONS=\"${CMAKE_SOURCE_DIR}/cmake/tsan-suppressions.txt\"")
+  endif()
+  if(LUMO_SANITIZE MATCHES "thread")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/TsanQtSync.cpp)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_libraries(${target} PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
   endif()
 endfunction()

@@ -6,15 +6,12 @@
 
 #include "CUDA_FormatTransform.h"
 #include "ImageFormat.h"
+#include "VectorClones.h"
 
 // The pixel loops are compiled twice on x86-64, for AVX2 and for the base
 // instruction set, and the loader picks the one the processor runs. The two
 // give the same bytes: no fused operations, the same double arithmetic.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define FT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define FT_VECTOR_CLONES
-#endif
+#define FT_VECTOR_CLONES LUMO_VECTOR_CLONES
 
 // Everything a cloned loop calls is inlined into it, so that it is compiled
 // for the clone's instruction set.

@@ -186,7 +186,9 @@ TEST(Resources, ManyThreadsNeverHoldMoreThanTen)
                 int p = peak;
                 while (now > p && !peak.compare_exchange_weak(p, now)) {
                 }
-                std::this_thread::yield();
+                // Held for a moment, so that holders overlap also where the
+                // threads run one after another (a loaded or checking build).
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
                 --held;
                 StepDataHub::releaseResource(5);
             }

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds build-asan (-DLUMO_SANITIZE=address,undefined) with the tests of the
+# step data store, the engine, the device controller and the image library,
+# and runs them. Fails on a failed test or on any sanitizer report, also of
+# a program a test started.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=$top/build-asan
+groups=(stepdata engine_drawing engine_embed engine_registry engine_saveload engine_sources
+        engine_tags engine_tasks devicehost devicehost_run imagelib)
+jobs=${LUMO_JOBS:-$(nproc)}
+
+cmake -S "$top" -B "$dir" -G Ninja -DLUMO_SANITIZE=address,undefined >/dev/null
+targets=()
+for g in "${groups[@]}"; do
+  [ -d "$top/tests/$g" ] && targets+=("tests/$g/all")
+done
+cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+. "$top/scripts/sanitizer-env.sh"
+lumo_sanitizer_env "$dir"
+status=0
+for g in "${groups[@]}"; do
+  [ -d "$dir/tests/$g" ] || continue
+  ctest --test-dir "$dir/tests/$g" --output-on-failure -j "$jobs" || status=1
+done
+lumo_sanitizer_reports "$dir" || status=1
+exit $status
