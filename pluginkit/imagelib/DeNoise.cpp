@@ -693,132 +693,150 @@ void bytesToFloats(const uchar* puchSrc, float* pfDst, int nCount)
     }
 }
 
-struct GaussScratch
+// The two passes row by row: the horizontal pass of a row is formed when the
+// vertical pass first needs it, into rings of n rows (its exact bytes, for
+// the double sums, and their floats), so that the intermediate picture stays
+// in cache; the work buffer, whose content is left undefined, is not needed.
+class GaussSmoother
 {
-    std::vector<float> vRow;
-    std::vector<float> vAcc;
-    std::vector<uchar> vUnsure;
-    std::vector<const float*> vRows;
-};
-
-// The horizontal pass over rows of C-byte pixels.
-void gaussRows(const ImageView<const uchar>& src, const ImageView<uchar>& dst, const std::vector<double>& vTaps,
-               GaussScratch& s)
-{
-    const int n = static_cast<int>(vTaps.size());
-    const int nHalf = n / 2;
-    double dFull = 0.0;
-    for (int k = 0; k < n; ++k)
+public:
+    GaussSmoother(const ImageView<uchar>& img, const std::vector<double>& vTaps)
+        : m_img(img)
+        , m_vTaps(vTaps)
+        , m_n(static_cast<int>(vTaps.size()))
+        , m_nHalf(m_n / 2)
+        , m_nRowBytes(img.width * img.channels)
     {
-        dFull += vTaps[k];
+        m_dFull = 0.0;
+        for (int k = 0; k < m_n; ++k)
+        {
+            m_dFull += m_vTaps[k];
+        }
+        m_sRowPass.plan(m_vTaps.data(), m_n, m_dFull);
+        m_vRow.resize(m_nRowBytes);
+        m_vUnsure.resize(m_nRowBytes);
+        m_vRowPtrs.resize(m_n);
+        m_vBytes.resize(static_cast<size_t>(m_n) * m_nRowBytes);
+        m_vFloats.resize(static_cast<size_t>(m_n) * m_nRowBytes);
     }
-    GaussPass sPass;
-    sPass.plan(vTaps.data(), n, dFull);
-    const int w = src.width;
-    const int C = src.channels;
-    const int nRowBytes = w * C;
-    const int j0 = nHalf * C;                   // first interior byte
-    const int nCount = nRowBytes - 2 * nHalf * C; // interior bytes
-    s.vRow.resize(nRowBytes);
-    s.vAcc.resize(nRowBytes);
-    s.vUnsure.resize(nRowBytes);
-    s.vRows.resize(n);
-    for (int y = 0; y < src.height; ++y)
+
+    void run()
     {
-        const uchar* puchSrc = src.row(y);
-        uchar* puchDst = dst.row(y);
+        const int h = m_img.height;
+        int nDone = 0; // rows 0 .. nDone - 1 have their horizontal pass in the rings
+        GaussPass sPass;
+        for (int y = 0; y < h; ++y)
+        {
+            const int k0 = y - m_nHalf < 0 ? m_nHalf - y : 0;                     // first tap inside
+            const int k1 = y + m_nHalf >= h ? m_nHalf + (h - 1 - y) : m_n - 1;      // last tap inside
+            for (; nDone <= y + k1 - m_nHalf; ++nDone)
+            {
+                horizontal(m_img.row(nDone), ringBytes(nDone));
+                bytesToFloats(ringBytes(nDone), ringFloats(nDone), m_nRowBytes);
+            }
+            double dWeight = 0.0;
+            for (int k = k0; k <= k1; ++k)
+            {
+                dWeight += m_vTaps[k];
+                m_vRowPtrs[k - k0] = ringFloats(y + k - m_nHalf);
+            }
+            const int nUsed = k1 - k0 + 1;
+            sPass.plan(m_vTaps.data() + k0, nUsed, dWeight);
+            uchar* puchDst = m_img.row(y);
+            approxSums(m_vRowPtrs.data(), sPass.vTaps.data(), nUsed, m_vRow.data(), m_nRowBytes);
+            settleSums(m_vRow.data(), sPass.fMargin, puchDst, m_vUnsure.data(), m_nRowBytes);
+            forEachUnsure(m_vUnsure.data(), m_nRowBytes, [&](int j) {
+                double dSum = 0.0;
+                for (int k = k0; k <= k1; ++k)
+                {
+                    dSum += static_cast<double>(ringBytes(y + k - m_nHalf)[j]) * m_vTaps[k];
+                }
+                puchDst[j] = quotientByte(dSum, dWeight);
+            });
+        }
+    }
+
+private:
+    uchar* ringBytes(int y)
+    {
+        return m_vBytes.data() + static_cast<size_t>(y % m_n) * m_nRowBytes;
+    }
+
+    float* ringFloats(int y)
+    {
+        return m_vFloats.data() + static_cast<size_t>(y % m_n) * m_nRowBytes;
+    }
+
+    // The horizontal pass of one row of C-byte pixels.
+    void horizontal(const uchar* puchSrc, uchar* puchDst)
+    {
+        const int C = m_img.channels;
+        const int w = m_img.width;
+        const int j0 = m_nHalf * C;                       // first interior byte
+        const int nCount = m_nRowBytes - 2 * m_nHalf * C; // interior bytes
         if (nCount > 0)
         {
-            bytesToFloats(puchSrc, s.vRow.data(), nRowBytes);
-            for (int k = 0; k < n; ++k)
+            bytesToFloats(puchSrc, m_vRow.data(), m_nRowBytes);
+            const float* apfTap[241];
+            for (int k = 0; k < m_n; ++k)
             {
-                s.vRows[k] = s.vRow.data() + k * C;
+                apfTap[k] = m_vRow.data() + k * C;
             }
-            approxSums(s.vRows.data(), sPass.vTaps.data(), n, s.vAcc.data(), nCount);
-            settleSums(s.vAcc.data(), sPass.fMargin, puchDst + j0, s.vUnsure.data(), nCount);
-            forEachUnsure(s.vUnsure.data(), nCount, [&](int j) {
+            std::vector<float>& vAcc = m_vAcc;
+            vAcc.resize(m_nRowBytes);
+            approxSums(apfTap, m_sRowPass.vTaps.data(), m_n, vAcc.data(), nCount);
+            settleSums(vAcc.data(), m_sRowPass.fMargin, puchDst + j0, m_vUnsure.data(), nCount);
+            forEachUnsure(m_vUnsure.data(), nCount, [&](int j) {
                 // Byte j0 + j: its taps start at byte j.
                 double dSum = 0.0;
-                for (int k = 0; k < n; ++k)
+                for (int k = 0; k < m_n; ++k)
                 {
-                    dSum += static_cast<double>(puchSrc[j + k * C]) * vTaps[k];
+                    dSum += static_cast<double>(puchSrc[j + k * C]) * m_vTaps[k];
                 }
-                puchDst[j0 + j] = quotientByte(dSum, dFull);
+                puchDst[j0 + j] = quotientByte(dSum, m_dFull);
             });
         }
         // Pixels whose taps reach beyond the row: the taps inside.
         for (int x = 0; x < w; ++x)
         {
-            if (nCount > 0 && x == nHalf)
+            if (nCount > 0 && x == m_nHalf)
             {
-                x = w - nHalf - 1;
+                x = w - m_nHalf - 1;
                 continue;
             }
             for (int c = 0; c < C; ++c)
             {
                 double dSum = 0.0;
                 double dWeight = 0.0;
-                for (int k = -nHalf; k <= nHalf; ++k)
+                for (int k = -m_nHalf; k <= m_nHalf; ++k)
                 {
                     const int xx = x + k;
                     if (xx < 0 || xx >= w)
                     {
                         continue;
                     }
-                    dSum += static_cast<double>(puchSrc[xx * C + c]) * vTaps[k + nHalf];
-                    dWeight += vTaps[k + nHalf];
+                    dSum += static_cast<double>(puchSrc[xx * C + c]) * m_vTaps[k + m_nHalf];
+                    dWeight += m_vTaps[k + m_nHalf];
                 }
                 puchDst[x * C + c] = quotientByte(dSum, dWeight);
             }
         }
     }
-}
 
-// The vertical pass: every pixel of a row has the same taps inside. Rows are
-// converted to float once, into a ring of n rows.
-void gaussColumns(const ImageView<const uchar>& src, const ImageView<uchar>& dst, const std::vector<double>& vTaps,
-                  GaussScratch& s)
-{
-    const int nRowBytes = src.width * src.channels;
-    const int h = src.height;
-    const int n = static_cast<int>(vTaps.size());
-    const int nHalf = n / 2;
-    std::vector<float> vRing(static_cast<size_t>(n) * nRowBytes);
-    s.vAcc.resize(nRowBytes);
-    s.vUnsure.resize(nRowBytes);
-    s.vRows.resize(n);
-    int nConverted = 0; // rows 0 .. nConverted - 1 are in the ring
-    GaussPass sPass;
-    for (int y = 0; y < h; ++y)
-    {
-        const int k0 = y - nHalf < 0 ? nHalf - y : 0;                 // first tap inside
-        const int k1 = y + nHalf >= h ? nHalf + (h - 1 - y) : n - 1;  // last tap inside
-        for (; nConverted <= y + k1 - nHalf; ++nConverted)
-        {
-            bytesToFloats(src.row(nConverted),
-                          vRing.data() + static_cast<size_t>(nConverted % n) * nRowBytes, nRowBytes);
-        }
-        double dWeight = 0.0;
-        for (int k = k0; k <= k1; ++k)
-        {
-            dWeight += vTaps[k];
-            s.vRows[k - k0] = vRing.data() + static_cast<size_t>((y + k - nHalf) % n) * nRowBytes;
-        }
-        const int nUsed = k1 - k0 + 1;
-        sPass.plan(vTaps.data() + k0, nUsed, dWeight);
-        uchar* puchDst = dst.row(y);
-        approxSums(s.vRows.data(), sPass.vTaps.data(), nUsed, s.vAcc.data(), nRowBytes);
-        settleSums(s.vAcc.data(), sPass.fMargin, puchDst, s.vUnsure.data(), nRowBytes);
-        forEachUnsure(s.vUnsure.data(), nRowBytes, [&](int j) {
-            double dSum = 0.0;
-            for (int k = k0; k <= k1; ++k)
-            {
-                dSum += static_cast<double>(src.row(y + k - nHalf)[j]) * vTaps[k];
-            }
-            puchDst[j] = quotientByte(dSum, dWeight);
-        });
-    }
-}
+    ImageView<uchar> m_img;
+    const std::vector<double>& m_vTaps;
+    int m_n;
+    int m_nHalf;
+    int m_nRowBytes;
+    double m_dFull;
+    GaussPass m_sRowPass;
+    std::vector<float> m_vRow;
+    std::vector<float> m_vAcc;
+    std::vector<uchar> m_vUnsure;
+    std::vector<const float*> m_vRowPtrs;
+    std::vector<uchar> m_vBytes;
+    std::vector<float> m_vFloats;
+};
 
 void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma, int C)
 {
@@ -831,11 +849,7 @@ void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma,
     {
         return;
     }
-    const ImageView<uchar> img = pictureView(puchImg, w, h, C);
-    const ImageView<uchar> work = pictureView(puchWork, w, h, C);
-    GaussScratch s;
-    gaussRows(img, work, vTaps, s);
-    gaussColumns(work, img, vTaps, s);
+    GaussSmoother(pictureView(puchImg, w, h, C), vTaps).run();
 }
 
 // ------------------------------------------------------------ box blur

@@ -34,8 +34,9 @@ public:
 
     // Separable Gaussian, 2 ceil(3 sigma) + 1 taps (241, those of sigma 40,
     // above sigma 40) in double; at the border the taps inside the picture are
-    // renormalised. Horizontal pass into the work buffer (the picture's byte
-    // size), vertical pass back, each truncated. Nothing for sigma <= 0.
+    // renormalised. A horizontal pass, then a vertical one, each truncated.
+    // Nothing for sigma <= 0 (or one that leaves no usable taps). Work: the
+    // picture's byte size, required; its content is left undefined.
     static void GaussianSmooth(unsigned char* puchWork, unsigned char* puchDIB, int nWidth, int nHeight, float fSigma,
                                bool bUseGpu);
     static void GaussianSmoothGray(unsigned char* puchWork, unsigned char* puchImg, int nWidth, int nHeight,

@@ -97,24 +97,7 @@ std::vector<float> refDisc(float sigma, int radius, int& n)
 {
     const int r = std::min(std::max(radius, 0), 10);
     n = 2 * r + 1;
-    std::vector<float> k(size_t(n) * n);
-    float s = 0.0f;
-    for (int j = -r; j <= r; ++j)
-    {
-        for (int i = -r; i <= r; ++i)
-        {
-            const int q = i * i + j * j;
-            const float v = q > r * r ? 0.0f
-                                      : (1.0f / (sigma * 6.28318f * sigma)) * expf(float(-q) / ((sigma + sigma) * sigma));
-            k[(i + r) * n + (j + r)] = v;
-            s += v;
-        }
-    }
-    for (float& v : k)
-    {
-        v /= s;
-    }
-    return k;
+    return DenoiseRef::lrDisc(sigma, r, true);
 }
 
 // One step and whole runs with the twin's fused re-blur sums.

@@ -300,8 +300,9 @@ inline void box(int C, Bytes& img, int w, size_t stride, int h, int r)
     });
 }
 
-// The Lucy-Richardson disc: double exponential and product, float sum.
-inline std::vector<float> lrDisc(float sigma, int r)
+// The Lucy-Richardson disc: double exponential and product (single: all in
+// single precision, as the GPU forms it), float sum.
+inline std::vector<float> lrDisc(float sigma, int r, bool single = false)
 {
     const int n = 2 * r + 1;
     std::vector<float> k(size_t(n) * n);
@@ -311,9 +312,10 @@ inline std::vector<float> lrDisc(float sigma, int r)
         for (int i = -r; i <= r; ++i)
         {
             const int q = i * i + j * j;
+            const float e = float(-q) / ((sigma + sigma) * sigma);
             const float v = q > r * r ? 0.0f
-                                      : (float)((1.0 / (double(sigma) * 6.28318 * double(sigma)))
-                                                * exp(double(float(-q) / ((sigma + sigma) * sigma))));
+                            : single  ? (1.0f / (sigma * 6.28318f * sigma)) * expf(e)
+                                      : (float)((1.0 / (double(sigma) * 6.28318 * double(sigma))) * exp(double(e)));
             k[(i + r) * n + (j + r)] = v;
             s += v;
         }
