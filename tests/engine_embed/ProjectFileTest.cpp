@@ -119,37 +119,55 @@ TEST_F(ProjectFileTest, ProjectsOfManySmallItemsOpenInTimeLinearInTheirSize)
 {
     // The most tasks and steps a project may hold, as tiny items (about 3 MB):
     // reading them by cutting each item out of the rest of the text took
-    // minutes; a 16 MB file of such items took hours.
-    QByteArray baProject;
-    for (int i = 0; i < 1000; ++i)
-    {
-        baProject += "<=TaskInfo=>\n<-TaskName->T" + QByteArray::number(i) + "</-TaskName->\n";
-        baProject += QByteArray("<-TaskItem-><-ArithmID->Nivo_None</-ArithmID-></-TaskItem->\n").repeated(100);
-        baProject += "</=TaskInfo=>\n";
-    }
-    ASSERT_TRUE(writeFile(path(QStringLiteral("many.lumo")), baProject));
-    QElapsedTimer cTimer;
-    cTimer.start();
-    ASSERT_EQ(open(path(QStringLiteral("many.lumo"))), QString());
-    EXPECT_LT(cTimer.elapsed(), 30000);
-    EXPECT_EQ(taskCount(), 1000);
+    // minutes; a 16 MB file of such items took hours. Reading must grow with
+    // the size, not with its square: a project four times larger may take
+    // about four times as long (sixteen when quadratic). Sanitizer builds run
+    // a smaller pair, as they are many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int nTasks = 200;
+#else
+    const int nTasks = 1000;
+#endif
+    const auto timeOpen = [this](const QString& strName, const QByteArray& baProject) {
+        EXPECT_TRUE(writeFile(path(strName), baProject));
+        QElapsedTimer cTimer;
+        cTimer.start();
+        EXPECT_EQ(open(path(strName)), QString());
+        return cTimer.elapsed();
+    };
+    const auto manyTasks = [](int nCount) {
+        QByteArray baProject;
+        for (int i = 0; i < nCount; ++i)
+        {
+            baProject += "<=TaskInfo=>\n<-TaskName->T" + QByteArray::number(i) + "</-TaskName->\n";
+            baProject += QByteArray("<-TaskItem-><-ArithmID->Nivo_None</-ArithmID-></-TaskItem->\n").repeated(100);
+            baProject += "</=TaskInfo=>\n";
+        }
+        return baProject;
+    };
+    const auto oneTask = [](int nSteps) {
+        return "<=TaskInfo=>\n<-TaskName->one</-TaskName->\n" +
+               QByteArray("<-TaskItem-><-MaxExeTimes->1</-MaxExeTimes-></-TaskItem->\n").repeated(nSteps) +
+               "</=TaskInfo=>\n";
+    };
+
+    const qint64 nQuarter = timeOpen(QStringLiteral("quarter.lumo"), manyTasks(nTasks / 4));
+    const qint64 nWhole = timeOpen(QStringLiteral("many.lumo"), manyTasks(nTasks));
+    EXPECT_LT(nWhole, 8 * nQuarter + 2000) << "a quarter took " << nQuarter << " ms";
+    EXPECT_EQ(taskCount(), nTasks);
 
     ASSERT_EQ(save(path(QStringLiteral("many-saved.lumo"))), QString());
     const QByteArray baSaved = readFile(path(QStringLiteral("many-saved.lumo")));
-    EXPECT_EQ(baSaved.count("<-ArithmID->Nivo_None</-ArithmID->"), 100000);
+    EXPECT_EQ(baSaved.count("<-ArithmID->Nivo_None</-ArithmID->"), nTasks * 100);
     EXPECT_TRUE(baSaved.startsWith("<=TaskInfo=>\n<-TaskName->T0</-TaskName->\n"));
-    EXPECT_TRUE(baSaved.contains("<-TaskName->T999</-TaskName->"));
+    EXPECT_TRUE(baSaved.contains("<-TaskName->T" + QByteArray::number(nTasks - 1) + "</-TaskName->"));
 
     // A single task with as many steps.
-    const QByteArray baOneTask = "<=TaskInfo=>\n<-TaskName->one</-TaskName->\n" +
-                                 QByteArray("<-TaskItem-><-MaxExeTimes->1</-MaxExeTimes-></-TaskItem->\n").repeated(100000) +
-                                 "</=TaskInfo=>\n";
-    ASSERT_TRUE(writeFile(path(QStringLiteral("one.lumo")), baOneTask));
-    cTimer.restart();
-    ASSERT_EQ(open(path(QStringLiteral("one.lumo"))), QString());
-    EXPECT_LT(cTimer.elapsed(), 30000);
+    const qint64 nQuarterSteps = timeOpen(QStringLiteral("one-quarter.lumo"), oneTask(nTasks * 25));
+    const qint64 nWholeSteps = timeOpen(QStringLiteral("one.lumo"), oneTask(nTasks * 100));
+    EXPECT_LT(nWholeSteps, 8 * nQuarterSteps + 2000) << "a quarter took " << nQuarterSteps << " ms";
     ASSERT_EQ(save(path(QStringLiteral("one-saved.lumo"))), QString());
-    EXPECT_EQ(readFile(path(QStringLiteral("one-saved.lumo"))).count("<-MaxExeTimes->1</-MaxExeTimes->"), 100000);
+    EXPECT_EQ(readFile(path(QStringLiteral("one-saved.lumo"))).count("<-MaxExeTimes->1</-MaxExeTimes->"), nTasks * 100);
 }
 
 TEST_F(ProjectFileTest, AnEmptyProjectHasNoTasksAndBytesAfterAZeroAreIgnored)
