@@ -33,6 +33,16 @@
 #include <cstdint>
 #include <type_traits>
 
+// Hot loops marked NIVO_VECTOR_CLONES are compiled twice on x86-64, for AVX2
+// and for the base instruction set, and the loader picks the one the
+// processor runs; both give the same bytes (no fused operations). Elsewhere
+// (the 32-bit ARM board) the plain loop is compiled once.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define NIVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NIVO_VECTOR_CLONES
+#endif
+
 namespace Nivo
 {
 
@@ -72,6 +82,8 @@ struct ImageView
     std::size_t pixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 
     T* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+    // The nearest row inside the image.
+    T* clampedRow(int y) const { return row(y < 0 ? 0 : (y >= height ? height - 1 : y)); }
     // First element (channel 0) of pixel (x, y); no bounds test.
     T* ptr(int x, int y) const { return row(y) + static_cast<std::ptrdiff_t>(x) * channels; }
     T& at(int x, int y, int c = 0) const { return ptr(x, y)[c]; }
@@ -92,6 +104,15 @@ struct ImageView
 
 template <typename T>
 using ConstImageView = ImageView<const T>;
+
+// A picture in one of the two library formats by its channel count: DIB (3
+// channels, rows of (3w + 3) & ~3 bytes) or packed Gray8 (1 channel).
+template <typename T>
+inline ImageView<T> pictureView(T* p, int w, int h, int nChannels)
+{
+    const std::ptrdiff_t nStride = nChannels == 3 ? static_cast<std::ptrdiff_t>((3 * w + 3) & ~3) : w;
+    return ImageView<T>(p, w, h, nStride, nChannels);
+}
 using GrayView = ImageView<unsigned char>;
 using ConstGrayView = ImageView<const unsigned char>;
 
@@ -211,6 +232,18 @@ inline void forEachMasked(const ImageView<T>& img, const Mask& mask, Fn fn)
 
 // ---------------------------------------------------------------------------
 // Conversions
+
+// Gray of a DIB pixel (blue, green, red): (0.587 G + 0.299 R) + 0.114 B in
+// double precision; operations truncate it (grayOfDIB) or round it to float.
+inline double grayValueOfDIB(const unsigned char* puchPix)
+{
+    return (0.587 * puchPix[1] + 0.299 * puchPix[2]) + 0.114 * puchPix[0];
+}
+
+inline int grayOfDIB(const unsigned char* puchPix)
+{
+    return static_cast<int>(grayValueOfDIB(puchPix));
+}
 
 // Truncation toward zero that stays defined for any float: values beyond
 // +-2e9 saturate, not-a-number gives INT_MIN (outside every accepted range).

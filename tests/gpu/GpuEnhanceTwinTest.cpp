@@ -2,25 +2,18 @@
 
 #include <thread>
 
+#include "DenoiseReference.h"
 #include "TwinFixture.h"
 #include "frame/DeNouseKernels.h"
 #include "frame/PhotoEnhanceKernels.h"
 
 namespace
 {
-int clampTo(int v, int lo, int hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+using DenoiseRef::clampTo;
 
 int grayOf(const unsigned char* p)
 {
-    return int((0.587 * p[1] + 0.299 * p[2]) + 0.114 * p[0]);
-}
-
-float floatGrayOf(const unsigned char* p)
-{
-    return float((0.587 * p[1] + 0.299 * p[2]) + 0.114 * p[0]);
+    return DenoiseRef::truncGray(p);
 }
 
 // Flat-area cleaning with every statistic taken from the image as it was.
@@ -75,86 +68,28 @@ std::vector<unsigned char> refClean(bool colour, const std::vector<unsigned char
     return out;
 }
 
-// Separable Gaussian over the taps that fall inside, in double; floatTaps
-// selects the single-precision taps of the GPU form, else the processor's.
-std::vector<unsigned char> refGauss(bool colour, const std::vector<unsigned char>& in, int w, int h, float sigma,
-                                    bool floatTaps)
+// Separable Gaussian with the twin's single-precision taps and products.
+// (The processor form is the library's: see GpuDenoiseLibraryTest.cpp.)
+std::vector<unsigned char> refGauss(bool colour, const std::vector<unsigned char>& in, int w, int h, float sigma)
 {
-    int n;
-    std::vector<double> taps;
-    if (sigma > 40.0f)
-    {
-        n = 241;
-    }
-    else
-    {
-        n = int(2.0 * ceilf(3.0f * sigma) + 1.0);
-    }
+    const int n = sigma > 40.0f ? 241 : int(2.0 * ceilf(3.0f * sigma) + 1.0);
     const int half = n / 2;
-    if (floatTaps)
+    const float a = sigma > 40.0f ? -0.0003125f : -0.5f / (sigma * sigma);
+    const float c = sigma > 40.0f ? 100.26509f : float(1.0 / sqrt(double(-a) / 3.14159));
+    std::vector<float> taps(n);
+    float s = 0.0f;
+    for (int k = -half; k <= half; ++k)
     {
-        const float a = sigma > 40.0f ? -0.0003125f : -0.5f / (sigma * sigma);
-        const float c = sigma > 40.0f ? 100.26509f : float(1.0 / sqrt(double(-a) / 3.14159));
-        std::vector<float> t(n);
-        float s = 0.0f;
-        for (int k = -half; k <= half; ++k)
-        {
-            t[k + half] = c * expf(float(k * k) * a);
-            s += t[k + half];
-        }
-        for (float v : t)
-        {
-            taps.push_back(double(v / s));
-        }
+        taps[k + half] = c * expf(float(k * k) * a);
+        s += taps[k + half];
     }
-    else
+    std::vector<double> normalised;
+    for (float v : taps)
     {
-        const double a = sigma > 40.0f ? -0.0003125 : -0.5 / double(sigma * sigma);
-        const double c = sigma > 40.0f ? 100.26508864006455 : 1.0 / sqrt(-a / 3.14159);
-        double s = 0.0;
-        for (int k = -half; k <= half; ++k)
-        {
-            taps.push_back(c * exp(double(k * k) * a));
-            s += taps.back();
-        }
-        for (double& v : taps)
-        {
-            v /= s;
-        }
+        normalised.push_back(double(v / s));
     }
-    const int px = colour ? 3 : 1;
-    const size_t stride = colour ? dibStrideOf(w) : size_t(w);
-    std::vector<unsigned char> mid = in;
     std::vector<unsigned char> out = in;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        const std::vector<unsigned char>& src = pass == 0 ? in : mid;
-        std::vector<unsigned char>& dst = pass == 0 ? mid : out;
-        for (int y = 0; y < h; ++y)
-        {
-            for (int x = 0; x < w; ++x)
-            {
-                for (int c = 0; c < px; ++c)
-                {
-                    double sum = 0.0;
-                    double wt = 0.0;
-                    for (int k = -half; k <= half; ++k)
-                    {
-                        const int xx = pass == 0 ? x + k : x;
-                        const int yy = pass == 0 ? y : y + k;
-                        if (xx < 0 || xx >= w || yy < 0 || yy >= h)
-                        {
-                            continue;
-                        }
-                        const unsigned char v = src[yy * stride + xx * px + c];
-                        sum += floatTaps ? double(float(v) * float(taps[k + half])) : v * taps[k + half];
-                        wt += taps[k + half];
-                    }
-                    dst[y * stride + x * px + c] = (unsigned char)(int)(sum / wt);
-                }
-            }
-        }
-    }
+    DenoiseRef::gaussWithTaps(colour ? 3 : 1, out, w, h, normalised, true);
     return out;
 }
 
@@ -162,75 +97,15 @@ std::vector<float> refDisc(float sigma, int radius, int& n)
 {
     const int r = std::min(std::max(radius, 0), 10);
     n = 2 * r + 1;
-    std::vector<float> k(size_t(n) * n);
-    float s = 0.0f;
-    for (int j = -r; j <= r; ++j)
-    {
-        for (int i = -r; i <= r; ++i)
-        {
-            const int q = i * i + j * j;
-            const float v = q > r * r ? 0.0f
-                                      : (1.0f / (sigma * 6.28318f * sigma)) * expf(float(-q) / ((sigma + sigma) * sigma));
-            k[(i + r) * n + (j + r)] = v;
-            s += v;
-        }
-    }
-    for (float& v : k)
-    {
-        v /= s;
-    }
-    return k;
+    return DenoiseRef::lrDisc(sigma, r, true);
 }
 
+// One step and whole runs with the twin's fused re-blur sums.
 void refLRStep(bool colour, std::vector<unsigned char>& blurred, std::vector<unsigned char>& out,
                const std::vector<unsigned char>& est, const std::vector<unsigned char>& obs, int w, int h,
                const std::vector<float>& k, int n)
 {
-    const int r = n / 2;
-    const int px = colour ? 3 : 1;
-    const size_t stride = colour ? dibStrideOf(w) : size_t(w);
-    auto value = [&](const std::vector<unsigned char>& img, int x, int y) {
-        const unsigned char* p = &img[y * stride + x * px];
-        return colour ? floatGrayOf(p) : float(p[0]);
-    };
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            float acc = 0.0f;
-            for (int i = 0; i < n; ++i)
-            {
-                for (int j = 0; j < n; ++j)
-                {
-                    acc = fmaf(value(est, clampTo(x + j - r, 0, w - 1), clampTo(y + i - r, 0, h - 1)), k[i * n + j],
-                               acc);
-                }
-            }
-            blurred[y * w + x] = (unsigned char)(int)std::min(acc, 255.0f);
-        }
-    }
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            float f = 0.0f;
-            for (int i = 0; i < n; ++i)
-            {
-                for (int j = 0; j < n; ++j)
-                {
-                    const int xx = clampTo(x + j - r, 0, w - 1);
-                    const int yy = clampTo(y + i - r, 0, h - 1);
-                    const int d = std::max(1, int(blurred[yy * w + xx]));
-                    f += value(obs, xx, yy) * k[(n - 1 - i) * n + (n - 1 - j)] / float(d);
-                }
-            }
-            for (int c = 0; c < px; ++c)
-            {
-                const float v = float(est[y * stride + x * px + c]) * f;
-                out[y * stride + x * px + c] = v > 255.0f ? 255 : (unsigned char)(int)v;
-            }
-        }
-    }
+    DenoiseRef::lrStep(colour ? 3 : 1, blurred, out, est, obs, w, h, k, n, true);
 }
 
 std::vector<unsigned char> refLR(bool colour, const std::vector<unsigned char>& img, int w, int h, float sigma,
@@ -238,21 +113,9 @@ std::vector<unsigned char> refLR(bool colour, const std::vector<unsigned char>& 
 {
     int n;
     const std::vector<float> k = refDisc(sigma, radius, n);
-    std::vector<unsigned char> e0 = img;
-    std::vector<unsigned char> e1 = img;
-    std::vector<unsigned char> blurred(size_t(w) * h);
-    for (int it = 0; it < iterations; ++it)
-    {
-        if ((it & 1) == 0)
-        {
-            refLRStep(colour, blurred, e1, e0, img, w, h, k, n);
-        }
-        else
-        {
-            refLRStep(colour, blurred, e0, e1, img, w, h, k, n);
-        }
-    }
-    return iterations < 1 ? img : ((iterations & 1) != 0 ? e1 : e0);
+    std::vector<unsigned char> out = img;
+    DenoiseRef::lrWithDisc(colour ? 3 : 1, out, w, h, k, n, iterations, true);
+    return out;
 }
 
 // WLS with Jacobi sweeps.
@@ -317,21 +180,9 @@ std::vector<unsigned char> refWls(const std::vector<unsigned char>& img, int w, 
 
 // A picture of flat patches with a little noise and a few edges, so that
 // cleaning replaces some pixels and keeps others.
-std::vector<unsigned char> patchy(size_t stride, int w, int h, int px, unsigned int seed)
+std::vector<unsigned char> patchy(size_t, int w, int h, int px, unsigned int seed)
 {
-    std::vector<unsigned char> v = randomBytes(stride * h, seed, 0, 4);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            for (int c = 0; c < px; ++c)
-            {
-                const int base = ((x / 7 + y / 5) & 1) != 0 ? 180 - 30 * c : 40 + 20 * c;
-                v[y * stride + x * px + c] = (unsigned char)(base + v[y * stride + x * px + c]);
-            }
-        }
-    }
-    return v;
+    return DenoiseRef::patchy(px, w, h, seed);
 }
 
 class GpuEnhanceTwin : public GpuTwin
@@ -392,7 +243,7 @@ TEST_P(GpuEnhanceTwin, CleanPhotoGrayFlatAreasAndClampedParameters)
     EXPECT_EQ(refClean(false, noisy, w, h, 10, 20), a);
 }
 
-TEST_P(GpuEnhanceTwin, GaussianSmoothingFollowsItsTapsAndStaysWithinOneLevelOfTheProcessor)
+TEST_P(GpuEnhanceTwin, GaussianSmoothingFollowsItsSinglePrecisionTaps)
 {
     const int w = 41;
     const int h = 19;
@@ -401,15 +252,13 @@ TEST_P(GpuEnhanceTwin, GaussianSmoothingFollowsItsTapsAndStaysWithinOneLevelOfTh
         const std::vector<unsigned char> gray = randomBytes(size_t(w) * h, 24);
         Guarded img(gray);
         LumoDeNouse::GaussianSmoothGray(env(), launcher(), img.data(), w, h, sigma);
-        EXPECT_EQ(refGauss(false, gray, w, h, sigma, true), img.bytes()) << "sigma " << sigma;
-        EXPECT_LE(maxDiffOf(refGauss(false, gray, w, h, sigma, false), img.bytes()), 1);
+        EXPECT_EQ(refGauss(false, gray, w, h, sigma), img.bytes()) << "sigma " << sigma;
         EXPECT_TRUE(img.guardsIntact());
 
         std::vector<unsigned char> dib = randomBytes(dibStrideOf(w) * h, 25);
         Guarded imgDib(dib);
         LumoDeNouse::GaussianSmoothDIB(env(), launcher(), imgDib.data(), w, h, sigma);
-        EXPECT_EQ(refGauss(true, dib, w, h, sigma, true), imgDib.bytes()) << "sigma " << sigma;
-        EXPECT_LE(maxDiffOf(refGauss(true, dib, w, h, sigma, false), imgDib.bytes()), 1);
+        EXPECT_EQ(refGauss(true, dib, w, h, sigma), imgDib.bytes()) << "sigma " << sigma;
     }
 }
 
