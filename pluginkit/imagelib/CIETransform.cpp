@@ -17,7 +17,7 @@ float linearChannel(int nValue)
 }
 
 // The linear value depends only on the byte: formed once per process.
-const std::array<float, 256>& linearTable()
+const std::array<float, 256>& linearValues()
 {
     static const std::array<float, 256> s_afTable = [] {
         std::array<float, 256> a{};
@@ -51,8 +51,13 @@ float CIETransform::max(float a, float b)
 float CIETransform::linearOf(int nValue)
 {
     if (nValue >= 0 && nValue <= 255)
-        return linearTable()[static_cast<size_t>(nValue)];
+        return linearValues()[static_cast<size_t>(nValue)];
     return linearChannel(nValue);
+}
+
+const float* CIETransform::linearTable()
+{
+    return linearValues().data();
 }
 
 void CIETransform::RGB2XYZ(int R, int G, int B, float& X, float& Y, float& Z)
@@ -108,15 +113,15 @@ float CIETransform::getYFromRGB(int R, int G, int B)
     return static_cast<float>((0.587 * G + 0.299 * R + 0.114 * B) / 255.0);
 }
 
-void CIETransform::XYZ2Luv(float X, float Y, float Z, float& L, float& u, float& v)
+float CIETransform::luvCurve(float t)
 {
-    const float tx = X / 95.05f;
-    const float ty = Y / 100.0f;
-    const float tz = Z / 108.9f;
-    auto f = [](float t) {
-        return static_cast<double>(t) > 0.008856 ? static_cast<float>(std::pow(static_cast<double>(t), kThird))
-                                                 : 0.13793103f + 7.787f * t;
-    };
+    return static_cast<double>(t) > 0.008856 ? static_cast<float>(std::pow(static_cast<double>(t), kThird))
+                                             : 0.13793103f + 7.787f * t;
+}
+
+void CIETransform::luvFromCurves(float tx, float ty, float tz, float fx, float fy, float fz, float& L, float& u,
+                                 float& v)
+{
     if (static_cast<double>(tx) <= 0.008856 && static_cast<double>(ty) <= 0.008856 &&
         static_cast<double>(tz) <= 0.008856)
     {
@@ -125,12 +130,17 @@ void CIETransform::XYZ2Luv(float X, float Y, float Z, float& L, float& u, float&
         v = 1557.4f * (ty - tz);
         return;
     }
-    const float fx = f(tx);
-    const float fy = f(ty);
-    const float fz = f(tz);
     L = -16.0f + 116.0f * fy;
     u = 500.0f * (fx - fy);
     v = 200.0f * (fy - fz);
+}
+
+void CIETransform::XYZ2Luv(float X, float Y, float Z, float& L, float& u, float& v)
+{
+    const float tx = X / 95.05f;
+    const float ty = Y / 100.0f;
+    const float tz = Z / 108.9f;
+    luvFromCurves(tx, ty, tz, luvCurve(tx), luvCurve(ty), luvCurve(tz), L, u, v);
 }
 
 void CIETransform::Luv2XYZ(float L, float u, float v, float& X, float& Y, float& Z)

@@ -39,6 +39,13 @@ public:
 
     // The linear value of one 8-bit channel as RGB2XYZ forms it (a table).
     static float linearOf(int nValue);
+    // The 256 linear values of the bytes.
+    static const float* linearTable();
+    // XYZ2Luv in its two steps: the curve of one ratio t (X / 95.05, Y / 100
+    // or Z / 108.9), then L, u, v from the three ratios and their curves.
+    static float luvCurve(float t);
+    static void luvFromCurves(float tx, float ty, float tz, float fx, float fy, float fz, float& L, float& u,
+                              float& v);
 };
 
 #endif

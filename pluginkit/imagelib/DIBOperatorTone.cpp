@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -38,9 +39,9 @@ const double kThird = static_cast<double>(0.333f);
 // not a number) is 0.
 inline unsigned char planeByte(double v)
 {
-    if (!(v > 0.0))
-        return 0;
-    return v >= 255.0 ? 255 : static_cast<unsigned char>(static_cast<int>(v));
+    v = v > 0.0 ? v : 0.0; // selects, so that the loops around it vectorise
+    v = v < 255.0 ? v : 255.0;
+    return static_cast<unsigned char>(static_cast<int>(v));
 }
 
 // The three components of a pixel in the colour space of a type 1..3, and
@@ -59,12 +60,155 @@ struct Space
     }
 };
 
-// Writes the planes of type 0..3 for rows y0..y1; false for another type.
+// Hue plane byte of the HSV cylinder by (R - G, R - B): the hue depends on
+// nothing else (G < B exactly when R - G > R - B; gray when both are 0).
+// Formed once per process from the conversion itself.
+const std::vector<unsigned char>& hueTable()
+{
+    static const std::vector<unsigned char> s_auch = [] {
+        std::vector<unsigned char> v(511 * 511, 0);
+        for (int a = -255; a <= 255; ++a)
+            for (int b = -255; b <= 255; ++b)
+            {
+                const int R = std::max(std::max(a, b), 0);
+                const int G = R - a;
+                const int B = R - b;
+                if (G > 255 || B > 255)
+                    continue; // no colour has these differences
+                float H, S, I;
+                CIETransform::RGB2HSV_Cylinder(R, G, B, H, S, I);
+                v[static_cast<size_t>(a + 255) * 511 + static_cast<size_t>(b + 255)] =
+                    planeByte(static_cast<double>(H) / 360.0 * 255.0);
+            }
+        return v;
+    }();
+    return s_auch;
+}
+
+// Intensity plane byte by R + G + B.
+const std::vector<unsigned char>& intensityTable()
+{
+    static const std::vector<unsigned char> s_auch = [] {
+        std::vector<unsigned char> v(766);
+        for (int n = 0; n < 766; ++n)
+            v[static_cast<size_t>(n)] =
+                planeByte(static_cast<double>(static_cast<float>(n) / 1.7320508f) / 442.0 * 255.0);
+        return v;
+    }();
+    return s_auch;
+}
+
+enum { PLANE_BLOCK = 256 };
+
+// One block of n pixels of a row: the three plane bytes of type 1..3 into a, b, c.
+// Recent curve values of one channel, direct-mapped by the ratio's bits.
+struct CurveCache
+{
+    enum { SIZE = 1024 };
+    std::uint32_t auKey[SIZE];
+    float afValue[SIZE];
+    CurveCache() { std::fill(auKey, auKey + SIZE, 0xFFFFFFFFu); } // a not-a-number pattern no ratio has
+    float curve(float t)
+    {
+        std::uint32_t u;
+        std::memcpy(&u, &t, sizeof(u));
+        const std::uint32_t nSlot = (u ^ (u >> 13)) & (SIZE - 1);
+        if (auKey[nSlot] != u)
+        {
+            auKey[nSlot] = u;
+            afValue[nSlot] = CIETransform::luvCurve(t);
+        }
+        return afValue[nSlot];
+    }
+};
+
+void planeBlock(int nType, const unsigned char* s, int n, unsigned char* a, unsigned char* b, unsigned char* c,
+                CurveCache* cache)
+{
+    if (nType == 1)
+    {
+        const unsigned char* puchHue = hueTable().data();
+        const unsigned char* puchInt = intensityTable().data();
+        for (int x = 0; x < n; ++x)
+        {
+            const int R = s[3 * x + 2], G = s[3 * x + 1], B = s[3 * x];
+            const int nSum = R + G + B;
+            const int nMin = std::min(std::min(R, G), B);
+            const int nMax = std::max(std::max(R, G), B);
+            a[x] = puchHue[static_cast<size_t>(R - G + 255) * 511 + static_cast<size_t>(R - B + 255)];
+            const float S = nMax == nMin ? 0.0f
+                                         : 1.0f - 3.0f * static_cast<float>(nMin) / static_cast<float>(nSum);
+            b[x] = planeByte(static_cast<double>(S) * 255.0);
+            c[x] = puchInt[nSum];
+        }
+        return;
+    }
+    // The linear channel values from the table, then XYZ in plain loops.
+    const float* pfLinear = CIETransform::linearTable();
+    float afR[PLANE_BLOCK], afG[PLANE_BLOCK], afB[PLANE_BLOCK];
+    for (int x = 0; x < n; ++x)
+    {
+        afB[x] = pfLinear[s[3 * x]];
+        afG[x] = pfLinear[s[3 * x + 1]];
+        afR[x] = pfLinear[s[3 * x + 2]];
+    }
+    float afX[PLANE_BLOCK], afY[PLANE_BLOCK], afZ[PLANE_BLOCK];
+    for (int x = 0; x < n; ++x)
+    {
+        afX[x] = 35.76f * afG[x] + 41.24f * afR[x] + 18.05f * afB[x];
+        afY[x] = 71.52f * afG[x] + 21.26f * afR[x] + 7.2f * afB[x];
+        afZ[x] = 11.92f * afG[x] + 1.93f * afR[x] + 95.05f * afB[x];
+    }
+    if (nType == 3)
+    {
+        for (int x = 0; x < n; ++x)
+        {
+            const float fSum = afX[x] + afY[x] + afZ[x];
+            const bool bOk = fSum > 1.1920929e-7f;
+            const float fDiv = bOk ? fSum : 1.0f;
+            const float fx = bOk ? afX[x] / fDiv : 0.0f;
+            const float fy = bOk ? afY[x] / fDiv : 0.0f;
+            const float fz = bOk ? afZ[x] / fDiv : 0.0f;
+            afR[x] = fx;
+            afG[x] = fy;
+            afB[x] = fz;
+        }
+        for (int x = 0; x < n; ++x)
+        {
+            a[x] = planeByte(static_cast<double>(afR[x]) / 0.64 * 255.0);
+            b[x] = planeByte(static_cast<double>(afG[x]) / 0.6 * 255.0);
+            c[x] = planeByte(static_cast<double>(afB[x]) / 0.79 * 255.0);
+        }
+        return;
+    }
+    // The curve's power is the cost: neighbouring pixels often share a
+    // ratio, so each channel keeps its recent results by the ratio's bits.
+    float afTx[PLANE_BLOCK], afTy[PLANE_BLOCK], afTz[PLANE_BLOCK];
+    for (int x = 0; x < n; ++x)
+    {
+        afTx[x] = afX[x] / 95.05f;
+        afTy[x] = afY[x] / 100.0f;
+        afTz[x] = afZ[x] / 108.9f;
+    }
+    for (int x = 0; x < n; ++x)
+    {
+        float L, u, v;
+        CIETransform::luvFromCurves(afTx[x], afTy[x], afTz[x], cache[0].curve(afTx[x]), cache[1].curve(afTy[x]),
+                                    cache[2].curve(afTz[x]), L, u, v);
+        a[x] = planeByte(static_cast<double>(L) / 100.0 * 255.0);
+        b[x] = planeByte(static_cast<double>(u + 87.0f) / 186.0 * 255.0);
+        c[x] = planeByte(static_cast<double>(v + 108.0f) / 203.0 * 255.0);
+    }
+}
+
+// Writes the planes of type 0..3 (null planes skipped); false for another type.
 bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3)
 {
     if (nType < 0 || nType > 3)
         return false;
     const int w = src.width;
+    unsigned char auchA[PLANE_BLOCK], auchB[PLANE_BLOCK], auchC[PLANE_BLOCK];
+    std::vector<CurveCache> cache(nType == 2 ? 3 : 0);
     for (int y = 0; y < src.height; ++y)
     {
         const unsigned char* s = src.row(y);
@@ -85,36 +229,23 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
             }
             continue;
         }
-        const Space space{nType};
-        for (int x = 0; x < w; ++x)
+        for (int x0 = 0; x0 < w; x0 += PLANE_BLOCK)
         {
-            float a, b, c;
-            space.components(s[3 * x + 2], s[3 * x + 1], s[3 * x], a, b, c);
-            double v1, v2, v3;
-            if (nType == 1)
-            {
-                v1 = static_cast<double>(a) / 360.0 * 255.0;
-                v2 = static_cast<double>(b) * 255.0;
-                v3 = static_cast<double>(c) / 442.0 * 255.0;
-            }
-            else if (nType == 2)
-            {
-                v1 = static_cast<double>(a) / 100.0 * 255.0;
-                v2 = static_cast<double>(b + 87.0f) / 186.0 * 255.0;
-                v3 = static_cast<double>(c + 108.0f) / 203.0 * 255.0;
-            }
-            else
-            {
-                v1 = static_cast<double>(a) / 0.64 * 255.0;
-                v2 = static_cast<double>(b) / 0.6 * 255.0;
-                v3 = static_cast<double>(c) / 0.79 * 255.0;
-            }
+            const int n = std::min(static_cast<int>(PLANE_BLOCK), w - x0);
+            // Straight into the planes when all three are wanted.
+            const bool bAll = d1 != nullptr && d2 != nullptr && d3 != nullptr;
+            unsigned char* a = bAll ? d1 + x0 : auchA;
+            unsigned char* b = bAll ? d2 + x0 : auchB;
+            unsigned char* c = bAll ? d3 + x0 : auchC;
+            planeBlock(nType, s + 3 * static_cast<size_t>(x0), n, a, b, c, cache.data());
+            if (bAll)
+                continue;
             if (d1 != nullptr)
-                d1[x] = planeByte(v1);
+                std::memcpy(d1 + x0, a, static_cast<size_t>(n));
             if (d2 != nullptr)
-                d2[x] = planeByte(v2);
+                std::memcpy(d2 + x0, b, static_cast<size_t>(n));
             if (d3 != nullptr)
-                d3[x] = planeByte(v3);
+                std::memcpy(d3 + x0, c, static_cast<size_t>(n));
         }
     }
     return true;

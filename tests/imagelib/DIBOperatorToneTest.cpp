@@ -97,6 +97,50 @@ TEST(DIBOperatorToneTest, LuvAndXyzPlanesFollowTheirScales)
 
 }
 
+TEST(DIBOperatorToneTest, PlanesAreTheConversionsOfEachPixel)
+{
+    // Wider than a block of the plane loops, every colour level present.
+    Dib img(300, 60);
+    img.randomise(22);
+    for (int x = 0; x < 256; ++x)
+        img.set(x, 0, x, x, x);
+    auto byte = [](double v) { return v >= 255.0 ? 255 : (v > 0.0 ? static_cast<int>(v) : 0); };
+    for (int nType = 1; nType <= 3; ++nType)
+    {
+        Bytes a = plane(img), b = plane(img), c = plane(img), only2 = plane(img, 5);
+        DIBOperator::RGB2OtherColorSpace(nType, img.data(), a.data(), b.data(), c.data(), 300, 60, false);
+        DIBOperator::RGB2OtherColorSpace(nType, img.data(), nullptr, only2.data(), nullptr, 300, 60, false);
+        EXPECT_EQ(only2, b) << nType;
+        long long nMismatches = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                const unsigned char* p = img.px(x, y);
+                float f1, f2, f3;
+                int w1, w2, w3;
+                if (nType == 1)
+                {
+                    CIETransform::RGB2HSV_Cylinder(p[2], p[1], p[0], f1, f2, f3);
+                    w1 = byte(f1 / 360.0 * 255.0), w2 = byte(f2 * 255.0), w3 = byte(f3 / 442.0 * 255.0);
+                }
+                else if (nType == 2)
+                {
+                    CIETransform::RGB2Luv(p[2], p[1], p[0], f1, f2, f3);
+                    w1 = byte(f1 / 100.0 * 255.0), w2 = byte((f2 + 87.0f) / 186.0 * 255.0),
+                    w3 = byte((f3 + 108.0f) / 203.0 * 255.0);
+                }
+                else
+                {
+                    CIETransform::RGB2xyz(p[2], p[1], p[0], f1, f2, f3);
+                    w1 = byte(f1 / 0.64 * 255.0), w2 = byte(f2 / 0.6 * 255.0), w3 = byte(f3 / 0.79 * 255.0);
+                }
+                const size_t i = static_cast<size_t>(y) * 300 + x;
+                nMismatches += (a[i] != w1) + (b[i] != w2) + (c[i] != w3);
+            }
+        EXPECT_EQ(nMismatches, 0) << "type " << nType;
+    }
+}
+
 TEST(DIBOperatorToneTest, ChannelCombinationsLeaveTheDestinationWhenNoPlanesWereFormed)
 {
     Dib img(4, 3);
