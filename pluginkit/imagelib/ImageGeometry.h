@@ -42,7 +42,6 @@ inline void warpTiles(const View& dst, const ConstView& src, int x0, int x1, int
     enum { BLOCK = 256, ROWS = 32 };
     float afX[BLOCK];
     float afY[BLOCK];
-    unsigned char auchChannel[BLOCK];
     const int nChannels = dst.channels;
     for (int ty = y0; ty <= y1; ty += ROWS)
     {
@@ -54,21 +53,8 @@ inline void warpTiles(const View& dst, const ConstView& src, int x0, int x1, int
             {
                 for (int k = 0; k < m; ++k)
                     map(xs + k, y, afX[k], afY[k]);
-                unsigned char* d = dst.ptr(xs, y);
-                if (nChannels == 1)
-                {
-                    sampleBilinearRow(src, afX, afY, m, range, d, bFill, puchFill[0]);
-                    continue;
-                }
-                for (int c = 0; c < nChannels; ++c)
-                {
-                    if (!bFill)
-                        for (int k = 0; k < m; ++k)
-                            auchChannel[k] = d[k * nChannels + c];
-                    sampleBilinearRow(src, afX, afY, m, range, auchChannel, bFill, puchFill[c], c);
-                    for (int k = 0; k < m; ++k)
-                        d[k * nChannels + c] = auchChannel[k];
-                }
+                sampleBilinearRowChannels(src, afX, afY, m, range, dst.ptr(xs, y), nChannels, bFill, puchFill, 0,
+                                          nChannels);
             }
         }
     }
