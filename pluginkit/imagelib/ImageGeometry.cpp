@@ -7,6 +7,9 @@ namespace geometry
 
 namespace
 {
+// The row works on elements (pixel x channel): element e of a block has the
+// weights of its pixel and reads its own channel, so one loop covers all
+// channels and the destination row is written in order.
 template <int N>
 void scaleTwoLinearN(const View& dst, const ConstView& src)
 {
@@ -19,30 +22,35 @@ void scaleTwoLinearN(const View& dst, const ConstView& src)
     const std::ptrdiff_t nStepX = src.width > 1 ? N : 0;
     const std::ptrdiff_t nStepY = src.height > 1 ? src.stride : 0;
 
-    enum { BLOCK = 1024 };
-    int anX[BLOCK]; // element offset of the cell's left pixel
+    enum { PIXELS = 1024 / N, BLOCK = PIXELS * N };
+    int anX[BLOCK]; // element offset in the source row of the cell's left pixel
     float afFx[BLOCK];
     float afGx[BLOCK]; // 1 - fx
     // Gathered pairs of the two source rows of the current row, kept while the rows stay.
     std::uint16_t aushPairs[BLOCK];
-    float afA[N][BLOCK], afB[N][BLOCK], afC[N][BLOCK], afD[N][BLOCK];
-    for (int x0 = 0; x0 < dw; x0 += BLOCK)
+    float afA[BLOCK], afB[BLOCK], afC[BLOCK], afD[BLOCK];
+    for (int x0 = 0; x0 < dw; x0 += PIXELS)
     {
-        const int n = std::min(static_cast<int>(BLOCK), dw - x0);
+        const int nPixels = std::min(static_cast<int>(PIXELS), dw - x0);
+        const int n = nPixels * N;
         bool bWhole = true; // every fraction 0
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < nPixels; ++k)
         {
             const float fx = static_cast<float>(x0 + k) / static_cast<float>(dw) * fSw;
             const int ix = truncToInt(fx);
-            afFx[k] = fx - static_cast<float>(ix);
-            afGx[k] = 1.0f - afFx[k];
-            anX[k] = std::min(ix, nLastX) * N;
-            bWhole = bWhole && afFx[k] == 0.0f;
+            const float fFrac = fx - static_cast<float>(ix);
+            for (int c = 0; c < N; ++c)
+            {
+                afFx[N * k + c] = fFrac;
+                afGx[N * k + c] = 1.0f - fFrac;
+                anX[N * k + c] = std::min(ix, nLastX) * N + c;
+            }
+            bWhole = bWhole && fFrac == 0.0f;
         }
         // A constant column step (a whole reduction factor) reads as a strided copy.
-        int nStride = n > 1 ? anX[1] - anX[0] : N;
-        for (int k = 1; k < n && nStride >= 0; ++k)
-            if (anX[k] - anX[k - 1] != nStride)
+        int nStride = nPixels > 1 ? anX[N] - anX[0] : N;
+        for (int k = 1; k < nPixels && nStride >= 0; ++k)
+            if (anX[N * k] - anX[N * (k - 1)] != nStride)
                 nStride = -1;
         const unsigned char* prRow0 = nullptr; // rows gathered into A, B (upper) and C, D (lower)
         const unsigned char* prRow1 = nullptr;
@@ -64,63 +72,36 @@ void scaleTwoLinearN(const View& dst, const ConstView& src)
                 else if (N == 1 && nStride == 2)
                     for (int k = 0; k < n; ++k)
                         d[k] = p[2 * k];
-                else if (nStride >= 0)
+                else if (N == 1 && nStride >= 0)
                     for (int k = 0; k < n; ++k)
-                        for (int c = 0; c < N; ++c)
-                            d[k * N + c] = p[static_cast<std::ptrdiff_t>(k) * nStride + c];
+                        d[k] = p[static_cast<std::ptrdiff_t>(k) * nStride];
                 else
                     for (int k = 0; k < n; ++k)
-                        for (int c = 0; c < N; ++c)
-                            d[k * N + c] = r0[anX[k] + c];
+                        d[k] = r0[anX[k]];
                 continue;
             }
             if (r0 != prRow0)
             {
                 if (r0 == prRow1)
                 {
-                    for (int c = 0; c < N; ++c)
-                    {
-                        std::memcpy(afA[c], afC[c], sizeof(float) * static_cast<size_t>(n));
-                        std::memcpy(afB[c], afD[c], sizeof(float) * static_cast<size_t>(n));
-                    }
+                    std::memcpy(afA, afC, sizeof(float) * static_cast<size_t>(n));
+                    std::memcpy(afB, afD, sizeof(float) * static_cast<size_t>(n));
                 }
                 else
-                    for (int c = 0; c < N; ++c)
-                        gatherPairs(r0 + c, anX, nStepX, n, aushPairs, afA[c], afB[c]);
+                    gatherPairs(r0, anX, nStepX, n, aushPairs, afA, afB);
                 prRow0 = r0;
                 prRow1 = nullptr;
             }
             if (r1 != prRow1)
             {
-                for (int c = 0; c < N; ++c)
-                    gatherPairs(r1 + c, anX, nStepX, n, aushPairs, afC[c], afD[c]);
+                gatherPairs(r1, anX, nStepX, n, aushPairs, afC, afD);
                 prRow1 = r1;
             }
-            for (int c = 0; c < N; ++c)
+            for (int k = 0; k < n; ++k)
             {
-                const float* a = afA[c];
-                const float* b = afB[c];
-                const float* cc = afC[c];
-                const float* dd = afD[c];
-                if (N == 1)
-                    for (int k = 0; k < n; ++k)
-                    {
-                        const float v = afGx[k] * fGy * a[k] + afFx[k] * fGy * b[k] + afGx[k] * fFy * cc[k] +
-                                        afFx[k] * fFy * dd[k];
-                        d[k] = static_cast<unsigned char>(static_cast<int>(v));
-                    }
-                else
-                {
-                    unsigned char auchV[BLOCK];
-                    for (int k = 0; k < n; ++k)
-                    {
-                        const float v = afGx[k] * fGy * a[k] + afFx[k] * fGy * b[k] + afGx[k] * fFy * cc[k] +
-                                        afFx[k] * fFy * dd[k];
-                        auchV[k] = static_cast<unsigned char>(static_cast<int>(v));
-                    }
-                    for (int k = 0; k < n; ++k)
-                        d[k * N + c] = auchV[k];
-                }
+                const float v =
+                    afGx[k] * fGy * afA[k] + afFx[k] * fGy * afB[k] + afGx[k] * fFy * afC[k] + afFx[k] * fFy * afD[k];
+                d[k] = static_cast<unsigned char>(static_cast<int>(v));
             }
         }
     }
