@@ -218,17 +218,11 @@ void DIBOperator::transform(unsigned char* puchDst, const unsigned char* puchSrc
     if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nWidth < 1 || nHeight < 1)
         return;
     double q[9];
-    if (!geometry::inverseOf(pfMatrix, q))
-        return;
-    if (bUseGpu)
-    {
-        float afQ[9];
-        geometry::toFloats(q, afQ);
-        CUDA_transformDIB(puchDst, puchSrc, nWidth, nHeight, afQ);
-        return;
-    }
-    geometry::warpRect(dibView(puchDst, nWidth, nHeight), dibView(puchSrc, nWidth, nHeight), q, 0, nWidth - 1, 0,
-                       nHeight - 1);
+    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            CUDA_transformDIB(puchDst, puchSrc, nWidth, nHeight, afQ);
+        }))
+        geometry::warpRect(dibView(puchDst, nWidth, nHeight), dibView(puchSrc, nWidth, nHeight), q, 0, nWidth - 1, 0,
+                           nHeight - 1);
 }
 
 void DIBOperator::transform(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
@@ -238,19 +232,14 @@ void DIBOperator::transform(unsigned char* puchDst, int nDstWidth, int nDstHeigh
         nSrcWidth < 1 || nSrcHeight < 1)
         return;
     double q[9];
-    if (!geometry::inverseOf(pfMatrix, q))
-        return;
-    if (bUseGpu)
-    {
-        const geometry::TileMap tiles = geometry::buildTileMap(q, nDstWidth, nDstHeight, nSrcWidth, nSrcHeight);
-        float afQ[9];
-        geometry::toFloats(q, afQ);
-        CUDA_transformDIB(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
-                          tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
-        return;
-    }
-    geometry::warpRect(dibView(puchDst, nDstWidth, nDstHeight), dibView(puchSrc, nSrcWidth, nSrcHeight), q, 0,
-                       nDstWidth - 1, 0, nDstHeight - 1);
+    // The block map is for the GPU twin only; the processor warps the whole destination.
+    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            const geometry::TileMap tiles = geometry::buildTileMap(q, nDstWidth, nDstHeight, nSrcWidth, nSrcHeight);
+            CUDA_transformDIB(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
+                              tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
+        }))
+        geometry::warpRect(dibView(puchDst, nDstWidth, nDstHeight), dibView(puchSrc, nSrcWidth, nSrcHeight), q, 0,
+                           nDstWidth - 1, 0, nDstHeight - 1);
 }
 
 // ---------------------------------------------------------------- quadrilateral warp
@@ -263,14 +252,9 @@ void DIBOperator::correct(const unsigned char* puchSrc, unsigned char* puchDst, 
         return;
     if (bUseGpu)
     {
-        std::vector<float> afSrc(8 * static_cast<size_t>(nCount));
-        std::vector<float> afDst(8 * static_cast<size_t>(nCount));
-        for (int k = 0; k < nCount; ++k)
-        {
-            std::memcpy(&afSrc[8 * static_cast<size_t>(k)], &pSrcQuads[k].x0, 8 * sizeof(float));
-            std::memcpy(&afDst[8 * static_cast<size_t>(k)], &pDstQuads[k].x0, 8 * sizeof(float));
-        }
-        CUDA_correctDIB(puchSrc, puchDst, nWidth, nHeight, afSrc.data(), afDst.data(), nCount);
+        geometry::quadsToTwin(pSrcQuads, pDstQuads, nCount, [&](float* pfSrc, float* pfDst) {
+            CUDA_correctDIB(puchSrc, puchDst, nWidth, nHeight, pfSrc, pfDst, nCount);
+        });
         return;
     }
     const geometry::ConstView src = dibView(puchSrc, nWidth, nHeight);

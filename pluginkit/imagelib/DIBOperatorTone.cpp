@@ -268,6 +268,29 @@ bool planesIntoWork(unsigned char* puchWork, int nType, const unsigned char* puc
     }
     return formPlanes(nType, dibView(puchDIB, w, h), puchWork, puchWork + n, puchWork + 2 * n);
 }
+
+// The three planes of ChannelMultiply and ChannelMaxMin in the work buffer;
+// false when there is nothing to combine.
+struct Planes
+{
+    const unsigned char* p1 = nullptr;
+    const unsigned char* p2 = nullptr;
+    const unsigned char* p3 = nullptr;
+    size_t n = 0;
+};
+
+bool combinablePlanes(unsigned char* puchWork, int nType, const unsigned char* puchDIB, const unsigned char* puchDst,
+                      int w, int h, bool bUseGpu, Planes& planes)
+{
+    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || w < 1 || h < 1 ||
+        !planesIntoWork(puchWork, nType, puchDIB, w, h, bUseGpu))
+        return false;
+    planes.n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    planes.p1 = puchWork;
+    planes.p2 = puchWork + planes.n;
+    planes.p3 = puchWork + 2 * planes.n;
+    return true;
+}
 } // namespace
 
 void DIBOperator::RGB2OtherColorSpace(int nType, const unsigned char* puchDIB, unsigned char* puchPlane1,
@@ -287,14 +310,11 @@ void DIBOperator::RGB2OtherColorSpace(int nType, const unsigned char* puchDIB, u
 void DIBOperator::ChannelMultiply(unsigned char* puchWork, int nType, const unsigned char* puchDIB,
                                   unsigned char* puchDst, int nWidth, int nHeight, bool bUseGpu)
 {
-    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || nWidth < 1 || nHeight < 1)
+    Planes pl;
+    if (!combinablePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, pl))
         return;
-    if (!planesIntoWork(puchWork, nType, puchDIB, nWidth, nHeight, bUseGpu))
-        return;
-    const size_t n = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    const unsigned char* p1 = puchWork;
-    const unsigned char* p2 = puchWork + n;
-    const unsigned char* p3 = puchWork + 2 * n;
+    const unsigned char *p1 = pl.p1, *p2 = pl.p2, *p3 = pl.p3;
+    const size_t n = pl.n;
     for (size_t i = 0; i < n; ++i)
     {
         const float v = static_cast<float>(p1[i]) / 255.0f * (static_cast<float>(p2[i]) / 255.0f) *
@@ -306,14 +326,11 @@ void DIBOperator::ChannelMultiply(unsigned char* puchWork, int nType, const unsi
 void DIBOperator::ChannelMaxMin(unsigned char* puchWork, bool bMax, int nType, const unsigned char* puchDIB,
                                 unsigned char* puchDst, int nWidth, int nHeight, bool bUseGpu)
 {
-    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || nWidth < 1 || nHeight < 1)
+    Planes pl;
+    if (!combinablePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, pl))
         return;
-    if (!planesIntoWork(puchWork, nType, puchDIB, nWidth, nHeight, bUseGpu))
-        return;
-    const size_t n = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    const unsigned char* p1 = puchWork;
-    const unsigned char* p2 = puchWork + n;
-    const unsigned char* p3 = puchWork + 2 * n;
+    const unsigned char *p1 = pl.p1, *p2 = pl.p2, *p3 = pl.p3;
+    const size_t n = pl.n;
     if (bMax)
         for (size_t i = 0; i < n; ++i)
             puchDst[i] = std::max(std::max(p1[i], p2[i]), p3[i]);

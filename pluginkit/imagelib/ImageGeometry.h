@@ -236,6 +236,23 @@ inline void toFloats(const double q[9], float afQ[9])
         afQ[i] = static_cast<float>(q[i]);
 }
 
+// The first steps of every projective warp: the inverse of the matrix into q,
+// and with the GPU flag the hand-over of its 9 floats to twin(afQ). True when
+// the processor is to warp; false when the matrix cannot be inverted (the
+// destination stays as it was) or the twin took the work.
+template <typename TwinFn>
+bool warpOnProcessor(const float* pfMatrix, bool bUseGpu, double q[9], TwinFn twin)
+{
+    if (!inverseOf(pfMatrix, q))
+        return false;
+    if (!bUseGpu)
+        return true;
+    float afQ[9];
+    toFloats(q, afQ);
+    twin(afQ);
+    return false;
+}
+
 // Source position of destination pixel (x, y) under the inverse q; false when
 // the denominator is too small.
 inline bool mapBack(const double q[9], int x, int y, float& sx, float& sy)
@@ -300,6 +317,19 @@ struct QuadRule
 
 // Quadrilateral-to-quadrilateral warp of n pairs (8 floats each: p0..p3),
 // each destination pixel written once; sample(px, py, sp) writes one pixel.
+// Hands n pairs of quadrilaterals (structs of 8 floats) to a GPU twin as two
+// arrays of 8 n floats: twin(srcFloats, dstFloats).
+template <typename Quad, typename TwinFn>
+void quadsToTwin(const Quad* pSrc, const Quad* pDst, int nCount, TwinFn twin)
+{
+    static_assert(sizeof(Quad) == 8 * sizeof(float), "8 floats a quadrilateral");
+    std::vector<float> afSrc(8 * static_cast<size_t>(nCount));
+    std::vector<float> afDst(8 * static_cast<size_t>(nCount));
+    std::memcpy(afSrc.data(), pSrc, afSrc.size() * sizeof(float));
+    std::memcpy(afDst.data(), pDst, afDst.size() * sizeof(float));
+    twin(afSrc.data(), afDst.data());
+}
+
 inline float lengthOf(Pt a, Pt b)
 {
     const float dx = b.x - a.x;

@@ -210,17 +210,11 @@ void ToneTools::transform(unsigned char* puchDst, const unsigned char* puchSrc, 
     if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nWidth < 1 || nHeight < 1)
         return;
     double q[9];
-    if (!geometry::inverseOf(pfMatrix, q))
-        return;
-    if (bUseGpu)
-    {
-        float afQ[9];
-        geometry::toFloats(q, afQ);
-        CUDA_transformGray8(puchDst, puchSrc, nWidth, nHeight, afQ);
-        return;
-    }
-    geometry::warpRect(GrayView(puchDst, nWidth, nHeight), ConstGrayView(puchSrc, nWidth, nHeight), q, 0, nWidth - 1, 0,
-             nHeight - 1);
+    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            CUDA_transformGray8(puchDst, puchSrc, nWidth, nHeight, afQ);
+        }))
+        geometry::warpRect(GrayView(puchDst, nWidth, nHeight), ConstGrayView(puchSrc, nWidth, nHeight), q, 0,
+                           nWidth - 1, 0, nHeight - 1);
 }
 
 void ToneTools::transform(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
@@ -230,19 +224,18 @@ void ToneTools::transform(unsigned char* puchDst, int nDstWidth, int nDstHeight,
         nSrcWidth < 1 || nSrcHeight < 1)
         return;
     double q[9];
-    if (!geometry::inverseOf(pfMatrix, q))
-        return;
-    const ConstGrayView src(puchSrc, nSrcWidth, nSrcHeight);
-    const GrayView dst(puchDst, nDstWidth, nDstHeight);
-    const geometry::TileMap tiles = geometry::buildTileMap(q, nDstWidth, nDstHeight, nSrcWidth, nSrcHeight);
-    if (bUseGpu)
-    {
-        float afQ[9];
-        geometry::toFloats(q, afQ);
+    geometry::TileMap tiles;
+    const bool bProcessor = geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+        tiles = geometry::buildTileMap(q, nDstWidth, nDstHeight, nSrcWidth, nSrcHeight);
         CUDA_transformGray8(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
                             tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
+    });
+    if (!bProcessor)
         return;
-    }
+    // The processor warps only the blocks the map marks.
+    tiles = geometry::buildTileMap(q, nDstWidth, nDstHeight, nSrcWidth, nSrcHeight);
+    const ConstGrayView src(puchSrc, nSrcWidth, nSrcHeight);
+    const GrayView dst(puchDst, nDstWidth, nDstHeight);
     using geometry::kTile;
     for (int ty = 0; ty < tiles.nTilesY; ++ty)
         for (int tx = 0; tx < tiles.nTilesX; ++tx)
@@ -261,14 +254,9 @@ void ToneTools::correct(const unsigned char* puchSrc, unsigned char* puchDst, in
         return;
     if (bUseGpu)
     {
-        std::vector<float> afSrc(8 * static_cast<size_t>(nCount));
-        std::vector<float> afDst(8 * static_cast<size_t>(nCount));
-        for (int k = 0; k < nCount; ++k)
-        {
-            std::memcpy(&afSrc[8 * static_cast<size_t>(k)], &pSrcQuads[k].x0, 8 * sizeof(float));
-            std::memcpy(&afDst[8 * static_cast<size_t>(k)], &pDstQuads[k].x0, 8 * sizeof(float));
-        }
-        CUDA_correctGray8(puchSrc, puchDst, nWidth, nHeight, afSrc.data(), afDst.data(), nCount);
+        geometry::quadsToTwin(pSrcQuads, pDstQuads, nCount, [&](float* pfSrc, float* pfDst) {
+            CUDA_correctGray8(puchSrc, puchDst, nWidth, nHeight, pfSrc, pfDst, nCount);
+        });
         return;
     }
     const ConstGrayView src(puchSrc, nWidth, nHeight);
