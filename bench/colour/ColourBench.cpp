@@ -67,6 +67,42 @@ double perScene(double dSeconds, double dPixels)
 {
     return dSeconds * (static_cast<double>(WIDTH) * HEIGHT) / dPixels;
 }
+// scaleTwoLinear by nNum / nDen. It samples (x / dw x sw); OpenCV's resize
+// samples pixel centres (and takes a whole halving as an area reduction), so
+// the agreement, and a second OpenCV time, are taken with warpAffine on the
+// library's grid.
+void runScaleRow(const Bytes& src, int nNum, int nDen, const char* pszName)
+{
+    const int anSrc[2] = {WIDTH, HEIGHT};
+    const int anDst[2] = {WIDTH * nNum / nDen, HEIGHT * nNum / nDen};
+    Bytes dst(static_cast<size_t>(dibStride(anDst[0])) * anDst[1], 0);
+    const double dOurs = timeIt([&] { DIBOperator::scaleTwoLinear(dst.data(), src.data(), anDst, anSrc, false); });
+    double dTheirs = 0;
+    std::string strAgreement;
+#ifdef LUMO_BENCH_OPENCV
+    cv::Mat out;
+    dTheirs = timeIt([&] {
+        cv::resize(dibMat(src, WIDTH, HEIGHT), out, cv::Size(anDst[0], anDst[1]), 0, 0, cv::INTER_LINEAR);
+    });
+    cv::Mat same;
+    const double dStep = static_cast<double>(nDen) / nNum;
+    const cv::Mat m = (cv::Mat_<double>(2, 3) << dStep, 0, 0, 0, dStep, 0);
+    const double dSameGrid = timeIt([&] {
+        cv::warpAffine(dibMat(src, WIDTH, HEIGHT), same, m, out.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_REPLICATE);
+    });
+    strAgreement = describe(compare(dst.data(), dibStride(anDst[0]), same.data, static_cast<int>(same.step), anDst[0],
+                                    anDst[1], 3, 2, 1),
+                            1, "against warpAffine on the same grid");
+#endif
+    printRow(pszName, dOurs, dTheirs, strAgreement);
+#ifdef LUMO_BENCH_OPENCV
+    char szNote[96];
+    std::snprintf(szNote, sizeof(szNote), "OpenCV warpAffine on the library's grid: %.0f MP/s (ratio %.2f)",
+                  megapixelsPerSecond(dSameGrid), dSameGrid / dOurs);
+    printNote(szNote);
+#endif
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,29 +118,8 @@ int main(int argc, char** argv)
     const float fCx = WIDTH / 2.0f, fCy = HEIGHT / 2.0f;
 
     // ---------------------------------------------------------------- resize
-    {
-        const int anDst[2] = {WIDTH / 2, HEIGHT / 2};
-        const int anSrc[2] = {WIDTH, HEIGHT};
-        Bytes half(static_cast<size_t>(dibStride(anDst[0])) * anDst[1], 0);
-        const double dOurs =
-            timeIt([&] { DIBOperator::scaleTwoLinear(half.data(), src.data(), anDst, anSrc, false); });
-        double dTheirs = 0;
-        std::string strAgreement;
-#ifdef LUMO_BENCH_OPENCV
-        cv::Mat out;
-        dTheirs = timeIt([&] { cv::resize(dibMat(src, WIDTH, HEIGHT), out, cv::Size(anDst[0], anDst[1]), 0, 0, cv::INTER_LINEAR); });
-        strAgreement = "OpenCV samples pixel centres, the library pixel corners";
-#endif
-        printRow("scaleTwoLinear 1/2", dOurs, dTheirs, strAgreement);
-        const int anUp[2] = {WIDTH * 3 / 2, HEIGHT * 3 / 2};
-        Bytes big(static_cast<size_t>(dibStride(anUp[0])) * anUp[1], 0);
-        const double dOursUp = timeIt([&] { DIBOperator::scaleTwoLinear(big.data(), src.data(), anUp, anSrc, false); });
-        dTheirs = 0;
-#ifdef LUMO_BENCH_OPENCV
-        dTheirs = timeIt([&] { cv::resize(dibMat(src, WIDTH, HEIGHT), out, cv::Size(anUp[0], anUp[1]), 0, 0, cv::INTER_LINEAR); });
-#endif
-        printRow("scaleTwoLinear 3/2", dOursUp, dTheirs, "");
-    }
+    runScaleRow(src, 1, 2, "scaleTwoLinear 1/2");
+    runScaleRow(src, 3, 2, "scaleTwoLinear 3/2");
 
     // ---------------------------------------------------------------- warps
     {
