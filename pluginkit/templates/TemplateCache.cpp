@@ -1,9 +1,11 @@
 #include "TemplateCache.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMutexLocker>
 
 #include <climits>
+
+#include <sys/stat.h>
 
 #include "FormatTransform.h"
 #include "globalfunction.h"
@@ -31,12 +33,28 @@ int PicInfo::stride() const
 
 // ------------------------------------------------------------------ the core
 
+namespace
+{
+
+// The modification time of a regular file in nanoseconds since the epoch;
+// false for anything else. A file status alone: QFileInfo's times go through
+// the local time zone, whose lock every thread of the process shares.
+bool fileTime(const QString& strPath, qint64& nTime)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(strPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    nTime = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
 void TemplateFileCache::ensureLatest(const QString& strPath)
 {
-    const QFileInfo cInfo(strPath);
-    if (!cInfo.isFile())
+    qint64 t = 0;
+    if (!fileTime(strPath, t))
         return;
-    const QDateTime t = cInfo.lastModified();
     QMutexLocker cTimeLock(&m_cMutexTime);
     auto it = m_mapTemplateTime.find(strPath);
     if (it == m_mapTemplateTime.end())

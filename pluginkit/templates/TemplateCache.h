@@ -22,7 +22,6 @@
 // so every plug-in has its own cache. A plug-in binds them as its
 // requestTemplate, ensureLatest and clearTemplate.
 
-#include <QDateTime>
 #include <QImage>
 #include <QMutex>
 #include <QString>
@@ -113,7 +112,7 @@ private:
     void dropPathLocked(const QString& strPath);
 
     mutable QMutex m_cMutexTime;
-    std::map<QString, QDateTime> m_mapTemplateTime;
+    std::map<QString, qint64> m_mapTemplateTime; // nanoseconds since the epoch
     mutable QMutex m_cMutex;
     std::map<Key, PicInfoPtr> m_mapTemplate;
 };
