@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -334,4 +336,42 @@ TEST_F(TmplEditorTest, MaskEditorTakesAGrayPictureAndOutlinesInRed)
     press("btnOK");
     ASSERT_EQ(m_vAsked.size(), 1u);
     EXPECT_EQ(m_vAsked[0].strText, "尚未保存成遮罩文件，是否确定退出?");
+}
+
+// Without a handler the seam shows Qt's own boxes and file dialog; here they
+// are answered from a timer through the active modal widget.
+TEST_F(TmplEditorTest, QtBoxesAndFileDialogByDefault)
+{
+    DlgPrompt::setHandler(nullptr);
+    open(20, 20);
+    const QString strPath = m_cDir.filePath("real.bmp");
+    QStringList vSeen;
+    QTimer cTimer;
+    cTimer.setInterval(20);
+    QObject::connect(&cTimer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pFile = qobject_cast<QFileDialog*>(pModal))
+        {
+            vSeen << pFile->windowTitle();
+            pFile->selectFile(strPath);
+            QMetaObject::invokeMethod(pFile, "accept");
+        }
+        else if (auto* pBox = qobject_cast<QMessageBox*>(pModal))
+        {
+            vSeen << pBox->text();
+            QAbstractButton* pYes = pBox->button(QMessageBox::Yes);
+            if (pYes != nullptr)
+                pYes->click();
+            else
+                pBox->accept();
+        }
+    });
+    cTimer.start();
+    press("btnSaveTmpl");
+    EXPECT_EQ(m_pDlg->getTemplatePath(), strPath);
+    EXPECT_TRUE(QImage(strPath).format() == QImage::Format_Indexed8);
+    press("btnCancel");
+    cTimer.stop();
+    EXPECT_EQ(vSeen, QStringList({"保存模板文件", "保存成功.", "是否确定退出?"}));
+    EXPECT_EQ(m_pDlg->result(), QDialog::Rejected);
 }
