@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QTimer>
 #include <QLineEdit>
@@ -352,8 +353,15 @@ TEST_F(TmplEditorTest, QtBoxesAndFileDialogByDefault)
         QWidget* pModal = QApplication::activeModalWidget();
         if (auto* pFile = qobject_cast<QFileDialog*>(pModal))
         {
+            // The name typed as a user would; accepted once the dialog has
+            // taken it (its folder loads in the background: else a later tick).
+            if (pFile->directory() != QDir(m_cDir.path()))
+                pFile->setDirectory(m_cDir.path());
+            if (auto* pEdit = pFile->findChild<QLineEdit*>("fileNameEdit"))
+                pEdit->setText("real.bmp");
+            if (pFile->selectedFiles().value(0) != strPath)
+                return;
             vSeen << pFile->windowTitle();
-            pFile->selectFile(strPath);
             QMetaObject::invokeMethod(pFile, "accept");
         }
         else if (auto* pBox = qobject_cast<QMessageBox*>(pModal))

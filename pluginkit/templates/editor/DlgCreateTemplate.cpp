@@ -6,25 +6,31 @@
 #include "DlgPrompt.h"
 #include "ui_DlgCreateTemplate.h"
 
-TmplEditorOptions TmplEditorOptions::binaryTemplate()
+namespace
+{
+
+// The two builds' captions differ only in what they make: 模板 or 遮罩.
+TmplEditorOptions captionsFor(const QString& strWhat)
 {
     TmplEditorOptions st;
-    st.strWindowTitle = "模板制作";
-    st.strSaveButton = "保存模板";
-    st.strCreateButton = "生成模板";
-    st.strSaveCaption = "保存模板文件";
-    st.strUnsavedQuestion = "尚未保存成模板文件，是否确定退出?";
+    st.strWindowTitle = strWhat + "制作";
+    st.strSaveButton = "保存" + strWhat;
+    st.strCreateButton = "生成" + strWhat;
+    st.strSaveCaption = "保存" + strWhat + "文件";
+    st.strUnsavedQuestion = "尚未保存成" + strWhat + "文件，是否确定退出?";
     return st;
+}
+
+} // namespace
+
+TmplEditorOptions TmplEditorOptions::binaryTemplate()
+{
+    return captionsFor("模板");
 }
 
 TmplEditorOptions TmplEditorOptions::mask()
 {
-    TmplEditorOptions st;
-    st.strWindowTitle = "遮罩制作";
-    st.strSaveButton = "保存遮罩";
-    st.strCreateButton = "生成遮罩";
-    st.strSaveCaption = "保存遮罩文件";
-    st.strUnsavedQuestion = "尚未保存成遮罩文件，是否确定退出?";
+    TmplEditorOptions st = captionsFor("遮罩");
     st.bGrayPicture = true;
     st.cOutline = Qt::red;
     return st;
