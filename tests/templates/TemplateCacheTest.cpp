@@ -271,3 +271,45 @@ TEST_F(TemplateCacheTest, ReadersKeepReadingWhileTheFileIsReplaced)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->m_puchData[0], 40);
 }
+
+// A loader of its own (a picture and its mask, no time test) on the core, as
+// the contour and precise locating steps load theirs; clear() empties the
+// cache while records handed out stay readable.
+TEST_F(TemplateCacheTest, CoreServesOtherLoaders)
+{
+    const QString strPath = saveIndexed("m.bmp", indexedImage(4, 2, [](int x, int) { return x; }));
+    TemplateFileCache cCache;
+    std::atomic<int> nCalls(0);
+    auto fnLoad = [&](const QString& strFile) -> PicInfoPtr {
+        ++nCalls;
+        const PicInfoPtr pPicture = Templates::decodeIndexed8(strFile);
+        if (!pPicture)
+            return pPicture;
+        auto pRecord = std::make_shared<PicInfo>(pPicture->m_nWidth, pPicture->m_nHeight, 8);
+        std::copy(pPicture->m_vData.begin(), pPicture->m_vData.end(), pRecord->m_vData.begin());
+        unsigned char* pMask = pRecord->addMask();
+        for (size_t i = 0; i < pRecord->m_vMask.size(); ++i)
+            pMask[i] = pRecord->m_puchData[i] != 0 ? 1 : 0;
+        return pRecord;
+    };
+    const PicInfoPtr p = cCache.request(strPath, fnLoad);
+    ASSERT_TRUE(p);
+    ASSERT_NE(p->m_puchMask, nullptr);
+    EXPECT_EQ(p->m_puchMask[0], 0);
+    EXPECT_EQ(p->m_puchMask[3], 1);
+    EXPECT_EQ(cCache.request(strPath, fnLoad), p);
+    EXPECT_FALSE(cCache.hasTime(strPath));
+
+    cCache.clear();
+    EXPECT_EQ(cCache.recordCount(), 0);
+    EXPECT_EQ(p->m_puchData[3], 3);
+    EXPECT_NE(cCache.request(strPath, fnLoad), p);
+    EXPECT_EQ(nCalls.load(), 2);
+
+    // A conversion made from a record that was dropped meanwhile is not stored.
+    const PicInfoPtr pBase = cCache.find(strPath);
+    const PicInfoPtr pDerived = Templates::convertDepth(pBase, 24);
+    cCache.clear();
+    EXPECT_EQ(cCache.storeDerived(strPath, TemplateFileCache::DECODED, pBase, 24, pDerived), pDerived);
+    EXPECT_FALSE(cCache.find(strPath, 24));
+}

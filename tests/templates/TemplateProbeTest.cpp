@@ -2,6 +2,8 @@
 // entry points, and its cache works behind them.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QLibrary>
 #include <QProcess>
@@ -34,24 +36,55 @@ TEST(TemplateProbe, ExportsOnlyTheFiveEntryPoints)
                                                "showConfigWindow"}));
 }
 
-TEST(TemplateProbe, RunReadsTheTemplateThroughItsCache)
+namespace
 {
-    QTemporaryDir cDir;
-    const QString strPath = cDir.filePath("t.bmp");
-    QImage img(9, 4, QImage::Format_Indexed8);
+
+typedef const char* (*ExecFn)(char*, StepDataHub*);
+
+ExecFn loadExecute(QLibrary& cLib)
+{
+    EXPECT_TRUE(cLib.load()) << cLib.errorString().toStdString();
+    return reinterpret_cast<ExecFn>(cLib.resolve("execute"));
+}
+
+std::string run(ExecFn pfnExecute, StepDataHub* pcHub, const QString& strPath)
+{
+    QByteArray baConfig = ("<TmplFile>" + strPath + "</TmplFile>").toUtf8();
+    return pfnExecute(baConfig.data(), pcHub);
+}
+
+void writeTemplate(const QString& strPath, int w, int h)
+{
+    QImage img(w, h, QImage::Format_Indexed8);
     img.setColorTable({0xff000000u, 0xffffffffu});
     img.fill(1);
     ASSERT_TRUE(img.save(strPath, "BMP"));
+    QFile f(strPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+// Each plug-in has a cache of its own: a file rewritten under the same time
+// still gives the first plug-in its cached record, and a second plug-in the
+// new picture.
+TEST(TemplateProbe, EachPlugInHasItsOwnCache)
+{
+    QTemporaryDir cDir;
+    const QString strPath = cDir.filePath("t.bmp");
+    writeTemplate(strPath, 9, 4);
 
     QLibrary cLib(QStringLiteral(TEMPLATEPROBE_PATH));
-    ASSERT_TRUE(cLib.load()) << cLib.errorString().toStdString();
-    typedef const char* (*ExecFn)(char*, StepDataHub*);
-    const auto pfnExecute = reinterpret_cast<ExecFn>(cLib.resolve("execute"));
-    ASSERT_NE(pfnExecute, nullptr);
+    QLibrary cCopy(QStringLiteral(TEMPLATEPROBE_COPY_PATH));
+    const ExecFn pfnExecute = loadExecute(cLib);
+    const ExecFn pfnCopy = loadExecute(cCopy);
+    ASSERT_TRUE(pfnExecute && pfnCopy);
     StepDataHub* pcHub = StepDataHub::newInstance();
-    QByteArray baConfig = ("<TmplFile>" + strPath + "</TmplFile>").toUtf8();
-    EXPECT_STREQ(pfnExecute(baConfig.data(), pcHub), "9x4");
-    QByteArray baMissing = ("<TmplFile>" + cDir.filePath("none.bmp") + "</TmplFile>").toUtf8();
-    EXPECT_STREQ(pfnExecute(baMissing.data(), pcHub), "no template");
+    EXPECT_EQ(run(pfnExecute, pcHub, strPath), "9x4");
+    writeTemplate(strPath, 5, 6);
+    EXPECT_EQ(run(pfnExecute, pcHub, strPath), "9x4");
+    EXPECT_EQ(run(pfnCopy, pcHub, strPath), "5x6");
+    EXPECT_EQ(run(pfnExecute, pcHub, cDir.filePath("none.bmp")), "no template");
     StepDataHub::deleteInstance(pcHub);
 }
