@@ -12,6 +12,8 @@
 
 namespace Nivo
 {
+namespace Templates
+{
 
 PicInfo::PicInfo(int nWidth, int nHeight, int nBits) : m_nWidth(nWidth), m_nHeight(nHeight), m_nBits(nBits)
 {
@@ -127,9 +129,6 @@ int TemplateFileCache::recordCount() const
 }
 
 // ------------------------------------------------------------------ records
-
-namespace Templates
-{
 
 PicInfoPtr recordFromIndexed8(const QImage& image)
 {

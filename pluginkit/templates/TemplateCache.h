@@ -17,7 +17,7 @@
 // pixels) handed out stays readable while its holder keeps it, also when a
 // file change or clear() drops it from the cache.
 //
-// The front-ends in Nivo::Templates work on the cache of the library that
+// The front-ends (requestPicInfo...) work on the cache of the library that
 // carries this code: PluginKit is linked into each plug-in as a private copy,
 // so every plug-in has its own cache. A plug-in binds them as its
 // requestTemplate, ensureLatest and clearTemplate.
@@ -33,6 +33,8 @@
 #include <vector>
 
 namespace Nivo
+{
+namespace Templates
 {
 
 // A decoded template: Gray8 rows packed (m_nBits 8) or a DIB (m_nBits 24:
@@ -116,9 +118,6 @@ private:
     mutable QMutex m_cMutex;
     std::map<Key, PicInfoPtr> m_mapTemplate;
 };
-
-namespace Templates
-{
 
 // Records from pictures and files.
 // An 8-bit indexed picture of at least 1 x 1 pixels: its index bytes, rows

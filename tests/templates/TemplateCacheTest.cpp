@@ -14,6 +14,7 @@
 #include "TemplateCache.h"
 
 using namespace Nivo;
+using namespace Nivo::Templates;
 
 namespace
 {

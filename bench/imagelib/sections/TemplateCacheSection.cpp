@@ -71,7 +71,7 @@ void runTemplateCacheSection()
     }
     report("requestPicInfo (time test + hit)", [&] { (void)Nivo::Templates::requestPicInfo(strPath); });
     report("requestTemplateInfo(path, 24)", [&] { (void)Nivo::Templates::requestTemplateInfo(strPath, 24); });
-    Nivo::TemplateFileCache& cCache = Nivo::Templates::pluginCache();
+    Nivo::Templates::TemplateFileCache& cCache = Nivo::Templates::pluginCache();
     report("core look-up alone", [&] { (void)cCache.find(strPath); });
 }
 

@@ -31,7 +31,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcDataHub)
     if (pcDataHub == nullptr)
         return gszErrArithmDataHubMsg;
     const QString strPath = GlobalFunction::getBody(QString::fromUtf8(szConfigString), "<TmplFile>", "</TmplFile>");
-    const Nivo::TemplateInfo st = Nivo::Templates::requestTemplateInfo(strPath);
+    const Nivo::Templates::TemplateInfo st = Nivo::Templates::requestTemplateInfo(strPath);
     if (!st.m_bValid)
         return transResultStr("no template");
     return transResultStr(QString("%1x%2").arg(st.m_nWidth).arg(st.m_nHeight));
