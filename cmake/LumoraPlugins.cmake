@@ -21,7 +21,12 @@ function(_lumora_plugin name default_dir)
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     INSTALL_RPATH "$ORIGIN/..;$ORIGIN")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Symbols from PluginKit and the template editor stay local: their
+  # standard-library template instances would otherwise be exported with
+  # default visibility whatever the preset says. (Not every static library:
+  # CameraCore exports its driver count on purpose.)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined
+    -Wl,--exclude-libs,libPluginKit.a:libBinaryTmplEditor.a)
   target_link_libraries(${name} PRIVATE StepDataHub ${P_LIBS})
   if(TARGET PluginKit)
     target_link_libraries(${name} PRIVATE PluginKit)
