@@ -43,6 +43,31 @@ bool indexFits(int nWidth, int nHeight)
 // ===========================================================================
 // Correlation coefficient
 
+// Scratch of n elements on the stack up to N, on the heap beyond.
+template <typename T, size_t N>
+class SmallBuffer
+{
+public:
+    explicit SmallBuffer(size_t n)
+    {
+        if (n > N)
+        {
+            m_v.resize(n);
+            m_p = m_v.data();
+        }
+    }
+    SmallBuffer(const SmallBuffer&) = delete;
+    SmallBuffer& operator=(const SmallBuffer&) = delete;
+    T* data() { return m_p; }
+    T& operator[](size_t i) { return m_p[i]; }
+    const T& operator[](size_t i) const { return m_p[i]; }
+
+private:
+    T m_a[N];
+    std::vector<T> m_v;
+    T* m_p = m_a;
+};
+
 // The template pixels on every step-th row and column, row by row: template
 // values and take-part flags (non-zero: the pixel takes part; the mask bytes
 // themselves, or 1 without a mask) of one sampled row, compacted when the
@@ -52,12 +77,11 @@ class SampledTemplate
 public:
     SampledTemplate(const unsigned char* puchTmpl, const unsigned char* puchMask, int nTw, int nTh, int nStep)
         : m_puchTmpl(puchTmpl), m_puchMask(puchMask), m_nTw(nTw), m_nStep(nStep),
-          m_nCols((nTw + nStep - 1) / nStep), m_nRows((nTh + nStep - 1) / nStep)
+          m_nCols((nTw + nStep - 1) / nStep), m_nRows((nTh + nStep - 1) / nStep), m_vValues(static_cast<size_t>(m_nCols)),
+          m_vFlags(static_cast<size_t>(m_nCols))
     {
-        if (nStep > 1)
-            m_vValues.resize(static_cast<size_t>(m_nCols));
         if (nStep > 1 || puchMask == nullptr)
-            m_vFlags.assign(static_cast<size_t>(m_nCols), 1);
+            std::fill(m_vFlags.data(), m_vFlags.data() + m_nCols, static_cast<unsigned char>(1));
     }
 
     int cols() const { return m_nCols; }
@@ -91,8 +115,8 @@ private:
     int m_nStep;
     int m_nCols;
     int m_nRows;
-    std::vector<unsigned char> m_vValues;
-    std::vector<unsigned char> m_vFlags;
+    SmallBuffer<unsigned char, 512> m_vValues;
+    SmallBuffer<unsigned char, 512> m_vFlags;
 };
 
 // The image values under the sampled template pixels of a placement (template
@@ -105,13 +129,11 @@ public:
     Placement(const unsigned char* puchImg, int nWidth, int nHeight, int nTw, int nTh, int nCx, int nCy, int nStep,
               float fAngle)
         : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_nTh(nTh), m_nCy(nCy), m_nStep(nStep),
-          m_cTurn(turnOf(fAngle))
+          m_nCols((nTw + nStep - 1) / nStep), m_cTurn(turnOf(fAngle)), m_vColC(static_cast<size_t>(m_nCols)),
+          m_vColS(static_cast<size_t>(m_nCols)), m_vColIdx(static_cast<size_t>(m_nCols))
     {
-        const int nCols = (nTw + nStep - 1) / nStep;
-        m_vColC.resize(static_cast<size_t>(nCols));
-        m_vColS.resize(static_cast<size_t>(nCols));
         const float fHalfW = static_cast<float>(nTw) * 0.5f;
-        for (int ii = 0; ii < nCols; ++ii)
+        for (int ii = 0; ii < m_nCols; ++ii)
         {
             const float dx = static_cast<float>(ii * nStep) - fHalfW;
             m_vColC[ii] = static_cast<float>(nCx) + m_cTurn.c * dx;
@@ -122,10 +144,9 @@ public:
         m_bUpright = m_cTurn.s == 0.0f;
         if (m_bUpright)
         {
-            m_vColIdx.resize(static_cast<size_t>(nCols));
             const float fW = static_cast<float>(nWidth);
             bool bRun = nStep == 1;
-            for (int ii = 0; ii < nCols; ++ii)
+            for (int ii = 0; ii < m_nCols; ++ii)
             {
                 const float f = m_vColC[ii];
                 m_vColIdx[ii] = f > -1.0f && f < fW ? static_cast<int>(f) : -1;
@@ -133,15 +154,30 @@ public:
                     bRun = false;
             }
             m_bRun = bRun;
+            // Rows grow by 1 with j (cos is 1): the first and last decide.
+            if (m_bRun && m_nStep == 1)
+            {
+                const float fFirst = rowOf(0), fLast = rowOf(nTh - 1);
+                m_bWholeRun = fFirst >= 0.0f && fLast < static_cast<float>(nHeight) &&
+                              static_cast<int>(fLast) - static_cast<int>(fFirst) == nTh - 1;
+            }
         }
+    }
+
+    // Unturned, step 1, every template pixel inside the image on consecutive
+    // columns and rows: row j of the template lies on runRow(j) .. + tw.
+    bool wholeRun() const { return m_bWholeRun; }
+    const unsigned char* runRow(int j) const
+    {
+        return m_puchImg + static_cast<std::ptrdiff_t>(static_cast<int>(rowOf(j))) * m_nWidth + m_vColIdx[0];
     }
 
     // Values (or -1) of sampled row jj into pshValues[0 .. cols).
     void row(int jj, std::int16_t* pshValues) const
     {
-        const int nCols = static_cast<int>(m_vColC.size());
+        const int nCols = m_nCols;
         const float dy = static_cast<float>(jj * m_nStep) - static_cast<float>(m_nTh) * 0.5f;
-        const float fRowC = static_cast<float>(m_nCy) + m_cTurn.c * dy;
+        const float fRowC = rowOf(jj * m_nStep);
         if (m_bUpright)
         {
             if (!(fRowC > -1.0f && fRowC < static_cast<float>(m_nHeight)))
@@ -171,8 +207,8 @@ public:
         for (int k0 = 0; k0 < nCols; k0 += BLOCK)
         {
             const int m = std::min(BLOCK, nCols - k0);
-            const float* pfC = m_vColC.data() + k0;
-            const float* pfS = m_vColS.data() + k0;
+            const float* pfC = &m_vColC[static_cast<size_t>(k0)];
+            const float* pfS = &m_vColS[static_cast<size_t>(k0)];
             for (int k = 0; k < m; ++k)
             {
                 const float fc = pfC[k] - fRowS;
@@ -190,18 +226,121 @@ public:
     }
 
 private:
+    // cy + cos dy of template row j.
+    float rowOf(int j) const
+    {
+        return static_cast<float>(m_nCy) + m_cTurn.c * (static_cast<float>(j) - static_cast<float>(m_nTh) * 0.5f);
+    }
+
     const unsigned char* m_puchImg;
     int m_nWidth;
     int m_nHeight;
     int m_nTh;
     int m_nCy;
     int m_nStep;
+    int m_nCols;
     Turn m_cTurn;
-    std::vector<float> m_vColC;
-    std::vector<float> m_vColS;
+    SmallBuffer<float, 512> m_vColC;
+    SmallBuffer<float, 512> m_vColS;
+    SmallBuffer<int, 512> m_vColIdx;
     bool m_bUpright = false;
     bool m_bRun = false;
-    std::vector<int> m_vColIdx;
+    bool m_bWholeRun = false;
+};
+
+// Sums of a x a, b x b and a x b over n 16-bit values (|value| <= 255, so a
+// block of BLOCK products stays within 32 bits); a plain loop of 16-bit
+// products that vectorises as multiply-and-add pairs.
+inline void addProducts(const std::int16_t* a, const std::int16_t* b, int n, long long& nAA, long long& nBB,
+                        long long& nAB)
+{
+    for (int k0 = 0; k0 < n; k0 += BLOCK)
+    {
+        const int m = std::min(BLOCK, n - k0);
+        int x = 0, y = 0, z = 0;
+        for (int k = k0; k < k0 + m; ++k)
+        {
+            x += a[k] * a[k];
+            y += b[k] * b[k];
+            z += a[k] * b[k];
+        }
+        nAA += x;
+        nBB += y;
+        nAB += z;
+    }
+}
+
+inline long long sum16(const std::int16_t* a, int n)
+{
+    long long s = 0;
+    for (int k0 = 0; k0 < n; k0 += BLOCK)
+    {
+        const int m = std::min(BLOCK, n - k0);
+        int x = 0;
+        for (int k = k0; k < k0 + m; ++k)
+            x += a[k];
+        s += x;
+    }
+    return s;
+}
+
+// The terms of a block of m sampled pixels as 16-bit values: take-part flag
+// (0/1), take-part-and-inside flag, template value where the pixel takes
+// part, image value where it takes part and lies inside, template value
+// there (0 elsewhere). Plain element-wise loops that vectorise.
+struct BlockTerms
+{
+    std::int16_t w[BLOCK];
+    std::int16_t wi[BLOCK];
+    std::int16_t t[BLOCK];
+    std::int16_t i[BLOCK];
+    std::int16_t tIn[BLOCK];
+
+    void fill(const std::int16_t* v, const unsigned char* puchT, const unsigned char* puchF, int m)
+    {
+        // Flags as 0/1 and masks as 0/-1, so that the loop has no branches.
+        for (int k = 0; k < m; ++k)
+        {
+            const std::int16_t nW = static_cast<std::int16_t>(puchF[k] != 0);
+            const std::int16_t nWi = static_cast<std::int16_t>(nW & (v[k] >= 0));
+            const std::int16_t nT = puchT[k];
+            w[k] = nW;
+            wi[k] = nWi;
+            t[k] = static_cast<std::int16_t>(nT & -nW);
+            i[k] = static_cast<std::int16_t>(v[k] & -nWi);
+            tIn[k] = static_cast<std::int16_t>(nT & -nWi);
+        }
+    }
+};
+
+// Sums over a whole-run placement (every template pixel inside, no mask):
+// image values I and template values T row by row, straight from the rows.
+struct RunSums
+{
+    long long nSumI = 0, nSumII = 0, nSumIT = 0, nSumT = 0, nSumTT = 0;
+
+    void add(const unsigned char* puchI, const unsigned char* puchT, int n)
+    {
+        for (int k0 = 0; k0 < n; k0 += BLOCK)
+        {
+            const int m = std::min(BLOCK, n - k0);
+            int a = 0, b = 0, c = 0, d = 0, e = 0;
+            for (int k = k0; k < k0 + m; ++k)
+            {
+                const int nI = puchI[k], nT = puchT[k];
+                a += nI;
+                b += nI * nI;
+                c += nI * nT;
+                d += nT;
+                e += nT * nT;
+            }
+            nSumI += a;
+            nSumII += b;
+            nSumIT += c;
+            nSumT += d;
+            nSumTT += e;
+        }
+    }
 };
 
 // |Sit| / (sqrt(Sii) sqrt(Stt)) of exact integer sums, 0 for a flat side.
@@ -236,9 +375,58 @@ float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWi
     const int nCols = cTmpl.cols();
     const int nRows = cTmpl.rows();
 
+    if (cPlace.wholeRun() && puchMask == nullptr)
+    {
+        // The template lies on a rectangle of the image: both passes read
+        // the rows themselves.
+        long long nSumI = 0, nSumT = 0;
+        for (int j = 0; j < nTh; ++j)
+        {
+            const unsigned char* p = cPlace.runRow(j);
+            const unsigned char* t = puchTmpl + static_cast<std::ptrdiff_t>(j) * nTw;
+            int a = 0, b = 0;
+            for (int k = 0; k < nTw; ++k)
+            {
+                a += p[k];
+                b += t[k];
+            }
+            nSumI += a;
+            nSumT += b;
+        }
+        const long long n = static_cast<long long>(nTw) * nTh;
+        const std::int16_t shMt = static_cast<std::int16_t>(nSumT / n);
+        const std::int16_t shMi = static_cast<std::int16_t>(nSumI / n);
+        long long nSii = 0, nStt = 0, nSit = 0;
+        for (int j = 0; j < nTh; ++j)
+        {
+            const unsigned char* p = cPlace.runRow(j);
+            const unsigned char* t = puchTmpl + static_cast<std::ptrdiff_t>(j) * nTw;
+            for (int k0 = 0; k0 < nTw; k0 += BLOCK)
+            {
+                const int m = std::min(BLOCK, nTw - k0);
+                int x = 0, y = 0, z = 0;
+                for (int k = k0; k < k0 + m; ++k)
+                {
+                    std::int16_t dt = static_cast<std::int16_t>(t[k] - shMt);
+                    std::int16_t di = static_cast<std::int16_t>(p[k] - shMi);
+                    dt = dt > -5 && dt < 5 ? static_cast<std::int16_t>(5) : dt;
+                    di = di > -5 && di < 5 ? static_cast<std::int16_t>(5) : di;
+                    x += di * di;
+                    y += dt * dt;
+                    z += di * dt;
+                }
+                nSii += x;
+                nStt += y;
+                nSit += z;
+            }
+        }
+        return static_cast<float>(correlationOf(nSii, nStt, nSit));
+    }
+
     // First pass: the image values under every sampled pixel, and the sums of
     // the means.
-    std::vector<std::int16_t> vValues(static_cast<size_t>(nCols) * nRows);
+    SmallBuffer<std::int16_t, 4096> vValues(static_cast<size_t>(nCols) * nRows);
+    BlockTerms cTerms;
     long long nAll = 0, nIn = 0, nSumT = 0, nSumI = 0;
     for (int jj = 0; jj < nRows; ++jj)
     {
@@ -250,20 +438,11 @@ float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWi
         for (int k0 = 0; k0 < nCols; k0 += BLOCK)
         {
             const int m = std::min(BLOCK, nCols - k0);
-            int a = 0, b = 0, c = 0, d = 0;
-            for (int k = k0; k < k0 + m; ++k)
-            {
-                const int w = f[k] != 0;
-                const int wi = w & (v[k] >= 0);
-                a += w;
-                b += w * t[k];
-                c += wi;
-                d += wi * v[k];
-            }
-            nAll += a;
-            nSumT += b;
-            nIn += c;
-            nSumI += d;
+            cTerms.fill(v + k0, t + k0, f + k0, m);
+            nAll += sum16(cTerms.w, m);
+            nIn += sum16(cTerms.wi, m);
+            nSumT += sum16(cTerms.t, m);
+            nSumI += sum16(cTerms.i, m);
         }
     }
     if (nAll == 0)
@@ -271,8 +450,12 @@ float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWi
     const int mt = static_cast<int>(nSumT / nAll);
     const int mi = nIn > 0 ? static_cast<int>(nSumI / nIn) : 0;
 
-    // Second pass: deviations with the floor of 5.
+    // Second pass: deviations with the floor of 5 (0 for pixels that take no
+    // part), then their products.
+    const std::int16_t shMt = static_cast<std::int16_t>(mt);
+    const std::int16_t shMi = static_cast<std::int16_t>(mi);
     long long nSii = 0, nStt = 0, nSit = 0;
+    std::int16_t ashDi[BLOCK], ashDt[BLOCK];
     for (int jj = 0; jj < nRows; ++jj)
     {
         const std::int16_t* v = vValues.data() + static_cast<size_t>(jj) * nCols;
@@ -282,22 +465,19 @@ float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWi
         for (int k0 = 0; k0 < nCols; k0 += BLOCK)
         {
             const int m = std::min(BLOCK, nCols - k0);
-            int a = 0, b = 0, c = 0;
-            for (int k = k0; k < k0 + m; ++k)
+            const unsigned char* pt = t + k0;
+            const unsigned char* pf = f + k0;
+            const std::int16_t* pv = v + k0;
+            for (int k = 0; k < m; ++k)
             {
-                const int w = f[k] != 0;
-                int dt = t[k] - mt;
-                int di = v[k] >= 0 ? v[k] - mi : 5;
-                dt = dt > -5 && dt < 5 ? 5 : dt;
-                di = di > -5 && di < 5 ? 5 : di;
-                dt = w != 0 ? dt : 0;
-                a += di * di * w;
-                b += dt * dt;
-                c += di * dt;
+                std::int16_t dt = static_cast<std::int16_t>(pt[k] - shMt);
+                std::int16_t di = pv[k] >= 0 ? static_cast<std::int16_t>(pv[k] - shMi) : static_cast<std::int16_t>(5);
+                dt = dt > -5 && dt < 5 ? static_cast<std::int16_t>(5) : dt;
+                di = di > -5 && di < 5 ? static_cast<std::int16_t>(5) : di;
+                ashDt[k] = pf[k] != 0 ? dt : static_cast<std::int16_t>(0);
+                ashDi[k] = pf[k] != 0 ? di : static_cast<std::int16_t>(0);
             }
-            nSii += a;
-            nStt += b;
-            nSit += c;
+            addProducts(ashDi, ashDt, m, nSii, nStt, nSit);
         }
     }
     return static_cast<float>(correlationOf(nSii, nStt, nSit));
@@ -316,8 +496,25 @@ float PictureMatch::getRelativeCoefficientInteger(const unsigned char* puchImg, 
     const int nCols = cTmpl.cols();
     const int nRows = cTmpl.rows();
 
+    if (cPlace.wholeRun() && puchMask == nullptr)
+    {
+        RunSums cSums;
+        for (int j = 0; j < nTh; ++j)
+            cSums.add(cPlace.runRow(j), puchTmpl + static_cast<std::ptrdiff_t>(j) * nTw, nTw);
+        const long long n = static_cast<long long>(nTw) * nTh;
+        const long long mt = cSums.nSumT / n;
+        const long long mi = cSums.nSumI / n;
+        return static_cast<float>(correlationOf(cSums.nSumII - 2 * mi * cSums.nSumI + n * mi * mi,
+                                                cSums.nSumTT - 2 * mt * cSums.nSumT + n * mt * mt,
+                                                cSums.nSumIT - mt * cSums.nSumI - mi * cSums.nSumT + n * mi * mt));
+    }
+
     // One pass of exact integer sums; the deviation sums follow from them.
-    std::vector<std::int16_t> vRow(static_cast<size_t>(nCols));
+    // Per block: I (image value where the pixel takes part and lies inside,
+    // else 0), T (template value where it takes part, else 0) and the
+    // template value of the pixels inside.
+    SmallBuffer<std::int16_t, 512> vRow(static_cast<size_t>(nCols));
+    BlockTerms cTerms;
     long long nAll = 0, nIn = 0, nSumT = 0, nSumTT = 0, nSumTIn = 0, nSumI = 0, nSumII = 0, nSumIT = 0;
     for (int jj = 0; jj < nRows; ++jj)
     {
@@ -329,30 +526,13 @@ float PictureMatch::getRelativeCoefficientInteger(const unsigned char* puchImg, 
         for (int k0 = 0; k0 < nCols; k0 += BLOCK)
         {
             const int m = std::min(BLOCK, nCols - k0);
-            int a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, p = 0, q = 0;
-            for (int k = k0; k < k0 + m; ++k)
-            {
-                const int w = f[k] != 0;
-                const int wi = w & (v[k] >= 0);
-                const int tv = t[k];
-                const int iv = wi != 0 ? v[k] : 0;
-                a += w;
-                b += w * tv;
-                c += w * tv * tv;
-                d += wi;
-                e += wi * tv;
-                g += iv;
-                p += iv * iv;
-                q += iv * tv;
-            }
-            nAll += a;
-            nSumT += b;
-            nSumTT += c;
-            nIn += d;
-            nSumTIn += e;
-            nSumI += g;
-            nSumII += p;
-            nSumIT += q;
+            cTerms.fill(v + k0, t + k0, f + k0, m);
+            nAll += sum16(cTerms.w, m);
+            nIn += sum16(cTerms.wi, m);
+            addProducts(cTerms.i, cTerms.t, m, nSumII, nSumTT, nSumIT);
+            nSumT += sum16(cTerms.t, m);
+            nSumI += sum16(cTerms.i, m);
+            nSumTIn += sum16(cTerms.tIn, m);
         }
     }
     if (nAll == 0)
