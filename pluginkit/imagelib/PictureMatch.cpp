@@ -313,6 +313,45 @@ struct BlockTerms
     }
 };
 
+// Counts and sums behind the two means: pixels taking part, those inside,
+// template values, image values.
+struct MeanSums
+{
+    long long nAll = 0, nIn = 0, nSumT = 0, nSumI = 0;
+
+    void add(const BlockTerms& b, int m)
+    {
+        nAll += sum16(b.w, m);
+        nIn += sum16(b.wi, m);
+        nSumT += sum16(b.t, m);
+        nSumI += sum16(b.i, m);
+    }
+};
+
+// Walks the sampled rows of a placement in blocks: the image values of
+// sampled row jj go to fnStore(jj) (room for a row), each block's terms to
+// fnBlock(terms, m).
+template <class StoreFn, class BlockFn>
+void walkBlocks(SampledTemplate& cTmpl, const Placement& cPlace, StoreFn fnStore, BlockFn fnBlock)
+{
+    BlockTerms cTerms;
+    const int nCols = cTmpl.cols();
+    for (int jj = 0; jj < cTmpl.rows(); ++jj)
+    {
+        std::int16_t* v = fnStore(jj);
+        cPlace.row(jj, v);
+        const unsigned char* t;
+        const unsigned char* f;
+        cTmpl.row(jj, t, f);
+        for (int k0 = 0; k0 < nCols; k0 += BLOCK)
+        {
+            const int m = std::min(BLOCK, nCols - k0);
+            cTerms.fill(v + k0, t + k0, f + k0, m);
+            fnBlock(cTerms, m);
+        }
+    }
+}
+
 // Sums over a whole-run placement (every template pixel inside, no mask):
 // image values I and template values T row by row, straight from the rows.
 struct RunSums
@@ -360,18 +399,10 @@ bool coefficientArgumentsUsable(const unsigned char* puchImg, int nWidth, int nH
            indexFits(nWidth, nHeight);
 }
 
-} // namespace
-
-float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWidth, int nHeight,
-                                           const unsigned char* puchTmpl, int nTw, int nTh, int nCx, int nCy,
-                                           int nStep, const unsigned char* puchMask, float fAngle)
+// The floored form: two passes (the means, then the deviations with the floor of 5).
+float flooredCoefficient(SampledTemplate& cTmpl, const Placement& cPlace, const unsigned char* puchTmpl, int nTw,
+                         int nTh, const unsigned char* puchMask)
 {
-    if (nStep < 1)
-        nStep = 1;
-    if (!coefficientArgumentsUsable(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh))
-        return 0.0f;
-    SampledTemplate cTmpl(puchTmpl, puchMask, nTw, nTh, nStep);
-    const Placement cPlace(puchImg, nWidth, nHeight, nTw, nTh, nCx, nCy, nStep, fAngle);
     const int nCols = cTmpl.cols();
     const int nRows = cTmpl.rows();
 
@@ -426,25 +457,10 @@ float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWi
     // First pass: the image values under every sampled pixel, and the sums of
     // the means.
     SmallBuffer<std::int16_t, 4096> vValues(static_cast<size_t>(nCols) * nRows);
-    BlockTerms cTerms;
-    long long nAll = 0, nIn = 0, nSumT = 0, nSumI = 0;
-    for (int jj = 0; jj < nRows; ++jj)
-    {
-        std::int16_t* v = vValues.data() + static_cast<size_t>(jj) * nCols;
-        cPlace.row(jj, v);
-        const unsigned char* t;
-        const unsigned char* f;
-        cTmpl.row(jj, t, f);
-        for (int k0 = 0; k0 < nCols; k0 += BLOCK)
-        {
-            const int m = std::min(BLOCK, nCols - k0);
-            cTerms.fill(v + k0, t + k0, f + k0, m);
-            nAll += sum16(cTerms.w, m);
-            nIn += sum16(cTerms.wi, m);
-            nSumT += sum16(cTerms.t, m);
-            nSumI += sum16(cTerms.i, m);
-        }
-    }
+    MeanSums cMeans;
+    walkBlocks(cTmpl, cPlace, [&](int jj) { return vValues.data() + static_cast<size_t>(jj) * nCols; },
+               [&](const BlockTerms& b, int m) { cMeans.add(b, m); });
+    const long long nAll = cMeans.nAll, nIn = cMeans.nIn, nSumT = cMeans.nSumT, nSumI = cMeans.nSumI;
     if (nAll == 0)
         return 0.0f;
     const int mt = static_cast<int>(nSumT / nAll);
@@ -483,18 +499,11 @@ float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWi
     return static_cast<float>(correlationOf(nSii, nStt, nSit));
 }
 
-float PictureMatch::getRelativeCoefficientInteger(const unsigned char* puchImg, int nWidth, int nHeight,
-                                                  const unsigned char* puchTmpl, int nTw, int nTh, int nCx, int nCy,
-                                                  int nStep, const unsigned char* puchMask, float fAngle)
+// The integer form: one pass of exact sums, 255 as the deviation outside.
+float integerCoefficient(SampledTemplate& cTmpl, const Placement& cPlace, const unsigned char* puchTmpl, int nTw,
+                         int nTh, const unsigned char* puchMask)
 {
-    if (nStep < 1)
-        nStep = 1;
-    if (!coefficientArgumentsUsable(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh))
-        return 0.0f;
-    SampledTemplate cTmpl(puchTmpl, puchMask, nTw, nTh, nStep);
-    const Placement cPlace(puchImg, nWidth, nHeight, nTw, nTh, nCx, nCy, nStep, fAngle);
     const int nCols = cTmpl.cols();
-    const int nRows = cTmpl.rows();
 
     if (cPlace.wholeRun() && puchMask == nullptr)
     {
@@ -514,27 +523,15 @@ float PictureMatch::getRelativeCoefficientInteger(const unsigned char* puchImg, 
     // else 0), T (template value where it takes part, else 0) and the
     // template value of the pixels inside.
     SmallBuffer<std::int16_t, 512> vRow(static_cast<size_t>(nCols));
-    BlockTerms cTerms;
-    long long nAll = 0, nIn = 0, nSumT = 0, nSumTT = 0, nSumTIn = 0, nSumI = 0, nSumII = 0, nSumIT = 0;
-    for (int jj = 0; jj < nRows; ++jj)
-    {
-        std::int16_t* v = vRow.data();
-        cPlace.row(jj, v);
-        const unsigned char* t;
-        const unsigned char* f;
-        cTmpl.row(jj, t, f);
-        for (int k0 = 0; k0 < nCols; k0 += BLOCK)
-        {
-            const int m = std::min(BLOCK, nCols - k0);
-            cTerms.fill(v + k0, t + k0, f + k0, m);
-            nAll += sum16(cTerms.w, m);
-            nIn += sum16(cTerms.wi, m);
-            addProducts(cTerms.i, cTerms.t, m, nSumII, nSumTT, nSumIT);
-            nSumT += sum16(cTerms.t, m);
-            nSumI += sum16(cTerms.i, m);
-            nSumTIn += sum16(cTerms.tIn, m);
-        }
-    }
+    MeanSums cMeans;
+    long long nSumTT = 0, nSumTIn = 0, nSumII = 0, nSumIT = 0;
+    walkBlocks(cTmpl, cPlace, [&](int) { return vRow.data(); },
+               [&](const BlockTerms& b, int m) {
+                   cMeans.add(b, m);
+                   addProducts(b.i, b.t, m, nSumII, nSumTT, nSumIT);
+                   nSumTIn += sum16(b.tIn, m);
+               });
+    const long long nAll = cMeans.nAll, nIn = cMeans.nIn, nSumT = cMeans.nSumT, nSumI = cMeans.nSumI;
     if (nAll == 0)
         return 0.0f;
     const long long mt = nSumT / nAll;
@@ -547,6 +544,37 @@ float PictureMatch::getRelativeCoefficientInteger(const unsigned char* puchImg, 
     const long long nSit =
         nSumIT - mt * nSumI - mi * nSumTIn + nIn * mi * mt + 255 * ((nSumT - nSumTIn) - nOut * mt);
     return static_cast<float>(correlationOf(nSii, nStt, nSit));
+}
+
+float relativeCoefficient(bool bFloored, const unsigned char* puchImg, int nWidth, int nHeight,
+                          const unsigned char* puchTmpl, int nTw, int nTh, int nCx, int nCy, int nStep,
+                          const unsigned char* puchMask, float fAngle)
+{
+    if (nStep < 1)
+        nStep = 1;
+    if (!coefficientArgumentsUsable(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh))
+        return 0.0f;
+    SampledTemplate cTmpl(puchTmpl, puchMask, nTw, nTh, nStep);
+    const Placement cPlace(puchImg, nWidth, nHeight, nTw, nTh, nCx, nCy, nStep, fAngle);
+    return bFloored ? flooredCoefficient(cTmpl, cPlace, puchTmpl, nTw, nTh, puchMask)
+                    : integerCoefficient(cTmpl, cPlace, puchTmpl, nTw, nTh, puchMask);
+}
+
+} // namespace
+
+float PictureMatch::getRelativeCoefficient(const unsigned char* puchImg, int nWidth, int nHeight,
+                                           const unsigned char* puchTmpl, int nTw, int nTh, int nCx, int nCy,
+                                           int nStep, const unsigned char* puchMask, float fAngle)
+{
+    return relativeCoefficient(true, puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nCx, nCy, nStep, puchMask, fAngle);
+}
+
+float PictureMatch::getRelativeCoefficientInteger(const unsigned char* puchImg, int nWidth, int nHeight,
+                                                  const unsigned char* puchTmpl, int nTw, int nTh, int nCx, int nCy,
+                                                  int nStep, const unsigned char* puchMask, float fAngle)
+{
+    return relativeCoefficient(false, puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nCx, nCy, nStep, puchMask,
+                               fAngle);
 }
 
 // ===========================================================================
