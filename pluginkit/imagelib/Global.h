@@ -79,6 +79,8 @@ struct GlobalValue
     static constexpr float PiProbe = 3.14159f;
     // MonoProcess::findBoundBox, single precision.
     static constexpr float PiBoundBox = 3.14159f;
+    // PictureMatch correlation and pose search, single precision.
+    static constexpr float PiMatch = 3.14159f;
 };
 
 } // namespace Nivo

@@ -1,0 +1,149 @@
+#ifndef NIVO_PICTUREMATCH_H
+#define NIVO_PICTUREMATCH_H
+
+// Template matching on 8-bit gray images (w x h bytes, rows packed, pixel
+// (x, y) at y * w + x): the correlation coefficient of a turned template, the
+// stacked image pyramids and the coarse-to-fine pose search.
+//
+// Angles are degrees; a template turned by angle a carries its offset
+// (dx, dy) from its centre to (dx cos a - dy sin a, dx sin a + dy cos a) with
+// y pointing down, cos and sin taken in single precision of a / 180 x 3.14159.
+// A template mask has the template's layout: template pixels whose mask byte
+// is 0 take no part. Scores run from 0 (no likeness) to 1. All operations are
+// static and reentrant; the caller owns and sizes every buffer.
+
+#include <cstddef>
+#include <vector>
+
+namespace Nivo
+{
+
+class PictureMatch
+{
+public:
+    // A template pose: angle in degrees, (x, y) the place of the template
+    // centre ((tw - 1) / 2, (th - 1) / 2) in the full image, and the score.
+    struct Pose
+    {
+        float fAngle = 0.0f;
+        float fX = 0.0f;
+        float fY = 0.0f;
+        float fScore = 0.0f;
+    };
+
+    // One level of a stacked pyramid: first column (always 0), first row,
+    // width and height.
+    struct PyramidLevel
+    {
+        int nX = 0;
+        int nY = 0;
+        int nWidth = 0;
+        int nHeight = 0;
+    };
+
+    // Template record: size, 360 image and mask pointers (null until filled)
+    // and a scale. The record owns the buffers its pointers hold (allocated
+    // with new[]) and frees every non-null one; it moves but does not copy.
+    struct TemplateInfo
+    {
+        static constexpr int ANGLES = 360;
+
+        int size = 0;
+        unsigned char* images[ANGLES] = {};
+        unsigned char* masks[ANGLES] = {};
+        float scale = 1.0f;
+
+        TemplateInfo() = default;
+        ~TemplateInfo();
+        TemplateInfo(const TemplateInfo&) = delete;
+        TemplateInfo& operator=(const TemplateInfo&) = delete;
+        TemplateInfo(TemplateInfo&& o) noexcept;
+        TemplateInfo& operator=(TemplateInfo&& o) noexcept;
+    };
+
+    // ------------------------------------------------------------ correlation
+
+    // Absolute normalised correlation of the template (tw x th), centred at
+    // (cx, cy) and turned by fAngle, against the image under it. Template
+    // pixels take part on every nStep-th row and column (nStep below 1 is 1)
+    // where the mask is null or non-zero; template pixel (i, j) lies on image
+    // row (int)(cy + cos (j - th/2) + sin (i - tw/2)) and column
+    // (int)(cx + cos (i - tw/2) - sin (j - th/2)), halves as floats. The means
+    // are truncated (the image mean over the pixels inside the image); a
+    // deviation between -5 and 5 (exclusive) counts as +5, and a template
+    // pixel outside the image has the image deviation 5. 0 for an empty
+    // template or a flat side, and for an image size below 1.
+    static float getRelativeCoefficient(const unsigned char* puchImg, int nWidth, int nHeight,
+                                        const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight, int nCx,
+                                        int nCy, int nStep, const unsigned char* puchMask, float fAngle);
+
+    // The form kept by the back-projection step: the same placement and
+    // truncated means, with the deviations taken as they are (no floor of 5)
+    // and the image deviation 255 for a template pixel outside the image.
+    static float getRelativeCoefficientInteger(const unsigned char* puchImg, int nWidth, int nHeight,
+                                               const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight,
+                                               int nCx, int nCy, int nStep, const unsigned char* puchMask,
+                                               float fAngle);
+
+    // ------------------------------------------------------------ pyramids
+
+    // Stacked pyramid in puchBuf (nWidth x 2 nHeight bytes): level 0 on rows
+    // 0..h-1 holds v + 1 (255 stays 255) and 0 where the mask is 0; each further
+    // level (half width and height, integer halving) starts on the row after
+    // the one before, its pixels the floored mean of the 2 x 2 block below when
+    // all four are non-zero, else 0. The rest of the buffer is 0. nLevels of 1
+    // or less builds level 0 only. Returns one record per level; nothing (an
+    // empty list) for a size below 1 or a null buffer.
+    static std::vector<PyramidLevel> buildPicturePyramid(const unsigned char* puchImg, int nWidth, int nHeight,
+                                                         unsigned char* puchBuf, int nLevels,
+                                                         const unsigned char* puchMask);
+
+    // ------------------------------------------------------------ pose search
+
+    // Work buffer size of the pose searches: 2 w h + 4 tw th bytes (image
+    // pyramid, template pyramid, and room the search keeps for samples).
+    static size_t rotationWorkSize(int nWidth, int nHeight, int nTmplWidth, int nTmplHeight);
+
+    // Refines a rough pose of the template in the image, coarse to fine on
+    // pyramids of at most nMaxLevel + 1 levels (fewer while the template on
+    // the top level has 1600 pixels or more), over fStartAngle +- fAngleRange
+    // (0..180) in steps of fAngleStep (0.1..10, at most fAngleRange) refined
+    // by thirds down to fPrecision (at least 0.01). (fStartX, fStartY) is where
+    // the template centre is expected. On the levels below nSampleLevels the
+    // template is thinned to every (nSampleStep >> level)-th row and column.
+    // bSkipShiftSearch false scans shifts along x then y on the top level
+    // before the angle; true only climbs from the start. puchWork holds
+    // rotationWorkSize bytes. Returns the refined pose; the start pose with
+    // score 0 for an image below 2 x 2, an empty template or a null buffer.
+    static Pose getRotationGray(unsigned char* puchWork, const unsigned char* puchImg, int nWidth, int nHeight,
+                                const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight, float fAngleRange,
+                                float fAngleStep, float fPrecision, int nMaxLevel, float fStartX, float fStartY,
+                                int nSampleLevels, int nSampleStep, const unsigned char* puchMask, float fStartAngle,
+                                bool bSkipShiftSearch);
+
+    // The same search on two-valued images (0 clear, non-zero set), always
+    // climbing (no shift search), fAngleStep clamped to 1..10: the score of a
+    // pose is the share of template pixels whose image pixel agrees (both set
+    // or both clear), matches / (samples + 0.1).
+    static Pose getRotationMono(unsigned char* puchWork, const unsigned char* puchImg, int nWidth, int nHeight,
+                                const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight, float fAngleRange,
+                                float fAngleStep, float fPrecision, int nMaxLevel, float fStartX, float fStartY,
+                                int nSampleLevels, int nSampleStep, const unsigned char* puchMask, float fStartAngle);
+
+    // ------------------------------------------------------------ template record
+
+    // Nothing for a null record. Otherwise size = nSize and scale =
+    // (nSize / 1.414) / max(box width, box height) in single precision, the
+    // box bounding the non-zero mask pixels (the whole image without a mask);
+    // scale stays as it was when the box is empty or a size is below 1. The
+    // image and mask arrays are not filled; the two middle integers are unused.
+    static void createTemplate(TemplateInfo* pInfo, const unsigned char* puchImg, const unsigned char* puchMask,
+                               int nWidth, int nHeight, int, int, int nSize);
+    // Always an empty list.
+    static std::vector<Pose> findTemplate(TemplateInfo* pInfo, const unsigned char* puchImg,
+                                          const unsigned char* puchMask, int nWidth, int nHeight);
+};
+
+} // namespace Nivo
+
+#endif
