@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "DeNoise.h"
@@ -35,12 +36,80 @@ bool validOperator(Shape::OperatorType eOp)
     return eOp == Shape::Simple || eOp == Shape::Sobel;
 }
 
-void gradientOf(Shape::OperatorType eOp, short* psGx, short* psGy, const uchar* puchSrc, int w, int h)
+// One row of the two-by-two gradient from source rows y and y + 1; the last
+// column 0.
+NIVO_VECTOR_CLONES
+void simpleGradientRow(const uchar* r0, const uchar* r1, short* gx, short* gy, int w)
 {
-    if (eOp == Shape::Simple)
-        Shape::countGradient(psGx, psGy, puchSrc, w, h);
+    // ((b + d) - (a + c)) and ((c + d) - (a + b)) as column sums and column
+    // differences of the block.
+    for (int x = 0; x + 1 < w; ++x)
+    {
+        const short sL = static_cast<short>(r0[x] + r1[x]);
+        const short sR = static_cast<short>(r0[x + 1] + r1[x + 1]);
+        const short dL = static_cast<short>(r1[x] - r0[x]);
+        const short dR = static_cast<short>(r1[x + 1] - r0[x + 1]);
+        gx[x] = half(static_cast<short>(sR - sL));
+        gy[x] = half(static_cast<short>(dL + dR));
+    }
+    gx[w - 1] = 0;
+    gy[w - 1] = 0;
+}
+
+// One row of the Sobel gradient / 4 from source rows y - 1, y, y + 1 (w >= 3):
+// the vertical smoothing (1 2 1) and difference (-1 0 1) of the three rows
+// into psTmp (2 w values), then the horizontal difference and smoothing; the
+// first and last column 0.
+NIVO_VECTOR_CLONES
+void sobelGradientRow(const uchar* r0, const uchar* r1, const uchar* r2, short* gx, short* gy, short* psTmp, int w)
+{
+    short* psSmooth = psTmp;
+    short* psDiff = psTmp + w;
+    for (int x = 0; x < w; ++x)
+    {
+        psSmooth[x] = static_cast<short>(r0[x] + 2 * r1[x] + r2[x]);
+        psDiff[x] = static_cast<short>(r2[x] - r0[x]);
+    }
+    for (int x = 1; x < w - 1; ++x)
+    {
+        gx[x] = quarter(static_cast<short>(psSmooth[x + 1] - psSmooth[x - 1]));
+        gy[x] = quarter(static_cast<short>(psDiff[x - 1] + 2 * psDiff[x] + psDiff[x + 1]));
+    }
+    gx[0] = gy[0] = 0;
+    gx[w - 1] = gy[w - 1] = 0;
+}
+
+// Gradient row y of either operator (rows the operator does not reach are 0).
+// psTmp holds 2 w values.
+void gradientRow(Shape::OperatorType eOp, const uchar* puchSrc, int w, int h, int y, short* gx, short* gy,
+                 short* psTmp)
+{
+    const uchar* r = puchSrc + static_cast<std::size_t>(y) * w;
+    if (eOp == Shape::Simple && y + 1 < h)
+        simpleGradientRow(r, r + w, gx, gy, w);
+    else if (eOp == Shape::Sobel && y >= 1 && y + 1 < h && w >= 3)
+        sobelGradientRow(r - w, r, r + w, gx, gy, psTmp, w);
     else
-        Shape::countGradientSobel(psGx, psGy, puchSrc, w, h);
+    {
+        std::memset(gx, 0, static_cast<std::size_t>(w) * sizeof(short));
+        std::memset(gy, 0, static_cast<std::size_t>(w) * sizeof(short));
+    }
+}
+
+// dst = 1 where |gx| + |gy| > nContrast (and the mask byte is non-zero) for
+// x 1..w-2; returns the number of 1s.
+NIVO_VECTOR_CLONES
+int thresholdRow(const short* gx, const short* gy, const uchar* m, uchar* d, int w, int nContrast)
+{
+    int nCount = 0;
+    for (int x = 1; x < w - 1; ++x)
+    {
+        const int v = (gx[x] < 0 ? -gx[x] : gx[x]) + (gy[x] < 0 ? -gy[x] : gy[x]);
+        const int bOn = (v > nContrast && (m == nullptr || m[x] != 0)) ? 1 : 0;
+        d[x] = static_cast<uchar>(bOn);
+        nCount += bOn;
+    }
+    return nCount;
 }
 
 // ---------------------------------------------------------------- Canny parts
@@ -71,202 +140,203 @@ void magnitudeRow(const short* psGx, const short* psGy, const uchar* puchMask, u
         const std::int32_t m = ax + ay;
         const std::int32_t ay20 = ay << 20;
         const std::int32_t nSameSign = (gx ^ gy) >= 0 ? 1 : 3;
-        std::int32_t c = ay20 <= ax * TAN_22_5_Q20 ? 0 : (ay20 > ax * TAN_67_5_Q20 ? 2 : nSameSign);
-        std::int32_t mag = m > 255 ? 255 : m;
-        if (puchMask != nullptr && puchMask[x] == 0)
-        {
-            mag = 0;
-            c = 0;
-        }
-        puchMag[x] = static_cast<uchar>(mag);
+        const std::int32_t c = ay20 <= ax * TAN_22_5_Q20 ? 0 : (ay20 > ax * TAN_67_5_Q20 ? 2 : nSameSign);
+        puchMag[x] = static_cast<uchar>(m > 255 ? 255 : m);
         puchClass[x] = static_cast<uchar>(c);
     }
+    if (puchMask != nullptr)
+        for (int x = 0; x < w; ++x)
+        {
+            const uchar k = puchMask[x] != 0 ? 0xFF : 0;
+            puchMag[x] &= k;
+            puchClass[x] &= k;
+        }
 }
 
 // Thinning of one inner row (x 1..w-2): the magnitude, or 0 when a neighbour
-// along the gradient is larger (bEqualRemoves: larger or equal).
+// along the gradient is larger (bEqualRemoves: larger or equal). The first
+// and last column keep their magnitudes.
 template <bool bEqualRemoves>
 NIVO_VECTOR_CLONES void thinRow(const uchar* mp, const uchar* mr, const uchar* mn, const uchar* puchClass,
                                 uchar* puchOut, int w)
 {
+    puchOut[0] = mr[0];
+    puchOut[w - 1] = mr[w - 1];
     for (int x = 1; x < w - 1; ++x)
     {
         const uchar c = puchClass[x];
-        const uchar n1 = c == 0 ? mr[x + 1] : (c == 1 ? mn[x + 1] : (c == 2 ? mn[x] : mn[x - 1]));
-        const uchar n2 = c == 0 ? mr[x - 1] : (c == 1 ? mp[x - 1] : (c == 2 ? mp[x] : mp[x + 1]));
         const uchar m = mr[x];
-        const bool bRemove = bEqualRemoves ? (n1 >= m || n2 >= m) : (n1 > m || n2 > m);
+        // Every candidate is loaded, then the class picks, so the loop has no
+        // branches.
+        const uchar h1 = mr[x + 1], h2 = mr[x - 1];
+        const uchar d1 = mn[x + 1], d2 = mp[x - 1];
+        const uchar v1 = mn[x], v2 = mp[x];
+        const uchar a1 = mn[x - 1], a2 = mp[x + 1];
+        const uchar n1 = c == 0 ? h1 : (c == 1 ? d1 : (c == 2 ? v1 : a1));
+        const uchar n2 = c == 0 ? h2 : (c == 1 ? d2 : (c == 2 ? v2 : a2));
+        const uchar nMax = n1 > n2 ? n1 : n2;
+        const bool bRemove = bEqualRemoves ? nMax >= m : nMax > m;
         puchOut[x] = bRemove ? 0 : m;
     }
 }
 
-// 2 strong (above nHigh), 1 weak (above nLow), else 0, in place.
+// True when some byte of p[0..n) is above t.
 NIVO_VECTOR_CLONES
-void classifyStrength(uchar* p, std::size_t n, int nHigh, int nLow)
+bool anyAbove(const uchar* p, int n, uchar t)
 {
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const int v = p[i];
-        p[i] = static_cast<uchar>(v > nHigh ? 2 : (v > nLow ? 1 : 0));
-    }
+    uchar r = 0;
+    for (int i = 0; i < n; ++i)
+        r |= p[i] > t ? 1 : 0;
+    return r != 0;
 }
 
-// Hysteresis: from each strong pixel in raster order one path through strong,
-// then weak pixels; every pixel passed gets 1 in dst and leaves both sets.
-int traceBorders(uchar* puchState, uchar* puchDst, int w, int h)
+// Hysteresis on the thinned map (strong above nHigh, weak above nLow, both
+// at least 0; a pixel passed becomes 0 there): from each strong pixel in
+// raster order one path through strong, then weak pixels; every pixel passed
+// gets 1 in dst.
+int traceBorders(uchar* puchThin, uchar* puchDst, int w, int h, int nHigh, int nLow)
 {
     static const int s_anDx[8] = {0, -1, 1, 0, 1, 1, -1, -1};
     static const int s_anDy[8] = {1, 0, 0, -1, 1, -1, -1, 1};
+    if (nHigh >= 255)
+        return 0;
+    const uchar uchHigh = static_cast<uchar>(nHigh);
+    const uchar uchLow = static_cast<uchar>(nLow);
     int nCount = 0;
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    for (std::size_t nStart = 0; nStart < n; ++nStart)
+    const int nBlock = 64;
+    for (int y = 0; y < h; ++y)
     {
-        if (puchState[nStart] != 2)
-            continue;
-        int x = static_cast<int>(nStart % w);
-        int y = static_cast<int>(nStart / w);
-        for (;;)
+        const uchar* row = puchThin + static_cast<std::size_t>(y) * w;
+        for (int x0 = 0; x0 < w; x0 += nBlock)
         {
-            const std::size_t i = static_cast<std::size_t>(y) * w + x;
-            puchDst[i] = 1;
-            puchState[i] = 0;
-            ++nCount;
-            int nWeak = -1;
-            int nStrong = -1;
-            for (int k = 0; k < 8 && nStrong < 0; ++k)
+            const int nLen = w - x0 < nBlock ? w - x0 : nBlock;
+            if (!anyAbove(row + x0, nLen, uchHigh))
+                continue;
+            for (int xs = x0; xs < x0 + nLen; ++xs)
             {
-                const int nx = x + s_anDx[k];
-                const int ny = y + s_anDy[k];
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                if (row[xs] <= uchHigh)
                     continue;
-                const uchar s = puchState[static_cast<std::size_t>(ny) * w + nx];
-                if (s == 2)
-                    nStrong = k;
-                else if (s == 1 && nWeak < 0)
-                    nWeak = k;
+                int x = xs;
+                int yy = y;
+                for (;;)
+                {
+                    const std::size_t i = static_cast<std::size_t>(yy) * w + x;
+                    puchDst[i] = 1;
+                    puchThin[i] = 0;
+                    ++nCount;
+                    int nWeak = -1;
+                    int nStrong = -1;
+                    for (int k = 0; k < 8 && nStrong < 0; ++k)
+                    {
+                        const int nx = x + s_anDx[k];
+                        const int ny = yy + s_anDy[k];
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                            continue;
+                        const uchar v = puchThin[static_cast<std::size_t>(ny) * w + nx];
+                        if (v > uchHigh)
+                            nStrong = k;
+                        else if (v > uchLow && nWeak < 0)
+                            nWeak = k;
+                    }
+                    const int k = nStrong >= 0 ? nStrong : nWeak;
+                    if (k < 0)
+                        break;
+                    x += s_anDx[k];
+                    yy += s_anDy[k];
+                }
             }
-            const int k = nStrong >= 0 ? nStrong : nWeak;
-            if (k < 0)
-                break;
-            x += s_anDx[k];
-            y += s_anDy[k];
         }
     }
     return nCount;
 }
 
-// The Canny steps after the smoothing, on the smoothed copy puchWork.
+// The Canny steps after the smoothing, on the smoothed picture puchWork, row
+// by row: gradient, magnitude and class of row y, thinning of row y - 1 into
+// the thinned map; then the threshold and the traces on that map.
 template <bool bEqualRemoves>
 int cannyOf(Shape::OperatorType eOp, const uchar* puchWork, uchar* puchDst, int w, int h, int nContrast,
             const uchar* puchMask)
 {
     const std::size_t n = static_cast<std::size_t>(w) * h;
-    // One allocation: gx, gy, then magnitude, class and thinned bytes.
-    std::vector<short> vPlanes(2 * n + (3 * n + 1) / 2);
-    short* psGx = vPlanes.data();
-    short* psGy = psGx + n;
-    uchar* puchMag = reinterpret_cast<uchar*>(psGy + n);
-    uchar* puchClass = puchMag + n;
-    uchar* puchThin = puchClass + n;
-    gradientOf(eOp, psGx, psGy, puchWork, w, h);
+    const std::size_t nw = static_cast<std::size_t>(w);
+    std::unique_ptr<uchar[]> pThin(new uchar[n]);
+    // Row buffers: gx, gy, the Sobel temporaries, then three rows of
+    // magnitudes and of classes (row y in slot y % 3).
+    std::vector<short> vRows(4 * nw + 3 * nw);
+    short* psGx = vRows.data();
+    short* psGy = psGx + nw;
+    short* psTmp = psGy + nw;
+    uchar* puchMag = reinterpret_cast<uchar*>(psTmp + 2 * nw);
+    uchar* puchClass = puchMag + 3 * nw;
+    uchar* puchThin = pThin.get();
     for (int y = 0; y < h; ++y)
     {
         const std::size_t o = static_cast<std::size_t>(y) * w;
-        magnitudeRow(psGx + o, psGy + o, puchMask != nullptr ? puchMask + o : nullptr, puchMag + o, puchClass + o,
-                     w);
-    }
-    // The outer rows and columns keep their magnitudes.
-    std::memcpy(puchThin, puchMag, n);
-    for (int y = 1; y < h - 1; ++y)
-    {
-        const std::size_t o = static_cast<std::size_t>(y) * w;
-        thinRow<bEqualRemoves>(puchMag + o - w, puchMag + o, puchMag + o + w, puchClass + o, puchThin + o, w);
+        gradientRow(eOp, puchWork, w, h, y, psGx, psGy, psTmp);
+        uchar* mag = puchMag + (y % 3) * nw;
+        magnitudeRow(psGx, psGy, puchMask != nullptr ? puchMask + o : nullptr, mag, puchClass + (y % 3) * nw, w);
+        if (y == 0 || y == h - 1)
+            std::memcpy(puchThin + o, mag, nw); // the outer rows are not thinned
+        if (y >= 2)
+        {
+            const int yc = y - 1;
+            thinRow<bEqualRemoves>(puchMag + ((yc - 1) % 3) * nw, puchMag + (yc % 3) * nw, mag,
+                                   puchClass + (yc % 3) * nw, puchThin + static_cast<std::size_t>(yc) * w, w);
+        }
     }
     const int nHigh = nContrast < 1 ? ToneTools::getOTSU(puchThin, w, h, puchMask) : nContrast;
     const int nLow = static_cast<int>(nHigh * 0.4);
-    // Pixels off the mask have magnitude 0, which is neither weak nor strong.
-    classifyStrength(puchThin, n, nHigh, nLow);
-    return traceBorders(puchThin, puchDst, w, h);
+    // Pixels off the mask have magnitude 0, below every threshold the
+    // Otsu level or a contrast of 1 or more gives.
+    return traceBorders(puchThin, puchDst, w, h, nHigh, nLow);
+}
+
+// Both Canny forms: dst cleared, the operator checked, the source smoothed
+// in a copy (followed by nWorkPlanes - 1 planes of work memory for fnSmooth)
+// when bSmooth, then the rest of the steps.
+template <bool bEqualRemoves, typename Smooth>
+int cannyEntry(Shape::OperatorType eOp, const uchar* puchSrc, uchar* puchDst, int w, int h, int nContrast,
+               const uchar* puchMask, bool bSmooth, int nWorkPlanes, Smooth fnSmooth)
+{
+    if (puchSrc == nullptr || puchDst == nullptr || w < 1 || h < 1)
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    std::memset(puchDst, 0, n);
+    if (!validOperator(eOp))
+        return 0;
+    std::unique_ptr<uchar[]> pWork;
+    const uchar* puchWork = puchSrc;
+    if (bSmooth)
+    {
+        pWork.reset(new uchar[nWorkPlanes * n]);
+        std::memcpy(pWork.get(), puchSrc, n);
+        fnSmooth(pWork.get());
+        puchWork = pWork.get();
+    }
+    return cannyOf<bEqualRemoves>(eOp, puchWork, puchDst, w, h, nContrast, puchMask);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- gradients
 
-NIVO_VECTOR_CLONES
 void Shape::countGradient(short* psGx, short* psGy, const unsigned char* puchSrc, int nWidth, int nHeight)
 {
     if (psGx == nullptr || psGy == nullptr || puchSrc == nullptr || nWidth < 1 || nHeight < 1)
         return;
-    const int w = nWidth;
-    const std::size_t n = static_cast<std::size_t>(w) * nHeight;
-    std::memset(psGx + n - w, 0, static_cast<std::size_t>(w) * sizeof(short));
-    std::memset(psGy + n - w, 0, static_cast<std::size_t>(w) * sizeof(short));
-    for (int y = 0; y + 1 < nHeight; ++y)
-    {
-        const uchar* r0 = puchSrc + static_cast<std::size_t>(y) * w;
-        const uchar* r1 = r0 + w;
-        short* gx = psGx + static_cast<std::size_t>(y) * w;
-        short* gy = psGy + static_cast<std::size_t>(y) * w;
-        // ((b + d) - (a + c)) and ((c + d) - (a + b)) as column sums and
-        // column differences of the block.
-        for (int x = 0; x + 1 < w; ++x)
-        {
-            const short sL = static_cast<short>(r0[x] + r1[x]);
-            const short sR = static_cast<short>(r0[x + 1] + r1[x + 1]);
-            const short dL = static_cast<short>(r1[x] - r0[x]);
-            const short dR = static_cast<short>(r1[x + 1] - r0[x + 1]);
-            gx[x] = half(static_cast<short>(sR - sL));
-            gy[x] = half(static_cast<short>(dL + dR));
-        }
-        gx[w - 1] = 0;
-        gy[w - 1] = 0;
-    }
+    const std::size_t w = static_cast<std::size_t>(nWidth);
+    for (int y = 0; y < nHeight; ++y)
+        gradientRow(Simple, puchSrc, nWidth, nHeight, y, psGx + y * w, psGy + y * w, nullptr);
 }
 
-NIVO_VECTOR_CLONES
 void Shape::countGradientSobel(short* psGx, short* psGy, const unsigned char* puchSrc, int nWidth, int nHeight)
 {
     if (psGx == nullptr || psGy == nullptr || puchSrc == nullptr || nWidth < 1 || nHeight < 1)
         return;
-    const int w = nWidth;
-    const int h = nHeight;
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    if (h < 3 || w < 3)
-    {
-        std::memset(psGx, 0, n * sizeof(short));
-        std::memset(psGy, 0, n * sizeof(short));
-        return;
-    }
-    std::memset(psGx, 0, static_cast<std::size_t>(w) * sizeof(short));
-    std::memset(psGy, 0, static_cast<std::size_t>(w) * sizeof(short));
-    std::memset(psGx + n - w, 0, static_cast<std::size_t>(w) * sizeof(short));
-    std::memset(psGy + n - w, 0, static_cast<std::size_t>(w) * sizeof(short));
-    // Per row: the vertical smoothing (1 2 1) and difference (-1 0 1) of the
-    // three source rows, then the horizontal difference and smoothing.
-    std::vector<short> vTmp(2 * static_cast<std::size_t>(w));
-    short* psSmooth = vTmp.data();
-    short* psDiff = psSmooth + w;
-    for (int y = 1; y < h - 1; ++y)
-    {
-        const uchar* r0 = puchSrc + static_cast<std::size_t>(y - 1) * w;
-        const uchar* r1 = r0 + w;
-        const uchar* r2 = r1 + w;
-        for (int x = 0; x < w; ++x)
-        {
-            psSmooth[x] = static_cast<short>(r0[x] + 2 * r1[x] + r2[x]);
-            psDiff[x] = static_cast<short>(r2[x] - r0[x]);
-        }
-        short* gx = psGx + static_cast<std::size_t>(y) * w;
-        short* gy = psGy + static_cast<std::size_t>(y) * w;
-        for (int x = 1; x < w - 1; ++x)
-        {
-            gx[x] = quarter(static_cast<short>(psSmooth[x + 1] - psSmooth[x - 1]));
-            gy[x] = quarter(static_cast<short>(psDiff[x - 1] + 2 * psDiff[x] + psDiff[x + 1]));
-        }
-        gx[0] = gy[0] = 0;
-        gx[w - 1] = gy[w - 1] = 0;
-    }
+    const std::size_t w = static_cast<std::size_t>(nWidth);
+    std::vector<short> vTmp(2 * w);
+    for (int y = 0; y < nHeight; ++y)
+        gradientRow(Sobel, puchSrc, nWidth, nHeight, y, psGx + y * w, psGy + y * w, vTmp.data());
 }
 
 // ---------------------------------------------------------------- border maps
@@ -278,29 +348,25 @@ int Shape::findBorder(OperatorType eOp, const unsigned char* puchSrc, unsigned c
         return 0;
     const int w = nWidth;
     const int h = nHeight;
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    std::memset(puchDst, 0, n);
     if (h < 2)
+    {
+        std::memset(puchDst, 0, static_cast<std::size_t>(w));
         return 0;
-    std::vector<short> vPlanes(2 * n);
-    short* psGx = vPlanes.data();
-    short* psGy = psGx + n;
-    gradientOf(eOp, psGx, psGy, puchSrc, w, h);
+    }
+    // The rows below write x 1..w-2; the rest of dst is cleared here.
+    std::memset(puchDst + static_cast<std::size_t>(h - 1) * w, 0, static_cast<std::size_t>(w));
+    std::vector<short> vRows(4 * static_cast<std::size_t>(w));
+    short* psGx = vRows.data();
+    short* psGy = psGx + w;
+    short* psTmp = psGy + w;
     int nCount = 0;
     for (int y = 0; y < h - 1; ++y)
     {
         const std::size_t o = static_cast<std::size_t>(y) * w;
-        const short* gx = psGx + o;
-        const short* gy = psGy + o;
-        const uchar* m = puchMask != nullptr ? puchMask + o : nullptr;
-        uchar* d = puchDst + o;
-        for (int x = 1; x < w - 1; ++x)
-        {
-            const int v = (gx[x] < 0 ? -gx[x] : gx[x]) + (gy[x] < 0 ? -gy[x] : gy[x]);
-            const int bOn = (v > nContrast && (m == nullptr || m[x] != 0)) ? 1 : 0;
-            d[x] = static_cast<uchar>(bOn);
-            nCount += bOn;
-        }
+        gradientRow(eOp, puchSrc, w, h, y, psGx, psGy, psTmp);
+        puchDst[o] = 0;
+        puchDst[o + w - 1] = 0;
+        nCount += thresholdRow(psGx, psGy, puchMask != nullptr ? puchMask + o : nullptr, puchDst + o, w, nContrast);
     }
     return nCount;
 }
@@ -308,32 +374,20 @@ int Shape::findBorder(OperatorType eOp, const unsigned char* puchSrc, unsigned c
 int Shape::findBorderCanny(OperatorType eOp, const unsigned char* puchSrc, unsigned char* puchDst, int nWidth,
                            int nHeight, int nBlurRadius, int nContrast, const unsigned char* puchMask)
 {
-    if (puchSrc == nullptr || puchDst == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
-    const std::size_t n = static_cast<std::size_t>(nWidth) * nHeight;
-    std::memset(puchDst, 0, n);
-    if (!validOperator(eOp))
-        return 0;
-    std::vector<uchar> vWork(puchSrc, puchSrc + n);
-    if (nBlurRadius > 0)
-        DeNoise::FastBlurGray(vWork.data(), nWidth, nWidth, nHeight, nBlurRadius);
-    return cannyOf<false>(eOp, vWork.data(), puchDst, nWidth, nHeight, nContrast, puchMask);
+    return cannyEntry<false>(eOp, puchSrc, puchDst, nWidth, nHeight, nContrast, puchMask, nBlurRadius > 0, 1,
+                             [&](uchar* puchWork) {
+                                 DeNoise::FastBlurGray(puchWork, nWidth, nWidth, nHeight, nBlurRadius);
+                             });
 }
 
 int Shape::findBorderCanny(OperatorType eOp, const unsigned char* puchSrc, unsigned char* puchDst, int nWidth,
                            int nHeight, float fSigma, int nContrast, const unsigned char* puchMask)
 {
-    if (puchSrc == nullptr || puchDst == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
     const std::size_t n = static_cast<std::size_t>(nWidth) * nHeight;
-    std::memset(puchDst, 0, n);
-    if (!validOperator(eOp))
-        return 0;
-    std::vector<uchar> vWork(2 * n);
-    std::memcpy(vWork.data(), puchSrc, n);
-    if (fSigma > FLT_EPSILON)
-        DeNoise::GaussianSmoothGray(vWork.data() + n, vWork.data(), nWidth, nHeight, fSigma, false);
-    return cannyOf<true>(eOp, vWork.data(), puchDst, nWidth, nHeight, nContrast, puchMask);
+    return cannyEntry<true>(eOp, puchSrc, puchDst, nWidth, nHeight, nContrast, puchMask, fSigma > FLT_EPSILON, 2,
+                            [&](uchar* puchWork) {
+                                DeNoise::GaussianSmoothGray(puchWork + n, puchWork, nWidth, nHeight, fSigma, false);
+                            });
 }
 
 } // namespace Nivo
