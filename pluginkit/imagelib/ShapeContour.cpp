@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -92,24 +93,31 @@ int boneFromBorder(short* psScratch, uchar* puchDst, int w, int h, float fKeepRa
     return nResult;
 }
 
-bool validSkeletonArgs(Shape::OperatorType eOp, const short* psScratch, const uchar* puchSrc, uchar* puchDst, int w,
-                       int h)
+// The shared frame of the findBorderBone forms: checks, the border map by
+// makeBorder(), then ranking and thinning. An unknown operator leaves the
+// map cleared (no border, so an empty skeleton).
+template <typename MakeBorder>
+int skeletonOf(Shape::OperatorType eOp, short* psScratch, const uchar* puchSrc, uchar* puchDst, int w, int h,
+               float fKeepRatio, int nMinArea, bool bKeepEnds, MakeBorder makeBorder)
 {
     if (psScratch == nullptr || puchSrc == nullptr || puchDst == nullptr || w < 1 || h < 1)
-        return false;
+        return 0;
     if (eOp != Shape::Simple && eOp != Shape::Sobel)
     {
-        // No border map: the skeleton is empty.
         std::memset(puchDst, 0, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        return false;
+        return 0;
     }
-    return true;
+    makeBorder();
+    return boneFromBorder(psScratch, puchDst, w, h, fKeepRatio, nMinArea, bKeepEnds);
 }
 
 // ---------------------------------------------------------------- findShapes
 
-// Placement of one sample point at one table angle: its offset from the
-// candidate as a whole pixel step (dx, dy) and as an index step.
+// Placement of the sample points at one table angle: each one's offset from
+// the candidate as a whole pixel step (dx, dy) and as an index step, and the
+// box of the steps. Made when an angle is first met. The index steps are
+// read only when the whole box lies inside the image (below 32768 pixels a
+// side), where they fit an int.
 struct SampleOffsets
 {
     bool bReady = false;
@@ -119,7 +127,7 @@ struct SampleOffsets
     int nMaxDy = 0;
     std::vector<int> vDx;
     std::vector<int> vDy;
-    std::vector<std::ptrdiff_t> vIndex;
+    std::vector<int> vIndex;
 };
 
 // Bits of the combined hit map: grown by tolerance + 1, + 2 and the wide growth.
@@ -150,7 +158,9 @@ public:
         int nRunCount = 0;
         bool bRun = false;
         const double dEnd = static_cast<double>(c + r) + 0.001;
-        for (float a = c - r; static_cast<double>(a) <= dEnd; a = static_cast<float>(a + s))
+        // An angle so large that a step no longer moves it ends the scan
+        // (it would never reach the end).
+        for (float a = c - r; static_cast<double>(a) <= dEnd; a = nextAngle(a, s))
         {
             float t = a;
             if (t < 0)
@@ -190,6 +200,13 @@ public:
     }
 
 private:
+    template <typename StepT>
+    static float nextAngle(float a, StepT s)
+    {
+        const float fNext = static_cast<float>(a + s);
+        return fNext > a ? fNext : std::numeric_limits<float>::infinity();
+    }
+
     const SampleOffsets& offsets(int nIndex)
     {
         SampleOffsets& st = m_vOffsets[static_cast<std::size_t>(nIndex)];
@@ -209,7 +226,7 @@ private:
             const int v = static_cast<int>(fSin * dx + fCos * dy);
             st.vDx[i] = u;
             st.vDy[i] = v;
-            st.vIndex[i] = static_cast<std::ptrdiff_t>(v) * m_nWidth + u;
+            st.vIndex[i] = static_cast<int>(static_cast<long long>(v) * m_nWidth + u);
             if (i == 0)
             {
                 st.nMinDx = st.nMaxDx = u;
@@ -232,7 +249,7 @@ private:
         {
             // Every sample inside the image: no tests.
             const uchar* p = m_puchHits + static_cast<std::ptrdiff_t>(y) * m_nWidth + x;
-            const std::ptrdiff_t* pIndex = st.vIndex.data();
+            const int* pIndex = st.vIndex.data();
             int nH = 0;
             int nW = 0;
             for (std::size_t i = 0; i < n; ++i)
@@ -266,12 +283,15 @@ private:
     std::vector<SampleOffsets> m_vOffsets;
 };
 
-// The map grown by nSteps 4-neighbour layers (FlagProcess::expand).
-std::vector<uchar> grown(const std::vector<uchar>& vMap, std::vector<short>& vStack, int w, int h, int nSteps)
+// The map grown by nSteps 4-neighbour layers (FlagProcess::expand). After
+// w + h layers nothing is left to reach, so larger counts stop there.
+std::vector<uchar> grown(const std::vector<uchar>& vMap, std::vector<short>& vStack, int w, int h, long long nSteps)
 {
     std::vector<uchar> vOut(vMap);
     if (nSteps > 0)
-        FlagProcess::expand<uchar>(vStack.data(), vOut.data(), w, h, nSteps, 0, -1, nullptr);
+        FlagProcess::expand<uchar>(vStack.data(), vOut.data(), w, h,
+                                   static_cast<int>(std::min<long long>(nSteps, static_cast<long long>(w) + h)), 0,
+                                   -1, nullptr);
     return vOut;
 }
 
@@ -297,30 +317,26 @@ std::once_flag s_cTablesOnce;
 int Shape::findBorderBone(OperatorType eOp, short* psScratch, const uchar* puchSrc, uchar* puchDst, int nWidth,
                           int nHeight, int nContrast, const uchar* puchMask, float fKeepRatio, int nMinArea)
 {
-    if (!validSkeletonArgs(eOp, psScratch, puchSrc, puchDst, nWidth, nHeight))
-        return 0;
-    findBorder(eOp, puchSrc, puchDst, nWidth, nHeight, nContrast, puchMask);
-    return boneFromBorder(psScratch, puchDst, nWidth, nHeight, fKeepRatio, nMinArea, false);
+    return skeletonOf(eOp, psScratch, puchSrc, puchDst, nWidth, nHeight, fKeepRatio, nMinArea, false,
+                      [&] { findBorder(eOp, puchSrc, puchDst, nWidth, nHeight, nContrast, puchMask); });
 }
 
 int Shape::findBorderBoneCanny(OperatorType eOp, short* psScratch, const uchar* puchSrc, uchar* puchDst, int nWidth,
                                int nHeight, int nBlurRadius, int nContrast, const uchar* puchMask, float fKeepRatio,
                                int nMinArea)
 {
-    if (!validSkeletonArgs(eOp, psScratch, puchSrc, puchDst, nWidth, nHeight))
-        return 0;
-    findBorderCanny(eOp, puchSrc, puchDst, nWidth, nHeight, nBlurRadius, nContrast, puchMask);
-    return boneFromBorder(psScratch, puchDst, nWidth, nHeight, fKeepRatio, nMinArea, false);
+    return skeletonOf(eOp, psScratch, puchSrc, puchDst, nWidth, nHeight, fKeepRatio, nMinArea, false, [&] {
+        findBorderCanny(eOp, puchSrc, puchDst, nWidth, nHeight, nBlurRadius, nContrast, puchMask);
+    });
 }
 
 int Shape::findBorderBoneCanny(OperatorType eOp, short* psScratch, const uchar* puchSrc, uchar* puchDst, int nWidth,
                                int nHeight, float fSigma, int nContrast, const uchar* puchMask, float fKeepRatio,
                                int nMinArea)
 {
-    if (!validSkeletonArgs(eOp, psScratch, puchSrc, puchDst, nWidth, nHeight))
-        return 0;
-    findBorderCanny(eOp, puchSrc, puchDst, nWidth, nHeight, fSigma, nContrast, puchMask);
-    return boneFromBorder(psScratch, puchDst, nWidth, nHeight, fKeepRatio, nMinArea, true);
+    return skeletonOf(eOp, psScratch, puchSrc, puchDst, nWidth, nHeight, fKeepRatio, nMinArea, true, [&] {
+        findBorderCanny(eOp, puchSrc, puchDst, nWidth, nHeight, fSigma, nContrast, puchMask);
+    });
 }
 
 // ---------------------------------------------------------------- key points
@@ -470,8 +486,8 @@ std::vector<Shape::MatchInfo> Shape::findShapes(const uchar* puchBorder, int nWi
     std::vector<uchar> vCandidates(vBorder);
     MonoProcess::findBone(vCandidates.data(), nWidth, nHeight, false, nullptr);
     std::vector<short> vStack(3 * nPixels);
-    const std::vector<uchar> vFine = grown(vBorder, vStack, nWidth, nHeight, nTolerance + 1);
-    const std::vector<uchar> vCoarse = grown(vBorder, vStack, nWidth, nHeight, nTolerance + 2);
+    const std::vector<uchar> vFine = grown(vBorder, vStack, nWidth, nHeight, nTolerance + 1LL);
+    const std::vector<uchar> vCoarse = grown(vBorder, vStack, nWidth, nHeight, nTolerance + 2LL);
 
     if (bGPU)
     {
@@ -493,7 +509,7 @@ std::vector<Shape::MatchInfo> Shape::findShapes(const uchar* puchBorder, int nWi
     createRotationTables();
     const std::vector<uchar> vWide =
         grown(vBorder, vStack, nWidth, nHeight,
-              nTolerance + static_cast<int>(static_cast<double>(fSize) * 0.08811787587171886));
+              nTolerance + static_cast<long long>(static_cast<int>(static_cast<double>(fSize) * 0.08811787587171886)));
     std::vector<short>().swap(vStack);
     // The three grown maps as bits of one map: one read a sample.
     std::vector<uchar> vHits(nPixels);

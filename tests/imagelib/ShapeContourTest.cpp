@@ -315,6 +315,17 @@ TEST(ShapeFindShapes, EmptyCases)
     EXPECT_TRUE(Shape::findShapes(border.data(), w, h, pts.data(), int(pts.size() / 2), 0, nullptr, 0, 10, 0.1f, 10, 1,
                                   true)
                     .empty());
+    // A centre angle so large that a step does not move it: the scan ends
+    // after that angle instead of running for ever.
+    for (const auto& st : Shape::findShapes(border.data(), w, h, pts.data(), int(pts.size() / 2), 0, nullptr, 1e9f,
+                                            10, 0.1f, 10, 1, false))
+        EXPECT_LE(st.score, 1.0f);
+    // A tolerance at the int limit grows the border over the whole picture:
+    // every sample inside the picture hits.
+    const auto all = Shape::findShapes(border.data(), w, h, pts.data(), int(pts.size() / 2), 0, nullptr, 0, 0, 0.0f,
+                                       1000, 2147483647, false);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_GT(all[0].score, 0.0f);
     // Too small a picture for a pass.
     EXPECT_TRUE(Shape::findShapes(border.data(), 4, 4, pts.data(), int(pts.size() / 2), 0, nullptr, 0, 10, 0.1f, 10,
                                   1, false)
