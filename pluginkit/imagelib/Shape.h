@@ -21,7 +21,9 @@ class Shape
 {
 public:
     // Gradient operator of the border maps; any other value makes them fail.
-    enum OperatorType
+    // The fixed underlying type lets an operator read from a config string
+    // hold any int (an enum without one could not hold 2 at all).
+    enum OperatorType : int
     {
         Simple = 0, // two-by-two differences (countGradient)
         Sobel = 1   // 3 x 3 Sobel divided by 4 (countGradientSobel)
