@@ -298,7 +298,7 @@ inline uchar med3(uchar a, uchar b, uchar c)
     return max8(min8(a, b), min8(max8(a, b), c));
 }
 
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void median3x3(const uchar* puchSrc, uchar* puchDst, int w, int h)
 {
     // Columns padded by one on each side with the edge values.
@@ -350,7 +350,7 @@ typedef uchar Bytes32 __attribute__((vector_size(32)));
         p[a] = lo;                                                                                                 \
     }
 
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void median25Block(const uchar* const* ppuchRows, int x, uchar* puchOut)
 {
     Bytes32 p[25];
@@ -575,7 +575,7 @@ struct GaussPass
 // acc[j] = sum over k of rows[k][j] x taps[k], for j in 0..count-1, in
 // blocks of 16 kept in registers over all taps. With symmetric taps the rows
 // at equal distances are added first (sums of two integers below 2^24: exact).
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void approxSums(const float* const* ppfRows, const float* pfTaps, int n, float* pfAcc, int nCount)
 {
     enum { BLOCK = 16 };
@@ -642,7 +642,7 @@ void approxSums(const float* const* ppfRows, const float* pfTaps, int n, float* 
 
 // The settled bytes into out; unsure[j] = 1 where the bound leaves the
 // truncation open.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void settleSums(const float* pfAcc, float fMargin, uchar* puchOut, uchar* puchUnsure, int nCount)
 {
     for (int j = 0; j < nCount; ++j)
@@ -684,7 +684,7 @@ void forEachUnsure(const uchar* puchUnsure, int nCount, Fn fn)
     }
 }
 
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void bytesToFloats(const uchar* puchSrc, float* pfDst, int nCount)
 {
     for (int j = 0; j < nCount; ++j)
@@ -881,7 +881,7 @@ inline int quotientOf(int s, int d, float fInv)
 
 // Window sums out[x] = P[x + 2r + 1] - P[x] over the prefix sums P of the
 // row padded by r repeated edge values, divided by 2r + 1.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void boxDifferences(const uint32_t* pnPrefix, int nSpan, uchar* puchOut, int nStep, int w, int d, float fInv)
 {
     for (int x = 0; x < w; ++x)
@@ -962,7 +962,7 @@ void boxRows(const uchar* puchSrc, size_t nStride, uchar* puchPlane, int w, int 
 }
 
 // Vertical pass from the plane (rows of nRowBytes) into rows of nStride bytes.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRowBytes, int h, int r,
                 const BoxDivider& cDiv)
 {
@@ -1014,7 +1014,7 @@ inline uint16_t smallBoxMultiplier(int d)
 }
 
 // A row of C-byte pixels: direct sums over the row padded with its edge pixels.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void smallBoxRow(const uchar* puchPadded, uchar* puchOut, int nRowBytes, int C, int d, uint16_t nM, uint16_t* pnAcc)
 {
     for (int j = 0; j < nRowBytes; ++j)
@@ -1037,7 +1037,7 @@ void smallBoxRow(const uchar* puchPadded, uchar* puchOut, int nRowBytes, int C, 
 
 // A step of the vertical pass: the quotients of the running sums, then the
 // sums moved down by a row (entering row a, leaving row b).
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void smallBoxColumnsStep(uint16_t* pnSum, const uchar* a, const uchar* b, uchar* puchOut, int nRowBytes, uint16_t nM)
 {
     for (int j = 0; j < nRowBytes; ++j)

@@ -33,15 +33,7 @@
 #include <cstdint>
 #include <type_traits>
 
-// Hot loops marked NIVO_VECTOR_CLONES are compiled twice on x86-64, for AVX2
-// and for the base instruction set, and the loader picks the one the
-// processor runs; both give the same bytes (no fused operations). Elsewhere
-// (the 32-bit ARM board) the plain loop is compiled once.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define NIVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define NIVO_VECTOR_CLONES
-#endif
+#include "VectorClones.h"
 
 namespace Nivo
 {

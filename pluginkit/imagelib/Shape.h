@@ -21,7 +21,9 @@ class Shape
 {
 public:
     // Gradient operator of the border maps; any other value makes them fail.
-    enum OperatorType
+    // The fixed underlying type lets an operator read from a config string
+    // hold any int (an enum without one could not hold 2 at all).
+    enum OperatorType : int
     {
         Simple = 0, // two-by-two differences (countGradient)
         Sobel = 1   // 3 x 3 Sobel divided by 4 (countGradientSobel)
@@ -61,6 +63,84 @@ public:
     // neighbours both go.
     static int findBorderCanny(OperatorType eOp, const unsigned char* puchSrc, unsigned char* puchDst, int nWidth,
                                int nHeight, float fSigma, int nContrast, const unsigned char* puchMask);
+
+    // ---------------------------------------------------------------- border skeletons
+
+    // Border skeleton ranked by piece size: dst = findBorder(...); then, when
+    // 0 < fKeepRatio < 1 or nMinArea > 1, the 4-connected pieces of at least
+    // nMinArea pixels are ranked by size (of equal sizes only the last found
+    // in the raster scan takes part) and relabelled 1, 2, ... (254 from the
+    // 254th on) largest first until their running total exceeds
+    // (int)(border pixels x fKeepRatio); every other border pixel becomes 0.
+    // Last the map is thinned (MonoProcess::findBone, line ends not kept) and
+    // keeps its labels on the skeleton (1 without ranking). Returns the pixel
+    // count of the smallest kept piece (0 without ranking or without a piece).
+    // psScratch: 2 x w x h 16-bit values (fill stack and thinning copy). An
+    // unknown operator leaves dst cleared and returns 0.
+    static int findBorderBone(OperatorType eOp, short* psScratch, const unsigned char* puchSrc,
+                              unsigned char* puchDst, int nWidth, int nHeight, int nContrast,
+                              const unsigned char* puchMask, float fKeepRatio, int nMinArea);
+    // The same over findBorderCanny's radius form.
+    static int findBorderBoneCanny(OperatorType eOp, short* psScratch, const unsigned char* puchSrc,
+                                   unsigned char* puchDst, int nWidth, int nHeight, int nBlurRadius, int nContrast,
+                                   const unsigned char* puchMask, float fKeepRatio, int nMinArea);
+    // The same over findBorderCanny's sigma form; the thinning keeps line ends.
+    static int findBorderBoneCanny(OperatorType eOp, short* psScratch, const unsigned char* puchSrc,
+                                   unsigned char* puchDst, int nWidth, int nHeight, float fSigma, int nContrast,
+                                   const unsigned char* puchMask, float fKeepRatio, int nMinArea);
+
+    // ---------------------------------------------------------------- key points
+
+    // Keeps every nSpacing-th pixel (below 1: 1) of a depth-first walk over the
+    // 8-connected pieces of map (pieces started column by column, x outer;
+    // neighbours pushed in the order (+1, 0), (+1, +1), (0, +1), (-1, +1),
+    // (-1, 0), (-1, -1), (0, -1), (+1, -1); a pixel counts when pushed, one
+    // count across all pieces, the 1st, (nSpacing + 1)th ... kept with its
+    // value). Every other pixel becomes 0. Returns the number kept.
+    static int findBoneKey(unsigned char* puchMap, int nWidth, int nHeight, int nSpacing);
+
+    // The pixels of label 1, then 2, ... up to 254, each label's pixels column
+    // by column (x outer), as (x, y) pairs into psPts; stops after nMaxPoints
+    // points, at the first label without a pixel or after 254. Returns the
+    // number of points.
+    static int getShapePoints(const unsigned char* puchMap, int nWidth, int nHeight, short* psPts, int nMaxPoints);
+
+    // ---------------------------------------------------------------- contour-template search
+
+    // One pose found by findShapes: where the template's point (0, 0) lies in
+    // the image, the template's rotation about it in degrees and the share of
+    // key points that landed on the border (0..1).
+    struct MatchInfo
+    {
+        int x;
+        int y;
+        float angle;
+        float score;
+    };
+
+    // Finds a contour template (nPts key points (x, y) in psPts, turned about
+    // point nKeyIndex) in a two-valued border map (limited by the mask) over
+    // every skeleton pixel of the map and the angles fCentreAngle +-
+    // fAngleRange (0..180): a coarse pass with 20 sample points against the
+    // map grown by nTolerance + 2 steps, then the candidates that reached
+    // fMinScore (0..0.99) finely with all points against the map grown by
+    // nTolerance + 1. Finds within nMergeDistance of an earlier one in both
+    // coordinates replace it when better. Empty for nPts <= 2 or a template
+    // extent below 3 pixels. bGPU: the GPU twin CUDA_findShap does the search
+    // (nothing found without a usable GPU).
+    static std::vector<MatchInfo> findShapes(const unsigned char* puchBorder, int nWidth, int nHeight,
+                                             const short* psPts, int nPts, int nKeyIndex,
+                                             const unsigned char* puchMask, float fCentreAngle, float fAngleRange,
+                                             float fMinScore, int nMergeDistance, int nTolerance, bool bGPU);
+
+    // Sine and cosine of i / 10 degrees, i = 0..3599, made by the first
+    // processor-side findShapes (once per process, safe against concurrent
+    // first callers) and read-only afterwards; null before.
+    static const float* s_pfSinBuff;
+    static const float* s_pfCosBuff;
+
+    // Builds the two tables when they do not exist yet; findShapes calls it.
+    static void createRotationTables();
 
     // ---------------------------------------------------------------- chains and lines
 

@@ -38,7 +38,7 @@ bool validOperator(Shape::OperatorType eOp)
 
 // One row of the two-by-two gradient from source rows y and y + 1; the last
 // column 0.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void simpleGradientRow(const uchar* r0, const uchar* r1, short* gx, short* gy, int w)
 {
     // ((b + d) - (a + c)) and ((c + d) - (a + b)) as column sums and column
@@ -60,7 +60,7 @@ void simpleGradientRow(const uchar* r0, const uchar* r1, short* gx, short* gy, i
 // the vertical smoothing (1 2 1) and difference (-1 0 1) of the three rows
 // into psTmp (2 w values), then the horizontal difference and smoothing; the
 // first and last column 0.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void sobelGradientRow(const uchar* r0, const uchar* r1, const uchar* r2, short* gx, short* gy, short* psTmp, int w)
 {
     short* psSmooth = psTmp;
@@ -98,7 +98,7 @@ void gradientRow(Shape::OperatorType eOp, const uchar* puchSrc, int w, int h, in
 
 // dst = 1 where |gx| + |gy| > nContrast (and the mask byte is non-zero) for
 // x 1..w-2; returns the number of 1s.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 int thresholdRow(const short* gx, const short* gy, const uchar* m, uchar* d, int w, int nContrast)
 {
     int nCount = 0;
@@ -127,7 +127,7 @@ constexpr std::int32_t TAN_67_5_Q20 = 2531486; // tan(67.5 deg) x 2^20
 
 // Magnitude (|gx| + |gy|, at most 255) and direction class of one row; 0 and
 // class 0 where the mask byte is 0.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 void magnitudeRow(const short* psGx, const short* psGy, const uchar* puchMask, uchar* puchMag, uchar* puchClass,
                   int w)
 {
@@ -157,7 +157,7 @@ void magnitudeRow(const short* psGx, const short* psGy, const uchar* puchMask, u
 // along the gradient is larger (bEqualRemoves: larger or equal). The first
 // and last column keep their magnitudes.
 template <bool bEqualRemoves>
-NIVO_VECTOR_CLONES void thinRow(const uchar* mp, const uchar* mr, const uchar* mn, const uchar* puchClass,
+LUMO_VECTOR_CLONES void thinRow(const uchar* mp, const uchar* mr, const uchar* mn, const uchar* puchClass,
                                 uchar* puchOut, int w)
 {
     puchOut[0] = mr[0];
@@ -181,7 +181,7 @@ NIVO_VECTOR_CLONES void thinRow(const uchar* mp, const uchar* mr, const uchar* m
 }
 
 // True when some byte of p[0..n) is above t.
-NIVO_VECTOR_CLONES
+LUMO_VECTOR_CLONES
 bool anyAbove(const uchar* p, int n, uchar t)
 {
     uchar r = 0;
