@@ -1,0 +1,102 @@
+#ifndef GRAYTWINCASES_H
+#define GRAYTWINCASES_H
+
+// Pictures and comparisons shared by the gray twin tests.
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Pixels of a and b (w x h, 0 where nothing was written) that differ by more
+// than one level away from the edge of the covered area: a pixel next to an
+// unwritten one (in either result) may differ, since the two forms can
+// disagree on whether a sample falls just inside the source.
+inline int farDifferences(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w, int h,
+                          std::string* pWhere = nullptr)
+{
+    int nCount = 0;
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = size_t(y) * w + x;
+            if (std::abs(int(a[i]) - int(b[i])) <= 1)
+            {
+                continue;
+            }
+            bool bEdge = false;
+            for (int dy = -1; dy <= 1 && !bEdge; ++dy)
+            {
+                for (int dx = -1; dx <= 1 && !bEdge; ++dx)
+                {
+                    const int xx = x + dx;
+                    const int yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                    {
+                        continue;
+                    }
+                    const size_t j = size_t(yy) * w + xx;
+                    bEdge = a[j] == 0 || b[j] == 0;
+                }
+            }
+            if (!bEdge)
+            {
+                if (pWhere != nullptr && nCount == 0)
+                {
+                    *pWhere = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(a[i]) +
+                              " vs " + std::to_string(b[i]);
+                }
+                ++nCount;
+            }
+        }
+    }
+    return nCount;
+}
+
+// A smooth picture with texture, values 10..250 (never 0).
+inline std::vector<unsigned char> grayPicture(int w, int h, unsigned int nSeed)
+{
+    std::vector<unsigned char> v(size_t(w) * h);
+    unsigned int r = nSeed * 2654435761u + 1u;
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            r = r * 1664525u + 1013904223u;
+            const double s = 130.0 + 70.0 * std::sin(x * 0.21 + y * 0.05) + 30.0 * std::cos(y * 0.17 - x * 0.03);
+            v[size_t(y) * w + x] = (unsigned char)(int(s) + int((r >> 28) & 7u));
+        }
+    }
+    return v;
+}
+
+// Lines one pixel wide at the given angle (degrees), spaced gap pixels apart
+// across a w x h two-valued picture (values 0 and 1).
+inline std::vector<unsigned char> linesPicture(int w, int h, double degrees, int gap)
+{
+    std::vector<unsigned char> v(size_t(w) * h, 0);
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const double nReach = std::sqrt(double(w) * w + double(h) * h);
+    for (double off = -nReach; off <= nReach; off += gap)
+    {
+        // Points of the line through the offset point along the direction,
+        // walked finely; each pixel they touch is set.
+        const double ox = w / 2.0 - s * off;
+        const double oy = h / 2.0 + c * off;
+        for (double t = -nReach; t <= nReach; t += 0.25)
+        {
+            const int x = int(std::floor(ox + c * t));
+            const int y = int(std::floor(oy + s * t));
+            if (x >= 0 && y >= 0 && x < w && y < h)
+            {
+                v[size_t(y) * w + x] = 1;
+            }
+        }
+    }
+    return v;
+}
+
+#endif
