@@ -170,6 +170,27 @@ void transform(CUDA_Arithm& env, L& launcher, unsigned char* dst, int dw, int dh
 
 // ---- bilinear resize ----
 
+// The frame of an operation that writes every destination pixel it samples
+// into a destination filled with 0: slots for destination and source, one
+// launch, the destination copied back.
+template <class K, class L, class P>
+void resampleFilled(CUDA_Arithm& env, L& launcher, const LumoGrid& grid, P p, unsigned char* dst,
+                    const unsigned char* src, size_t nDst, size_t nSrc)
+{
+    LumoGpu::Slots slots(env);
+    p.dst = slots.template request<unsigned char>(nDst);
+    unsigned char* dSrc = slots.template request<unsigned char>(nSrc);
+    if (!slots.ok() || !slots.fill(p.dst, 0, nDst) || !slots.toDevice(dSrc, src, nSrc))
+    {
+        return;
+    }
+    p.src = dSrc;
+    if (launcher.template launch<K>(grid, p))
+    {
+        slots.toHost(dst, p.dst, nDst);
+    }
+}
+
 struct ResizeParams
 {
     unsigned char* dst;
@@ -221,20 +242,8 @@ void scaleTwoLinear(CUDA_Arithm& env, L& launcher, unsigned char* dst, const uns
     p.dh = dstSize[1];
     p.sw = srcSize[0];
     p.sh = srcSize[1];
-    const size_t nDst = size_t(p.dw) * size_t(p.dh);
-    const size_t nSrc = size_t(p.sw) * size_t(p.sh);
-    LumoGpu::Slots slots(env);
-    p.dst = slots.request<unsigned char>(nDst);
-    unsigned char* dSrc = slots.request<unsigned char>(nSrc);
-    if (!slots.ok() || !slots.fill(p.dst, 0, nDst) || !slots.toDevice(dSrc, src, nSrc))
-    {
-        return;
-    }
-    p.src = dSrc;
-    if (launcher.template launch<scaleTwoLinearBlockGray8>(grid, p))
-    {
-        slots.toHost(dst, p.dst, nDst);
-    }
+    resampleFilled<scaleTwoLinearBlockGray8>(env, launcher, grid, p, dst, src, size_t(p.dw) * size_t(p.dh),
+                                              size_t(p.sw) * size_t(p.sh));
 }
 
 // ---- rotated patch ----
@@ -293,20 +302,8 @@ void getSub(CUDA_Arithm& env, L& launcher, const unsigned char* src, int sw, int
     p.dh = dh;
     p.cx = float(cx);
     p.cy = float(cy);
-    const size_t nDst = size_t(dw) * size_t(dh);
-    const size_t nSrc = size_t(sw) * size_t(sh);
-    LumoGpu::Slots slots(env);
-    p.dst = slots.request<unsigned char>(nDst);
-    unsigned char* dSrc = slots.request<unsigned char>(nSrc);
-    if (!slots.ok() || !slots.fill(p.dst, 0, nDst) || !slots.toDevice(dSrc, src, nSrc))
-    {
-        return;
-    }
-    p.src = dSrc;
-    if (launcher.template launch<getSubGray8Block>(grid, p))
-    {
-        slots.toHost(dst, p.dst, nDst);
-    }
+    resampleFilled<getSubGray8Block>(env, launcher, grid, p, dst, src, size_t(dw) * size_t(dh),
+                                     size_t(sw) * size_t(sh));
 }
 
 // ---- quadrilateral correction ----

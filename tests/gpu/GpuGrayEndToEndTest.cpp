@@ -45,20 +45,7 @@ protected:
     }
 };
 
-const float kWarp[9] = {0.93f, 0.07f, 0.0004f, -0.05f, 1.04f, -0.0003f, 3.5f, -2.25f, 1.0f};
 
-std::vector<unsigned char> rampPicture(int w, int h)
-{
-    std::vector<unsigned char> v(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            v[size_t(y) * w + x] = (unsigned char)(10 + 2 * x + 2 * y);
-        }
-    }
-    return v;
-}
 } // namespace
 
 TEST_P(GpuGrayEndToEnd, ResizeAgreesWithinOneLevel)
@@ -143,10 +130,9 @@ TEST_P(GpuGrayEndToEnd, CorrectionAgreesWhereBothWroteAndKeepsAllAtAShortEdge)
     const int w = 61;
     const int h = 47;
     const std::vector<unsigned char> src = rampPicture(w, h);
-    std::vector<ToneTools::Rect> srcQuads = {{2.0f, 3.0f, 30.0f, 2.0f, 31.0f, 40.0f, 3.0f, 41.0f},
-                                             {31.0f, 2.0f, 58.0f, 4.0f, 57.0f, 42.0f, 31.0f, 40.0f}};
-    std::vector<ToneTools::Rect> dstQuads = {{5.0f, 1.0f, 29.0f, 6.5f, 27.0f, 38.0f, 1.5f, 44.0f},
-                                             {32.0f, 5.0f, 55.0f, 5.0f, 52.5f, 36.0f, 33.5f, 39.0f}};
+    std::vector<ToneTools::Rect> srcQuads;
+    std::vector<ToneTools::Rect> dstQuads;
+    correctionPairs(srcQuads, dstQuads);
     std::vector<unsigned char> cpu(size_t(w) * h, 0);
     Guarded gpu(cpu.size(), 0);
     ToneTools::correct(src.data(), cpu.data(), w, h, srcQuads.data(), dstQuads.data(), 2, false);

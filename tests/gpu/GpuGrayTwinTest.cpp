@@ -124,8 +124,6 @@ ProbeInput probeInputOf(const std::vector<unsigned char>& mono, int w, int h)
     return in;
 }
 
-// A perspective warp that moves the picture a little and tilts it.
-const float kWarp[9] = {0.93f, 0.07f, 0.0004f, -0.05f, 1.04f, -0.0003f, 3.5f, -2.25f, 1.0f};
 } // namespace
 
 TEST_P(GpuGrayTwin, ResizeAgreesWithinOneLevel)
@@ -256,35 +254,6 @@ TEST_P(GpuGrayTwin, TwoSizeWarpComputesOnlyMarkedTiles)
     }
     EXPECT_GT(nWrittenInTile, 0);
 }
-
-namespace
-{
-// Two pairs: the left half of the source onto a sheared quadrilateral on the
-// left, the right half onto a narrowed one on the right.
-void correctionPairs(std::vector<ToneTools::Rect>& srcQuads, std::vector<ToneTools::Rect>& dstQuads)
-{
-    srcQuads = {{2.0f, 3.0f, 30.0f, 2.0f, 31.0f, 40.0f, 3.0f, 41.0f}, {31.0f, 2.0f, 58.0f, 4.0f, 57.0f, 42.0f,
-                                                                       31.0f, 40.0f}};
-    dstQuads = {{5.0f, 1.0f, 29.0f, 6.5f, 27.0f, 38.0f, 1.5f, 44.0f}, {32.0f, 5.0f, 55.0f, 5.0f, 52.5f, 36.0f,
-                                                                       33.5f, 39.0f}};
-}
-
-// A ramp: where several grid points meet one pixel, the forms may take
-// different ones, whose source points lie a fraction of a pixel apart; on a
-// ramp that moves the sample by less than a level.
-std::vector<unsigned char> rampPicture(int w, int h)
-{
-    std::vector<unsigned char> v(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
-            v[size_t(y) * w + x] = (unsigned char)(10 + 2 * x + 2 * y);
-        }
-    }
-    return v;
-}
-} // namespace
 
 TEST_P(GpuGrayTwin, CorrectionAgreesWithinOneLevelWhereBothWrote)
 {

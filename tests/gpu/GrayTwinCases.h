@@ -8,6 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "ToneTools.h"
+
+// A perspective warp that moves the picture a little and tilts it.
+const float kWarp[9] = {0.93f, 0.07f, 0.0004f, -0.05f, 1.04f, -0.0003f, 3.5f, -2.25f, 1.0f};
+
+// Two correction pairs: the left half of the source onto a sheared
+// quadrilateral on the left, the right half onto a narrowed one on the right.
+inline void correctionPairs(std::vector<Nivo::ToneTools::Rect>& srcQuads, std::vector<Nivo::ToneTools::Rect>& dstQuads)
+{
+    srcQuads = {{2.0f, 3.0f, 30.0f, 2.0f, 31.0f, 40.0f, 3.0f, 41.0f}, {31.0f, 2.0f, 58.0f, 4.0f, 57.0f, 42.0f, 31.0f,
+                                                                       40.0f}};
+    dstQuads = {{5.0f, 1.0f, 29.0f, 6.5f, 27.0f, 38.0f, 1.5f, 44.0f}, {32.0f, 5.0f, 55.0f, 5.0f, 52.5f, 36.0f, 33.5f,
+                                                                       39.0f}};
+}
+
 // Pixels of a and b (w x h, 0 where nothing was written) that differ by more
 // than one level away from the edge of the covered area: a pixel next to an
 // unwritten one (in either result) may differ, since the two forms can
@@ -66,6 +81,22 @@ inline std::vector<unsigned char> grayPicture(int w, int h, unsigned int nSeed)
             r = r * 1664525u + 1013904223u;
             const double s = 130.0 + 70.0 * std::sin(x * 0.21 + y * 0.05) + 30.0 * std::cos(y * 0.17 - x * 0.03);
             v[size_t(y) * w + x] = (unsigned char)(int(s) + int((r >> 28) & 7u));
+        }
+    }
+    return v;
+}
+
+// A ramp. Where several grid points of a correction meet one pixel, the
+// forms may let different ones claim it, whose source points lie a fraction
+// of a pixel apart; on a ramp that moves the sample by less than a level.
+inline std::vector<unsigned char> rampPicture(int w, int h)
+{
+    std::vector<unsigned char> v(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            v[size_t(y) * w + x] = (unsigned char)(10 + 2 * x + 2 * y);
         }
     }
     return v;
