@@ -129,6 +129,103 @@ public:
     // no grid point reaches keep their values; nothing for a source below 2 x 2.
     static void correct(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,
                         const Rect* pSrcQuads, const Rect* pDstQuads, int nCount, bool bUseGpu);
+
+    // ---------------------------------------------------------------- edge scans and fits
+    // Scan lines are sampled into the caller's work buffer (groups x (2
+    // halfLen + 1) bytes for the rectangle, rays x (rOuter - rInner + 1) for the
+    // arc) and searched with two neighbouring windows of lineWidth samples:
+    // polarity > 0 finds dark to bright along the scan, < 0 bright to dark, 0
+    // either; a change counts when the window sums differ by more than
+    // lineWidth x threshold. scanType < 0 reports the first such position, 0
+    // the peak of the change, > 0 the end of the run over the threshold. out
+    // receives one (x, y) pair per line in image coordinates; a line without an
+    // edge keeps the missing pair (-3.4028235e38, -3.4028235e38).
+
+    // Lines along the direction fAngle (degrees) through a rectangle of
+    // 2 halfLen + 1 by 2 halfWidth + 1 pixels centred at (cx, cy). 1 after the
+    // scan, 0 (out unwritten) for bad arguments.
+    static int detectEdgeInRectROI(char* pchWork, const unsigned char* puchImg, int nWidth, int nHeight, int nHalfLen,
+                                   int nHalfWidth, int nCx, int nCy, float fAngle, int nGroups, int nLineWidth,
+                                   int nThreshold, int nPolarity, float* pfOut, int nScanType);
+    // The rectangle scan, then a line through the edge points: segments of
+    // nSegGroups groups with a missing edge lose all their points, the points
+    // left are moved to the front of out, a least-squares line is fitted and
+    // refitted without its worst 20 %; (x1, y1) and (x2, y2) are the first and
+    // last point projected onto it. 1 when a line was fitted, 0 with fewer than
+    // 2 points or bad arguments.
+    static int detectLineInRectROI(char* pchWork, const unsigned char* puchImg, int nWidth, int nHeight, int nHalfLen,
+                                   int nHalfWidth, int nCx, int nCy, float fAngle, int nGroups, int nLineWidth,
+                                   int nSegGroups, int nThreshold, int nPolarity, float& fX1, float& fY1, float& fX2,
+                                   float& fY2, float* pfOut, int nScanType);
+    // Rays between the radii rInner and rOuter around (cx, cy) over the arc
+    // fStartAngle..fEndAngle (degrees), scanned outwards or inwards. 1 after the
+    // scan, 0 (out unwritten) for bad arguments.
+    static int detectEdgeInCircleROI(char* pchWork, const unsigned char* puchImg, int nWidth, int nHeight, int nCx,
+                                     int nCy, int nROuter, int nRInner, float fStartAngle, float fEndAngle,
+                                     bool bOutward, int nPolarity, int nThreshold, int nRays, int nLineWidth,
+                                     float* pfOut, int nScanType);
+    // The arc scan, then a circle through the edge points (segments of
+    // nSegRays rays with a missing edge lose their points; the rest is moved to
+    // the front of out): circle = centre x, centre y, radius. 1 when a circle
+    // was fitted; 0 with circle unwritten for fewer than 3 rays or points, or
+    // points that fix no circle (all on one line).
+    static int getCircleInCircleROI(char* pchWork, const unsigned char* puchImg, int nWidth, int nHeight, int nCx,
+                                    int nCy, int nROuter, int nRInner, float fStartAngle, float fEndAngle,
+                                    bool bOutward, int nPolarity, int nThreshold, int nRays, int nLineWidth,
+                                    int nSegRays, float* pfCircle, float* pfOut, int nScanType);
+    // Algebraic least-squares circle through n points (x, y pairs). Needs at
+    // least 3 points not on one line; otherwise the results are not finite.
+    static void LeastSquaresFittingForCircle(const float* pfPts, int n, float& fCx, float& fCy, float& fR);
+    // The same fit, checked: 1 with circle = centre x, centre y, radius, or 0
+    // with circle unwritten when the points fix no circle (fewer than 3, all on
+    // one line, or a result that is not finite).
+    static int fitCircle(const float* pfPts, int n, float* pfCircle);
+
+    // ---------------------------------------------------------------- fills and regions
+    // The fills work on the caller's stack of 2 x w x h 16-bit values (images
+    // up to 32767 pixels wide and high; larger ones do nothing) and a flag map
+    // of w x h bytes: 0 free, 1 filled, any other value a barrier. A pixel is
+    // taken over a 4-neighbour when their gray values differ by less than the
+    // tolerance.
+
+    // Fills from (x, y): every taken pixel is compared with the mean of the
+    // seed's 3 x 3 neighbourhood, or with bFollow with the pixel it is reached
+    // from (the seed's neighbours with the mean). Returns the pixels filled,
+    // seed included; 0 for a bad size or a seed outside the image.
+    static int floodFillByPoint(bool bFollow, short* psStack, const unsigned char* puchImg, char* pchFlags, int nWidth,
+                                int nHeight, int x, int y, int nTolerance);
+    // Fills from every pixel flagged 1, comparing with the pixel reached from;
+    // returns the seeds plus the pixels filled.
+    static int floodFillBySeeds(short* psStack, const unsigned char* puchImg, char* pchFlags, int nWidth,
+                                int nHeight, int nTolerance);
+    // Flags the image border and fills from it: the region joined to the border.
+    static int floodFillByBound(short* psStack, const unsigned char* puchImg, char* pchFlags, int nWidth,
+                                int nHeight, int nTolerance);
+    // Smooth areas: dst = 1 on regions grown within nLevel (as the following
+    // fill) of at least nMinPixels pixels, 0 elsewhere.
+    static void findFlatZone(short* psStack, unsigned char* puchDst, const unsigned char* puchSrc, int nWidth,
+                             int nHeight, int nLevel, int nMinPixels);
+    // Watershed labelling from the bright end in levels of nStep gray values:
+    // basins of at least nMinArea pixels seeded at gray values of nSeedGray or
+    // more, numbered 1, 2, ... in the row order of their first pixel (basins
+    // from the 65279th on share one number); pixels below the lowest level
+    // (nFloorGray) keep their level numbers, the rest 0.
+    static void doWatershed(short* psStack, const unsigned char* puchImg, unsigned short* pushLabels, int nWidth,
+                            int nHeight, int nSeedGray, int nStep, int nMinArea, int nFloorGray);
+
+    // ---------------------------------------------------------------- measures
+
+    // Sharpness: the mean squared neighbour difference on a reduced image
+    // (at least 8 x 8 cells, the image shrunk by 2^shift) whose smooth cells
+    // were flattened first (window radius, flat below nMaxVariance).
+    static float getClarity(unsigned char* puchImg, int nWidth, int nHeight, int nShift, int nRadius, int nMaxVariance,
+                            bool bUseGpu);
+    // Thin dark lines: keeps the marks of pixels darker by more than nContrast
+    // than both side lines in one of nDirections directions (at most 36, line
+    // half length at most 8); marks within the template margin of the border
+    // are cleared.
+    static void findCrackPoint(const unsigned char* puchImg, unsigned char* puchMark, int nWidth, int nHeight,
+                               int nHalfWidth, int nHalfLength, int nDirections, int nContrast, bool bUseGpu);
 };
 
 } // namespace Nivo
