@@ -179,4 +179,39 @@ TEST_P(GpuGrayEndToEnd, ProbeSearchEqualsTheProcessorOnStraightLines)
     }
 }
 
+TEST_P(GpuGrayEndToEnd, CrackPointsEqualTheProcessor)
+{
+    const int w = 73;
+    const int h = 59;
+    std::vector<unsigned char> marks;
+    const std::vector<unsigned char> img = crackPicture(w, h, marks);
+    for (int D : {4, 12, 40})
+    {
+        for (int halfLength : {3, 6})
+        {
+            std::vector<unsigned char> cpu = marks;
+            Guarded gpu(marks);
+            ToneTools::findCrackPoint(img.data(), cpu.data(), w, h, 1, halfLength, D, 25, false);
+            ToneTools::findCrackPoint(img.data(), gpu.data(), w, h, 1, halfLength, D, 25, true);
+            EXPECT_EQ(cpu, gpu.bytes()) << D << " directions, half length " << halfLength;
+            EXPECT_NE(cpu, std::vector<unsigned char>(cpu.size(), 0));
+            EXPECT_TRUE(gpu.guardsIntact());
+        }
+    }
+}
+
+TEST_P(GpuGrayEndToEnd, SharpnessMatchesTheProcessorUpToItsDivisor)
+{
+    const int w = 130;
+    const int h = 90;
+    const std::vector<unsigned char> img = grayPicture(w, h, 31);
+    std::vector<unsigned char> copy = img;
+    const float fCpu = ToneTools::getClarity(copy.data(), w, h, 1, 1, 0, false);
+    const float fGpu = ToneTools::getClarity(copy.data(), w, h, 1, 1, 0, true);
+    EXPECT_EQ(copy, img);
+    const double dCpu = double(fCpu) * (65 - 4) * (45 - 4);
+    EXPECT_NEAR(double(fGpu) * (65 - 2) * (45 - 2), dCpu, 1e-6 * dCpu);
+    EXPECT_GT(dCpu, 0.0);
+}
+
 LUMO_TWIN_RUNS(GpuGrayEndToEnd);

@@ -5,6 +5,7 @@
 #include "TwinFixture.h"
 #include "frame/MonoProcessKernels.h"
 #include "frame/ToneToolsKernels.h"
+#include "frame/ToneToolsMeasureKernels.h"
 
 #include "CUDA_MonoProcess.h"
 #include "CUDA_ToneTools.h"
@@ -372,6 +373,108 @@ TEST_P(GpuGrayTwin, ProbeSearchRefusesCandidatesOutsideTheImageAndClampsTheLengt
     EXPECT_EQ(out.bytes(), std::vector<unsigned char>(size_t(w) * h, 0x11));
 }
 
+namespace
+{
+// The crack templates the library hands to its twin: D directions, labels 2,
+// 1, 3 across the line at -(halfWidth + 1), 0, halfWidth + 1.
+std::vector<char> crackTemplates(int halfWidth, int L, int D, int& R)
+{
+    R = int(std::ceil(L * 1.414));
+    const int nSide = 2 * R + 1;
+    std::vector<char> t(size_t(D) * nSide * nSide, 0);
+    const int anQ[3] = {-(halfWidth + 1), 0, halfWidth + 1};
+    const char achLabel[3] = {2, 1, 3};
+    for (int d = 0; d < D; ++d)
+    {
+        const float a = float(d) * (3.1415925f / float(D));
+        for (int k = 0; k < 3; ++k)
+        {
+            for (int s = -L; s <= L; ++s)
+            {
+                const float q = float(anQ[k]);
+                const int nRow = int(std::cos(a) * q + std::sin(a) * float(s));
+                const int nCol = int(std::cos(a) * float(s) - std::sin(a) * q);
+                if (std::abs(nRow) <= R && std::abs(nCol) <= R)
+                {
+                    t[size_t(d) * nSide * nSide + size_t(nRow + R) * nSide + nCol + R] = achLabel[k];
+                }
+            }
+        }
+    }
+    return t;
+}
+} // namespace
+
+TEST_P(GpuGrayTwin, CrackPointsEqualTheProcessor)
+{
+    const int w = 73;
+    const int h = 59;
+    std::vector<unsigned char> marks;
+    const std::vector<unsigned char> img = crackPicture(w, h, marks);
+    for (int contrast : {20, 60})
+    {
+        for (int D : {1, 8, 12})
+        {
+            int R = 0;
+            const std::vector<char> t = crackTemplates(1, 4, D, R);
+            std::vector<unsigned char> lib = marks;
+            ToneTools::findCrackPoint(img.data(), lib.data(), w, h, 1, 4, D, contrast, false);
+            Guarded twin(marks);
+            LumoTone::findCrackPoint(env(), launcher(), img.data(), twin.data(), t.data(), w, h, R, D, contrast);
+            EXPECT_EQ(lib, twin.bytes()) << "contrast " << contrast << " directions " << D;
+            EXPECT_TRUE(twin.guardsIntact());
+            if (D == 12 && contrast == 20)
+            {
+                EXPECT_NE(lib, std::vector<unsigned char>(lib.size(), 0));
+            }
+        }
+    }
+    // Without candidates every mark stays 0; a candidate closer than R to the
+    // border ends as 0.
+    int R = 0;
+    const std::vector<char> t = crackTemplates(1, 4, 8, R);
+    Guarded none(size_t(w) * h, 0);
+    LumoTone::findCrackPoint(env(), launcher(), img.data(), none.data(), t.data(), w, h, R, 8, 20);
+    EXPECT_EQ(none.bytes(), std::vector<unsigned char>(size_t(w) * h, 0));
+    Guarded all(size_t(w) * h, 1);
+    LumoTone::findCrackPoint(env(), launcher(), img.data(), all.data(), t.data(), w, h, R, 8, -255);
+    const std::vector<unsigned char> got = all.bytes();
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const bool bInner = x >= R && y >= R && x < w - R && y < h - R;
+            ASSERT_EQ(got[size_t(y) * w + x], bInner ? 1 : 0) << x << ", " << y;
+        }
+    }
+}
+
+TEST_P(GpuGrayTwin, SharpnessMatchesTheProcessorUpToItsDivisor)
+{
+    const struct
+    {
+        int w, h, shift;
+    } aCase[] = {{97, 61, 2}, {97, 61, 0}, {4, 4, 0}, {300, 200, 3}, {40, 40, 40}};
+    for (const auto& c : aCase)
+    {
+        const std::vector<unsigned char> img = grayPicture(c.w, c.h, 29);
+        std::vector<unsigned char> copy = img;
+        // Level 0: cleaning changes nothing.
+        const float fLib = ToneTools::getClarity(copy.data(), c.w, c.h, c.shift, 2, 0, false);
+        const float fTwin = LumoTone::getClarity(env(), launcher(), img.data(), c.w, c.h, c.shift, 2, 0);
+        const int s = std::min(c.shift, 30);
+        const double zw = std::max(c.w >> s, 8);
+        const double zh = std::max(c.h >> s, 8);
+        const double dLib = double(fLib) * (zw - 4) * (zh - 4);
+        const double dTwin = double(fTwin) * (zw - 2) * (zh - 2);
+        EXPECT_NEAR(dTwin, dLib, 1e-6 * dLib) << c.w << "x" << c.h << " shift " << c.shift;
+        EXPECT_GT(dTwin, 0.0);
+    }
+    // A constant picture is 0.
+    const std::vector<unsigned char> flat(50 * 40, 77);
+    EXPECT_EQ(LumoTone::getClarity(env(), launcher(), flat.data(), 50, 40, 1, 2, 30), 0.0f);
+}
+
 LUMO_TWIN_RUNS(GpuGrayTwin);
 
 // Without a usable GPU every gray twin and its flagged library call leave
@@ -415,4 +518,23 @@ TEST(GpuGrayNoDevice, FlaggedCallsChangeNothing)
     Nivo::CUDA_findWithProbe(mono.data(), out.data(), w, h, 20, 0.5f, true, in.xs.data(), in.ys.data(),
                              int(in.xs.size()), 15, in.start.data(), in.count.data());
     EXPECT_EQ(out, before);
+
+    int R = 0;
+    std::vector<unsigned char> marks = before;
+    Nivo::CUDA_findCrackPoint(src.data(), marks.data(), crackTemplates(1, 4, 8, R).data(), w, h, 1, R, 8, 20);
+    EXPECT_EQ(marks, before);
+    // The library clears the border band itself; the twin leaves the rest.
+    ToneTools::findCrackPoint(src.data(), marks.data(), w, h, 1, 4, 8, 20, true);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = size_t(y) * w + x;
+            const bool bInner = x >= R && y >= R && x < w - R && y < h - R;
+            ASSERT_EQ(marks[i], bInner ? before[i] : 0) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(Nivo::CUDA_getClarity(copy.data(), w, h, 1, 2, 10), 0.0f);
+    EXPECT_EQ(ToneTools::getClarity(copy.data(), w, h, 1, 2, 10, true), 0.0f);
+    EXPECT_EQ(copy, src);
 }

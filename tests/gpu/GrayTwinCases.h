@@ -130,4 +130,19 @@ inline std::vector<unsigned char> linesPicture(int w, int h, double degrees, int
     return v;
 }
 
+// Dark lines 2 pixels wide on a brighter, noisy ground, with candidate
+// marks (0 or 1) on every third pixel: crack points to find.
+inline std::vector<unsigned char> crackPicture(int w, int h, std::vector<unsigned char>& marks)
+{
+    std::vector<unsigned char> v = grayPicture(w, h, 23);
+    const std::vector<unsigned char> lines = linesPicture(w, h, 35.0, 17);
+    marks.assign(size_t(w) * h, 0);
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        v[i] = (unsigned char)(lines[i] != 0 || (i > 0 && lines[i - 1] != 0) ? 40 + v[i] / 8 : 150 + v[i] / 4);
+        marks[i] = (unsigned char)(i % 3 == 0 || lines[i] != 0 ? 1 : 0);
+    }
+    return v;
+}
+
 #endif
