@@ -527,7 +527,7 @@ void correct(CUDA_Arithm& env, L& launcher, const unsigned char* src, unsigned c
         {
             // A short edge (or one not a number) stops the call: the
             // destination keeps what it held before.
-            if (!(afSrcLen[e] >= 0.01f) || !(afDstLen[e] >= 0.01f))
+            if (!(double(afSrcLen[e]) >= 0.01) || !(double(afDstLen[e]) >= 0.01))
             {
                 return;
             }

@@ -185,7 +185,8 @@ TEST_P(GpuGrayEndToEnd, CrackPointsEqualTheProcessor)
     const int h = 59;
     std::vector<unsigned char> marks;
     const std::vector<unsigned char> img = crackPicture(w, h, marks);
-    for (int D : {4, 12, 40})
+    // No direction (0 or fewer) clears every mark on both paths.
+    for (int D : {-3, 0, 4, 12, 40})
     {
         for (int halfLength : {3, 6})
         {
@@ -194,7 +195,7 @@ TEST_P(GpuGrayEndToEnd, CrackPointsEqualTheProcessor)
             ToneTools::findCrackPoint(img.data(), cpu.data(), w, h, 1, halfLength, D, 25, false);
             ToneTools::findCrackPoint(img.data(), gpu.data(), w, h, 1, halfLength, D, 25, true);
             EXPECT_EQ(cpu, gpu.bytes()) << D << " directions, half length " << halfLength;
-            EXPECT_NE(cpu, std::vector<unsigned char>(cpu.size(), 0));
+            EXPECT_EQ(cpu == std::vector<unsigned char>(cpu.size(), 0), D <= 0) << D;
             EXPECT_TRUE(gpu.guardsIntact());
         }
     }
