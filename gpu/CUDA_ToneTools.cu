@@ -1,47 +1,49 @@
 #include "CUDA_ToneTools.h"
 
-#include "CUDA_Arithm.h"
+#include "frame/GpuLauncher.h"
+#include "frame/ToneToolsKernels.h"
 
-// Entry points of the gray warps. Each tests the GPU environment first and,
-// without a usable one, leaves every buffer as it was; their device code is
-// not part of this library yet, so they compute nothing in either case.
 namespace Nivo
 {
-namespace
+void CUDA_scaleTwoLinearGray8(unsigned char* dst, unsigned char* src, int* dstSize, int* srcSize)
 {
-bool gpuReady()
-{
-    return CUDA_Arithm::getInstance()->IsUseCUDA();
-}
-} // namespace
-
-void CUDA_scaleTwoLinearGray8(unsigned char*, unsigned char*, int*, int*)
-{
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoTone::scaleTwoLinear(env, launcher, dst, src, dstSize, srcSize);
 }
 
-void CUDA_getSubGray8(const unsigned char*, int, int, unsigned char*, int, int, int, int, float)
+void CUDA_getSubGray8(const unsigned char* src, int sw, int sh, unsigned char* dst, int dw, int dh, int cx, int cy,
+                      float angleDeg)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoTone::getSub(env, launcher, src, sw, sh, dst, dw, dh, cx, cy, angleDeg);
 }
 
-void CUDA_transformGray8(unsigned char*, const unsigned char*, int, int, float*)
+void CUDA_transformGray8(unsigned char* dst, const unsigned char* src, int w, int h, float* m)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoTone::transform(env, launcher, dst, w, h, src, w, h, nullptr, 0, 0, 0, m);
 }
 
-void CUDA_transformGray8(unsigned char*, int, int, const unsigned char*, int, int, const char*, int, int, int, float*)
+void CUDA_transformGray8(unsigned char* dst, int dw, int dh, const unsigned char* src, int sw, int sh,
+                         const char* mask, int maskW, int maskH, int scale, float* m)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    // The two-size form always works through its tile mask.
+    if (mask != nullptr)
+    {
+        LumoTone::transform(env, launcher, dst, dw, dh, src, sw, sh, mask, maskW, maskH, scale, m);
+    }
 }
 
-void CUDA_correctGray8(const unsigned char*, unsigned char*, int, int, float*, float*, int)
+void CUDA_correctGray8(const unsigned char* src, unsigned char* dst, int w, int h, float* srcQuads, float* dstQuads,
+                       int n)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoTone::correct(env, launcher, src, dst, w, h, srcQuads, dstQuads, n);
 }
 } // namespace Nivo

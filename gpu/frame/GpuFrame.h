@@ -91,6 +91,24 @@ LUMO_HD float fastLog2(float a)
 #endif
 }
 
+LUMO_HD float fastSin(float a)
+{
+#if defined(__CUDA_ARCH__)
+    return __sinf(a);
+#else
+    return sinf(a);
+#endif
+}
+
+LUMO_HD float fastCos(float a)
+{
+#if defined(__CUDA_ARCH__)
+    return __cosf(a);
+#else
+    return cosf(a);
+#endif
+}
+
 LUMO_HD float fastExp2(float a)
 {
     return exp2f(a);

@@ -2,11 +2,17 @@
 #define GPULAUNCHER_H
 
 // The launcher of the twins: the CUDA runtime where the library carries
-// device code, otherwise one that refuses every launch.
+// device code, otherwise one that refuses every launch. A build of the twins
+// for tests (LUMO_TWINS_ON_HOST) takes both the launcher and the environment
+// from the test's own header instead.
 
 #include "GpuFrame.h"
 
-#if defined(__CUDACC__)
+#if defined(LUMO_TWINS_ON_HOST)
+
+#include "TwinsOnHost.h"
+
+#elif defined(__CUDACC__)
 
 #include <cuda_runtime.h>
 
@@ -62,6 +68,17 @@ public:
     }
 };
 
+#endif
+
+#if !defined(LUMO_TWINS_ON_HOST)
+namespace LumoGpu
+{
+// The environment the exported twins run in.
+inline CUDA_Arithm& twinEnv()
+{
+    return *CUDA_Arithm::getInstance();
+}
+}
 #endif
 
 #endif

@@ -1,0 +1,28 @@
+#ifndef TWINSONHOST_H
+#define TWINSONHOST_H
+
+// The launcher and environment of the twins when a test builds them on the
+// processor (LUMO_TWINS_ON_HOST): the host launcher in the block order the
+// test chose, over the environment the test set up.
+
+#include "HostLauncher.h"
+
+// Block order of the twins' launches; set by the test.
+BlockOrder& twinsOnHostOrder();
+
+class GpuLauncher : public HostLauncher
+{
+public:
+    explicit GpuLauncher(CUDA_Arithm&)
+        : HostLauncher(twinsOnHostOrder(), 99)
+    {
+    }
+};
+
+namespace LumoGpu
+{
+// The environment the test set up.
+CUDA_Arithm& twinEnv();
+}
+
+#endif
