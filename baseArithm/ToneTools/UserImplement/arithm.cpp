@@ -1,11 +1,10 @@
 #include "arithm.h"
 
-#include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "MonoProcess.h"
 #include "ToneTools.h"
+#include "stepkit.h"
 
 namespace {
 
@@ -20,63 +19,7 @@ const qint64 s_nMaxRegionPixels = qint64(1) << 26;
 // True when the usable regions together cover more than s_nMaxRegionPixels.
 bool regionsTooLarge(const QList<QRect>& lstROIs)
 {
-    qint64 nSum = 0;
-    for (const QRect& cArea : lstROIs)
-    {
-        if (cArea.width() > 1 && cArea.height() > 1)
-            nSum += static_cast<qint64>(cArea.width()) * cArea.height();
-        if (nSum > s_nMaxRegionPixels)
-            return true;
-    }
-    return false;
-}
-
-// The work buffer of nTotal bytes, or null when it cannot be had.
-unsigned char* newWorkBuffer(qint64 nTotal)
-{
-    if (nTotal <= 0 || static_cast<quint64>(nTotal) > static_cast<quint64>(PTRDIFF_MAX))
-        return nullptr;
-    return new (std::nothrow) unsigned char[static_cast<size_t>(nTotal)];
-}
-
-// Where a region lies in the image: first source column and row, the
-// sub-image column the copied run starts at, and the run length.
-struct RegionPlace
-{
-    qint64 nSrcX = 0;
-    qint64 nSrcY = 0;
-    qint64 nDstX = 0;
-    qint64 nLen = 0;
-};
-
-// Placement by the region's centre: the first column is centre - (w - 1) / 2,
-// formed in single precision and truncated toward zero (so x = -3, w = 4
-// starts at column -2). False when no column of the image is covered.
-bool placeRegion(int nWidth, const QRect& cArea, RegionPlace& stPlace)
-{
-    const qint64 nSubW = cArea.width();
-    const qint64 nSubH = cArea.height();
-    const qint64 nCenterX = static_cast<qint64>(cArea.x()) + nSubW / 2;
-    const qint64 nCenterY = static_cast<qint64>(cArea.y()) + nSubH / 2;
-    qint64 nStartW = static_cast<qint64>(static_cast<float>(nCenterX) - static_cast<float>(nSubW - 1) / 2.0f);
-    stPlace.nSrcY = static_cast<qint64>(static_cast<float>(nCenterY) - static_cast<float>(nSubH - 1) / 2.0f);
-
-    qint64 nEndW = nStartW + nSubW;
-    qint64 nStartDst = 0;
-    if (nStartW < 0)
-    {
-        nStartDst = -nStartW;
-        nStartW = 0;
-    }
-    if (nEndW > nWidth)
-        nEndW = nWidth;
-    qint64 nLen = nEndW - nStartW;
-    if (nLen > nSubW - nStartDst)
-        nLen = nSubW - nStartDst;
-    stPlace.nSrcX = nStartW;
-    stPlace.nDstX = nStartDst;
-    stPlace.nLen = nLen;
-    return nLen > 0;
+    return StepKit::usableRegionSum(lstROIs) > s_nMaxRegionPixels;
 }
 
 struct ThresholdParam
@@ -130,11 +73,6 @@ void opMultiply(unsigned char* puchImg, int nWidth, int nHeight, const unsigned 
     Nivo::ToneTools::multiply(puchImg, puchMask, nWidth, nHeight);
 }
 
-inline bool usableRegion(const QRect& cArea)
-{
-    return cArea.width() > 1 && cArea.height() > 1;
-}
-
 } // namespace
 
 Arithm::Arithm()
@@ -153,53 +91,17 @@ qint64 Arithm::getMaxBuffLen(DataInfo& cDI)
 
 qint64 Arithm::getMaxPixNum(DataInfo& cDI)
 {
-    qint64 nMax = 0;
-    for (const QRect& cArea : qAsConst(cDI.m_lstROIs))
-    {
-        if (cArea.width() < 1 || cArea.height() < 1)
-            continue;
-        const qint64 nArea = static_cast<qint64>(cArea.width()) * cArea.height();
-        if (nArea > nMax)
-            nMax = nArea;
-    }
-    return nMax;
+    return StepKit::getMaxPixNum(cDI.m_lstROIs);
 }
 
 void Arithm::getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, QRect cArea, unsigned char* puchData)
 {
-    if (!usableRegion(cArea))
-        return;
-    const qint64 nSubW = cArea.width();
-    const qint64 nSubH = cArea.height();
-    std::memset(puchData, 0, static_cast<size_t>(nSubW * nSubH));
-    RegionPlace stPlace;
-    if (!placeRegion(nWidth, cArea, stPlace))
-        return;
-    const qint64 nFirst = stPlace.nSrcY < 0 ? -stPlace.nSrcY : 0;
-    const qint64 nLast = qMin(nSubH, static_cast<qint64>(nHeight) - stPlace.nSrcY);
-    for (qint64 h = nFirst; h < nLast; ++h)
-    {
-        std::memcpy(puchData + h * nSubW + stPlace.nDstX, puchSrc + (stPlace.nSrcY + h) * nWidth + stPlace.nSrcX,
-                    static_cast<size_t>(stPlace.nLen));
-    }
+    StepKit::getSubPic(puchSrc, nWidth, nHeight, cArea, puchData);
 }
 
 void Arithm::setSubPic(unsigned char* puchSrc, int nWidth, int nHeight, QRect cArea, const unsigned char* puchData)
 {
-    if (!usableRegion(cArea))
-        return;
-    const qint64 nSubW = cArea.width();
-    const qint64 nSubH = cArea.height();
-    RegionPlace stPlace;
-    if (!placeRegion(nWidth, cArea, stPlace))
-        return;
-    const qint64 nFirst = stPlace.nSrcY < 0 ? -stPlace.nSrcY : 0;
-    const qint64 nLast = qMin(nSubH, static_cast<qint64>(nHeight) - stPlace.nSrcY);
-    for (qint64 h = nFirst; h < nLast; ++h)
-    {
-        std::memcpy(puchSrc + (stPlace.nSrcY + h) * nWidth + stPlace.nSrcX, puchData + h * nSubW + stPlace.nDstX,
-                    static_cast<size_t>(stPlace.nLen));
-    }
+    StepKit::setSubPic(puchSrc, nWidth, nHeight, cArea, puchData);
 }
 
 void Arithm::setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask)
@@ -236,7 +138,7 @@ bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult,
     const bool bNeedFill = nFillValOutROI >= 0 && nFillValOutROI <= 255;
     const qint64 nImageLen = static_cast<qint64>(nWidth) * nHeight;
     const qint64 nTotal = 2 * nMaxBuffLen + (bNeedFill ? nImageLen : 0);
-    unsigned char* puchBuff = newWorkBuffer(nTotal);
+    unsigned char* puchBuff = StepKit::newBuffer(nTotal);
     if (puchBuff == nullptr)
         return false;
     unsigned char* puchSub = puchBuff;
@@ -251,7 +153,7 @@ bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult,
     for (const QRect& cArea : qAsConst(cDI.m_lstROIs))
     {
         // A region of width or height 1 or less is neither read nor written.
-        if (!usableRegion(cArea))
+        if (!StepKit::usableRegion(cArea))
             continue;
         getSubPic(cDI.m_puchData, nWidth, nHeight, cArea, puchSub);
         const unsigned char* puchMask = nullptr;
@@ -330,12 +232,12 @@ bool Arithm::doGamma(DataInfo cDI, float fGamma, bool bUseCuda)
         Nivo::ToneTools::gamma(cDI.m_puchData, nWidth, nWidth, nHeight, fGamma);
         return true;
     }
-    unsigned char* puchSub = newWorkBuffer(nMaxBuffLen);
+    unsigned char* puchSub = StepKit::newBuffer(nMaxBuffLen);
     if (puchSub == nullptr)
         return false;
     for (const QRect& cArea : qAsConst(cDI.m_lstROIs))
     {
-        if (!usableRegion(cArea))
+        if (!StepKit::usableRegion(cArea))
             continue;
         getSubPic(cDI.m_puchData, nWidth, nHeight, cArea, puchSub);
         Nivo::ToneTools::gamma(puchSub, cArea.width(), cArea.width(), cArea.height(), fGamma);
