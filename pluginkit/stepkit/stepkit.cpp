@@ -17,6 +17,7 @@ namespace StepKit
 
 const char gszErrConfigFormat[] = "Format of config string are invalid.";
 const char gszErrConfigString[] = "Invlid config string.";
+const char gszErrMemory[] = "Not enough memory.";
 
 QString item(const QString& strConfig, const char* pchTag)
 {

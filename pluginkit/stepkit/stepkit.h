@@ -5,6 +5,11 @@
 // inputs in the store without creating anything, cutting regions out of a
 // picture and putting them back, result texts and the GPU gate.
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -20,6 +25,7 @@ namespace StepKit
 // Error texts the steps share (static, owned by the plug-in).
 extern const char gszErrConfigFormat[]; // "Format of config string are invalid."
 extern const char gszErrConfigString[]; // "Invlid config string."
+extern const char gszErrMemory[];       // "Not enough memory."
 
 // ---- Config items -------------------------------------------------------
 
@@ -101,6 +107,15 @@ QList<QRect> clipROIs(const QList<QRect>& lstROIs, int nWidth, int nHeight, bool
 
 // Buffer of nBytes, or null when it cannot be had (sizes in 64 bits).
 unsigned char* newBuffer(qint64 nBytes);
+// Array of nCount values (not initialised) freed with its holder, or an empty
+// holder when it cannot be had.
+template <class T>
+std::unique_ptr<T[]> newArray(qint64 nCount)
+{
+    if (nCount <= 0 || static_cast<quint64>(nCount) > static_cast<quint64>(PTRDIFF_MAX) / sizeof(T))
+        return std::unique_ptr<T[]>();
+    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(nCount)]);
+}
 
 // ---- Results ---------------------------------------------------------------
 
