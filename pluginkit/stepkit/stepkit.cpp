@@ -12,8 +12,7 @@
 #include "globalfunction.h"
 #include "stepframe.h"
 
-namespace StepKit
-{
+namespace StepKit {
 
 const char gszErrConfigFormat[] = "Format of config string are invalid.";
 const char gszErrConfigString[] = "Invlid config string.";
@@ -202,25 +201,21 @@ void copyRegion(unsigned char* puchPic, int nWidth, int nHeight, qint64 nSrcStri
 
 void getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, unsigned char* puchData)
 {
-    copyRegion(const_cast<unsigned char*>(puchSrc), nWidth, nHeight, nWidth, cArea, puchData, cArea.width(), 1,
-               true);
+    copyRegion(const_cast<unsigned char*>(puchSrc), nWidth, nHeight, nWidth, cArea, puchData, cArea.width(), 1, true);
 }
 
 void setSubPic(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, const unsigned char* puchData)
 {
-    copyRegion(puchSrc, nWidth, nHeight, nWidth, cArea, const_cast<unsigned char*>(puchData), cArea.width(), 1,
-               false);
+    copyRegion(puchSrc, nWidth, nHeight, nWidth, cArea, const_cast<unsigned char*>(puchData), cArea.width(), 1, false);
 }
 
-void getSubPicDIB(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea,
-                  unsigned char* puchData)
+void getSubPicDIB(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, unsigned char* puchData)
 {
     copyRegion(const_cast<unsigned char*>(puchSrc), nWidth, nHeight, dibStride(nWidth), cArea, puchData,
                dibStride(cArea.width()), 3, true);
 }
 
-void setSubPicDIB(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea,
-                  const unsigned char* puchData)
+void setSubPicDIB(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, const unsigned char* puchData)
 {
     copyRegion(puchSrc, nWidth, nHeight, dibStride(nWidth), cArea, const_cast<unsigned char*>(puchData),
                dibStride(cArea.width()), 3, false);
@@ -275,6 +270,98 @@ unsigned char* newBuffer(qint64 nBytes)
     if (nBytes <= 0 || static_cast<quint64>(nBytes) > static_cast<quint64>(PTRDIFF_MAX))
         return nullptr;
     return new (std::nothrow) unsigned char[static_cast<size_t>(nBytes)];
+}
+
+void setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask)
+{
+    if (puchMono == nullptr || nWidth < 1 || nHeight < 1)
+        return;
+    const size_t nCount = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    if (puchMask == nullptr)
+    {
+        for (size_t i = 0; i < nCount; ++i)
+            puchMono[i] = puchMono[i] != 0 ? 255 : 0;
+        return;
+    }
+    for (size_t i = 0; i < nCount; ++i)
+    {
+        if (puchMask[i] != 0 && puchMono[i] != 0)
+            puchMono[i] = 255;
+    }
+}
+
+bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int nWidth, int nHeight,
+                    const QList<QRect>& lstROIs, const RegionRun& stRun, RegionOperation pfnOperation,
+                    const void* pvParam)
+{
+    if (nWidth < 1 || nHeight < 1 || puchData == nullptr)
+        return true;
+    const qint64 nImageLen = static_cast<qint64>(nWidth) * nHeight;
+
+    bool bHadRegions = false;
+    QList<QRect> lstWork;
+    if (stRun.bClipToPicture)
+        lstWork = clipROIs(lstROIs, nWidth, nHeight, &bHadRegions);
+    else
+    {
+        lstWork = lstROIs;
+        bHadRegions = getMaxPixNum(lstWork) > 0;
+    }
+
+    if (!bHadRegions)
+    {
+        std::unique_ptr<unsigned char[]> pDst;
+        unsigned char* puchDst = puchData;
+        if (!stRun.bInPlace)
+        {
+            pDst = newArray<unsigned char>(nImageLen);
+            if (!pDst)
+                return false;
+            puchDst = pDst.get();
+        }
+        pfnOperation(puchData, puchDst, nWidth, nHeight, puchMask, pvParam);
+        if (stRun.bMonoTo255)
+            setMonoBrightTo255(puchDst, nWidth, nHeight, puchMask);
+        if (puchDst != puchData)
+            std::memcpy(puchData, puchDst, static_cast<size_t>(nImageLen));
+        return true;
+    }
+
+    const qint64 nMax = getMaxPixNum(lstWork);
+    const bool bNeedFill = stRun.nFillValOutROI >= 0 && stRun.nFillValOutROI <= 255;
+    const qint64 nTotal = (stRun.bInPlace ? 2 : 3) * nMax + (bNeedFill ? nImageLen : 0);
+    std::unique_ptr<unsigned char[]> pBuff = newArray<unsigned char>(nTotal);
+    if (!pBuff)
+        return false;
+    unsigned char* puchSub = pBuff.get();
+    unsigned char* puchSubMask = puchSub + nMax;
+    unsigned char* puchSubDst = stRun.bInPlace ? puchSub : puchSubMask + nMax;
+    unsigned char* puchOut = puchData;
+    if (bNeedFill)
+    {
+        puchOut = pBuff.get() + (stRun.bInPlace ? 2 : 3) * nMax;
+        std::memset(puchOut, stRun.nFillValOutROI, static_cast<size_t>(nImageLen));
+    }
+
+    for (const QRect& cArea : qAsConst(lstWork))
+    {
+        if (!usableRegion(cArea))
+            continue;
+        getSubPic(puchData, nWidth, nHeight, cArea, puchSub);
+        const unsigned char* puchM = nullptr;
+        if (puchMask != nullptr)
+        {
+            getSubPic(puchMask, nWidth, nHeight, cArea, puchSubMask);
+            puchM = puchSubMask;
+        }
+        pfnOperation(puchSub, puchSubDst, cArea.width(), cArea.height(), puchM, pvParam);
+        if (stRun.bMonoTo255)
+            setMonoBrightTo255(puchSubDst, cArea.width(), cArea.height(), puchM);
+        setSubPic(puchOut, nWidth, nHeight, cArea, puchSubDst);
+    }
+    if (bNeedFill)
+        std::memcpy(puchData, puchOut, static_cast<size_t>(nImageLen));
+    return true;
 }
 
 const char* resultText(const QString& strText)

@@ -19,8 +19,7 @@ class StepDataHub;
 class ParamGray8;
 class ParamDIB;
 
-namespace StepKit
-{
+namespace StepKit {
 
 // Error texts the steps share (static, owned by the plug-in).
 extern const char gszErrConfigFormat[]; // "Format of config string are invalid."
@@ -80,16 +79,12 @@ inline qint64 dibStride(int nWidth)
 //
 // Gray8: picture nWidth x nHeight, one byte a pixel, rows packed; the
 // sub-picture is packed too (width x height bytes).
-void getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea,
-               unsigned char* puchData);
-void setSubPic(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea,
-               const unsigned char* puchData);
+void getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, unsigned char* puchData);
+void setSubPic(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, const unsigned char* puchData);
 // DIB: 3 bytes a pixel, rows of dibStride(width) bytes for the picture and
 // for the sub-picture alike.
-void getSubPicDIB(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea,
-                  unsigned char* puchData);
-void setSubPicDIB(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea,
-                  const unsigned char* puchData);
+void getSubPicDIB(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, unsigned char* puchData);
+void setSubPicDIB(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, const unsigned char* puchData);
 
 // True when the region is at least 2 x 2.
 inline bool usableRegion(const QRect& cArea)
@@ -104,6 +99,36 @@ qint64 usableRegionSum(const QList<QRect>& lstROIs);
 // than 2 x 2 pixels inside it. bHadRegions tells whether the list held any
 // region of positive area at all (else the whole picture is meant).
 QList<QRect> clipROIs(const QList<QRect>& lstROIs, int nWidth, int nHeight, bool* pbHadRegions);
+
+// Mono result (non-zero) to gray: non-zero pixels that take part (mask null
+// or non-zero) become 255, the others stay.
+void setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask);
+
+// An operation on one (sub-)picture: reads puchSrc, writes w x h bytes to
+// puchDst (the same buffer for an operation that works in place), with the
+// (sub-)mask or null.
+typedef void (*RegionOperation)(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,
+                                const unsigned char* puchMask, const void* pvParam);
+
+// How a step applies an operation to its regions of interest.
+struct RegionRun
+{
+    bool bInPlace = true;        // the operation may write over its source
+    bool bMonoTo255 = false;     // its 0/1 result becomes 0/255 (setMonoBrightTo255)
+    bool bClipToPicture = false; // regions are cut to the picture first
+                                 // (clipROIs): nothing outside it is read
+    int nFillValOutROI = -1;     // 0..255: pixels outside all regions take it; else they stay
+};
+
+// Runs the operation on the picture in place: without a region of positive
+// area once on the whole picture (with the mask), else region by region in
+// list order, each region cut out (getSubPic, the mask likewise), processed
+// and put back. With a fill value every region reads the untouched picture;
+// without one a later region reads the earlier results. False (picture
+// unchanged) when the work memory cannot be had.
+bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int nWidth, int nHeight,
+                    const QList<QRect>& lstROIs, const RegionRun& stRun, RegionOperation pfnOperation,
+                    const void* pvParam);
 
 // Buffer of nBytes, or null when it cannot be had (sizes in 64 bits).
 unsigned char* newBuffer(qint64 nBytes);
@@ -131,11 +156,20 @@ class GpuGate
 public:
     explicit GpuGate(const QString& strConfig);
     // The config asked for the GPU.
-    bool requested() const { return m_bRequested; }
+    bool requested() const
+    {
+        return m_bRequested;
+    }
     // The environment is usable (only set up when requested).
-    bool usable() const { return m_bUsable; }
+    bool usable() const
+    {
+        return m_bUsable;
+    }
     // A GPU-flagged call can compute: not requested, or requested and usable.
-    bool canCompute() const { return !m_bRequested || m_bUsable; }
+    bool canCompute() const
+    {
+        return !m_bRequested || m_bUsable;
+    }
     // "GPU not available: " + the environment's last error.
     QString errorText() const;
 

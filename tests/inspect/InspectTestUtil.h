@@ -100,7 +100,9 @@ inline void fillRect(Bytes& img, int w, int x0, int y0, int rw, int rh, unsigned
 class StepFixture : public ::testing::Test
 {
 protected:
-    explicit StepFixture(const char* pchPlugin) : m_pchPlugin(pchPlugin) {}
+    explicit StepFixture(const char* pchPlugin) : m_pchPlugin(pchPlugin)
+    {
+    }
 
     void SetUp() override
     {

@@ -9,12 +9,15 @@ namespace {
 class RegionSeekStep : public StepFixture
 {
 protected:
-    RegionSeekStep() : StepFixture("RegionSeek") {}
+    RegionSeekStep() : StepFixture("RegionSeek")
+    {
+    }
 
     static QString config(const QString& strExtra, const QString& strROIs = QString())
     {
         QString str = QStringLiteral("<SrcPicID>1</SrcPicID><AreaID>2</AreaID><AreaName>found</AreaName>"
-                                     "<StartY>128</StartY><EndY>255</EndY><MinArea>10</MinArea><MaxArea>-1</MaxArea>") +
+                                     "<StartY>128</StartY><EndY>255</EndY><MinArea>10</"
+                                     "MinArea><MaxArea>-1</MaxArea>") +
                       strExtra;
         if (!strROIs.isNull())
             str += QStringLiteral("<ROIs>") + strROIs + QStringLiteral("</ROIs>");
@@ -116,7 +119,8 @@ TEST_F(RegionSeekStep, RegionsAreCutToThePicture)
     ASSERT_EQ(1u, v.size());
     expectArea(v[0], 100, 19, 10, 40, 49, 44, 14);
 
-    // Regions all outside the picture: none; regions all without area: the whole picture.
+    // Regions all outside the picture: none; regions all without area: the whole
+    // picture.
     EXPECT_EQ(QString(), run(config(QStringLiteral("<MaxAreaNum>999</MaxAreaNum>"), QStringLiteral("60,0,5,5"))));
     EXPECT_TRUE(areas().empty());
     EXPECT_EQ(QString(), run(config(QStringLiteral("<MaxAreaNum>999</MaxAreaNum>"), QStringLiteral("5,5,0,10"))));

@@ -9,10 +9,13 @@ namespace {
 class FlatZoneStep : public StepFixture
 {
 protected:
-    FlatZoneStep() : StepFixture("findFlatZone") {}
+    FlatZoneStep() : StepFixture("findFlatZone")
+    {
+    }
     QString config(int nSrc, int nDst, const QString& strParam)
     {
-        return QStringLiteral("<SrcPicID>%1</SrcPicID><OutputName>flat</OutputName><OutputDescribe>d</OutputDescribe>"
+        return QStringLiteral("<SrcPicID>%1</SrcPicID><OutputName>flat</"
+                              "OutputName><OutputDescribe>d</OutputDescribe>"
                               "<ResultPicID>%2</ResultPicID><ArithmParam>%3</ArithmParam>")
             .arg(nSrc)
             .arg(nDst)
@@ -62,10 +65,13 @@ TEST_F(FlatZoneStep, Refusals)
 class BoundBoxStep : public StepFixture
 {
 protected:
-    BoundBoxStep() : StepFixture("BoundBox") {}
+    BoundBoxStep() : StepFixture("BoundBox")
+    {
+    }
     QString config(int nSrc, int nArea, const QString& strDstVal)
     {
-        return QStringLiteral("<SrcPicID>%1</SrcPicID><AreaID>%2</AreaID><AreaName>box</AreaName><DstVal>%3</DstVal>")
+        return QStringLiteral("<SrcPicID>%1</SrcPicID><AreaID>%2</"
+                              "AreaID><AreaName>box</AreaName><DstVal>%3</DstVal>")
             .arg(nSrc)
             .arg(nArea)
             .arg(strDstVal);

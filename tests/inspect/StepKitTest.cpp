@@ -73,8 +73,12 @@ TEST(StepKitRegions, DibRegionsKeepTheRowPadding)
     Bytes sub(static_cast<size_t>(StepKit::dibStride(3)) * 2, 0xAA);
     StepKit::getSubPicDIB(dib.data(), w, h, QRect(3, 2, 3, 2), sub.data());
     Bytes expected(24, 0);
-    expected[0] = 3; expected[1] = 2; expected[2] = 6;
-    expected[3] = 4; expected[4] = 2; expected[5] = 7;
+    expected[0] = 3;
+    expected[1] = 2;
+    expected[2] = 6;
+    expected[3] = 4;
+    expected[4] = 2;
+    expected[5] = 7;
     EXPECT_EQ(expected, sub);
     Bytes copy = dib;
     StepKit::setSubPicDIB(copy.data(), w, h, QRect(3, 2, 3, 2), sub.data());
@@ -90,8 +94,8 @@ TEST(StepKitRegions, MaxPixNumAndClipping)
     bool bHad = true;
     EXPECT_TRUE(StepKit::clipROIs({QRect(0, 0, 0, 4)}, 10, 10, &bHad).isEmpty());
     EXPECT_FALSE(bHad); // written areas all <= 0: the whole picture is meant
-    const QList<QRect> lst = StepKit::clipROIs({QRect(-5, -5, 8, 8), QRect(9, 0, 4, 4), QRect(20, 0, 4, 4)}, 10, 10,
-                                               &bHad);
+    const QList<QRect> lst =
+        StepKit::clipROIs({QRect(-5, -5, 8, 8), QRect(9, 0, 4, 4), QRect(20, 0, 4, 4)}, 10, 10, &bHad);
     EXPECT_TRUE(bHad);
     ASSERT_EQ(1, lst.size()); // (9,0) keeps one column, (20,0) nothing
     EXPECT_EQ(QRect(0, 0, 3, 3), lst.at(0));

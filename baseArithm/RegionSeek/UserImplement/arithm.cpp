@@ -64,13 +64,13 @@ QList<Arithm::AreaInfo> Arithm::RegionSeeks(DataInfo cDI)
             puchImg = pSub.get();
         }
         const std::vector<Nivo::FlagProcess::AreaInfo> vFound = Nivo::FlagProcess::getAreaInfo<unsigned char>(
-            pStack.get(), puchImg, cArea.width(), cArea.height(), cDI.m_nMinArea, nMaxArea, cDI.m_nLow,
-            cDI.m_nHigh, cDI.m_bToLarge);
+            pStack.get(), puchImg, cArea.width(), cArea.height(), cDI.m_nMinArea, nMaxArea, cDI.m_nLow, cDI.m_nHigh,
+            cDI.m_bToLarge);
         const int dx = cArea.x();
         const int dy = cArea.y();
         for (const Nivo::FlagProcess::AreaInfo& st : vFound)
         {
-            const AreaInfo stArea = {st.nMaxY + dy, st.nMinY + dy, st.nMinX + dx, st.nMaxX + dx,
+            const AreaInfo stArea = {st.nMaxY + dy,    st.nMinY + dy,    st.nMinX + dx, st.nMaxX + dx,
                                      st.nCenterX + dx, st.nCenterY + dy, st.nArea};
             lstAreas.append(stArea);
             if (lstAreas.size() >= nMaxNum)

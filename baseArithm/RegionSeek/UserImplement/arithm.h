@@ -14,11 +14,11 @@ public:
         const unsigned char* m_puchData = nullptr; // m_nWidth x m_nHeight, rows packed; read only
         int m_nWidth = 0;
         int m_nHeight = 0;
-        int m_nLow = 128;  // gray range, inclusive
+        int m_nLow = 128; // gray range, inclusive
         int m_nHigh = 255;
         int m_nMinArea = 10; // pixel count range, inclusive; a maximum below 0: no limit
         int m_nMaxArea = -1;
-        int m_nMaxNum = 999; // most areas reported; below 0: 999
+        int m_nMaxNum = 999;     // most areas reported; below 0: 999
         bool m_bToLarge = false; // small to large
         QList<QRect> m_lstROIs;  // in list order; empty: the whole picture
     };
@@ -48,8 +48,7 @@ public:
     // Pixels the work memory holds: the picture's without regions, else the
     // largest region's (64-bit).
     static qint64 getMaxPixNum(DataInfo& cDI);
-    static void getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, QRect cArea,
-                          unsigned char* puchData);
+    static void getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, QRect cArea, unsigned char* puchData);
 };
 
 #endif

@@ -38,39 +38,49 @@ struct RatioParam
     float fRatio;
 };
 
-void opInverse(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask, const void*)
+void opInverse(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+               const void*)
 {
     Nivo::ToneTools::inverse(puchImg, nWidth, nHeight, puchMask);
 }
 
-void opThreshold(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+void opThreshold(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
                  const void* pvParam)
 {
     const ThresholdParam* pstParam = static_cast<const ThresholdParam*>(pvParam);
     Nivo::MonoProcess::Gray2Mono(puchImg, puchImg, nWidth, nHeight, pstParam->nThreshold, 255, false, puchMask);
 }
 
-void opFitHistogram(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
-                    const void* pvParam)
+void opFitHistogram(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight,
+                    const unsigned char* puchMask, const void* pvParam)
 {
     const CutParam* pstParam = static_cast<const CutParam*>(pvParam);
     Nivo::ToneTools::fitHistogram(puchImg, nWidth, nHeight, pstParam->fCutDark, pstParam->fCutBright, puchMask);
 }
 
-void opRatio(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask, const void* pvParam)
+void opRatio(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+             const void* pvParam)
 {
     const RatioParam* pstParam = static_cast<const RatioParam*>(pvParam);
     Nivo::MonoProcess::Gray2MonoRatio(puchImg, puchImg, nWidth, nHeight, pstParam->fRatio, false, puchMask);
 }
 
-void opMaxDetail(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask, const void*)
+void opMaxDetail(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+                 const void*)
 {
     Nivo::MonoProcess::Gray2MonoMaxDetail(puchImg, puchImg, nWidth, nHeight, false, puchMask);
 }
 
-void opMultiply(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask, const void*)
+void opMultiply(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+                const void*)
 {
     Nivo::ToneTools::multiply(puchImg, puchMask, nWidth, nHeight);
+}
+
+void opGamma(const unsigned char*, unsigned char* puchImg, int nWidth, int nHeight, const unsigned char*,
+             const void* pvParam)
+{
+    Nivo::ToneTools::gamma(puchImg, nWidth, nWidth, nHeight, *static_cast<const float*>(pvParam));
 }
 
 } // namespace
@@ -106,72 +116,22 @@ void Arithm::setSubPic(unsigned char* puchSrc, int nWidth, int nHeight, QRect cA
 
 void Arithm::setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask)
 {
-    if (puchMono == nullptr || nWidth < 1 || nHeight < 1)
-        return;
-    const size_t nCount = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    for (size_t i = 0; i < nCount; ++i)
-    {
-        if ((puchMask == nullptr || puchMask[i] != 0) && puchMono[i] != 0)
-            puchMono[i] = 255;
-    }
+    StepKit::setMonoBrightTo255(puchMono, nWidth, nHeight, puchMask);
 }
 
 bool Arithm::runOverRegions(DataInfo& cDI, int nFillValOutROI, bool bMonoResult, SubOperation pfnOperation,
                             const void* pvParam)
 {
-    const int nWidth = cDI.m_nWidth;
-    const int nHeight = cDI.m_nHeight;
-    if (nWidth < 1 || nHeight < 1 || cDI.m_puchData == nullptr)
+    if (cDI.m_nWidth < 1 || cDI.m_nHeight < 1 || cDI.m_puchData == nullptr)
         return true;
-
     if (regionsTooLarge(cDI.m_lstROIs))
         return false;
-    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
-    if (nMaxBuffLen == 0)
-    {
-        pfnOperation(cDI.m_puchData, nWidth, nHeight, cDI.m_puchMask, pvParam);
-        if (bMonoResult)
-            setMonoBrightTo255(cDI.m_puchData, nWidth, nHeight, cDI.m_puchMask);
-        return true;
-    }
-
-    const bool bNeedFill = nFillValOutROI >= 0 && nFillValOutROI <= 255;
-    const qint64 nImageLen = static_cast<qint64>(nWidth) * nHeight;
-    const qint64 nTotal = 2 * nMaxBuffLen + (bNeedFill ? nImageLen : 0);
-    unsigned char* puchBuff = StepKit::newBuffer(nTotal);
-    if (puchBuff == nullptr)
-        return false;
-    unsigned char* puchSub = puchBuff;
-    unsigned char* puchSubMask = puchBuff + nMaxBuffLen;
-    unsigned char* puchOut = cDI.m_puchData;
-    if (bNeedFill)
-    {
-        puchOut = puchBuff + 2 * nMaxBuffLen;
-        std::memset(puchOut, nFillValOutROI, static_cast<size_t>(nImageLen));
-    }
-
-    for (const QRect& cArea : qAsConst(cDI.m_lstROIs))
-    {
-        // A region of width or height 1 or less is neither read nor written.
-        if (!StepKit::usableRegion(cArea))
-            continue;
-        getSubPic(cDI.m_puchData, nWidth, nHeight, cArea, puchSub);
-        const unsigned char* puchMask = nullptr;
-        if (cDI.m_puchMask != nullptr)
-        {
-            getSubPic(cDI.m_puchMask, nWidth, nHeight, cArea, puchSubMask);
-            puchMask = puchSubMask;
-        }
-        pfnOperation(puchSub, cArea.width(), cArea.height(), puchMask, pvParam);
-        if (bMonoResult)
-            setMonoBrightTo255(puchSub, cArea.width(), cArea.height(), puchMask);
-        setSubPic(puchOut, nWidth, nHeight, cArea, puchSub);
-    }
-
-    if (bNeedFill)
-        std::memcpy(cDI.m_puchData, puchOut, static_cast<size_t>(nImageLen));
-    delete[] puchBuff;
-    return true;
+    StepKit::RegionRun stRun;
+    stRun.bInPlace = true;
+    stRun.bMonoTo255 = bMonoResult;
+    stRun.nFillValOutROI = nFillValOutROI;
+    return StepKit::runOverRegions(cDI.m_puchData, cDI.m_puchMask, cDI.m_nWidth, cDI.m_nHeight, cDI.m_lstROIs, stRun,
+                                   pfnOperation, pvParam);
 }
 
 bool Arithm::doInverse(DataInfo cDI, int nFillValOutROI, bool bUseCuda)
@@ -219,30 +179,7 @@ bool Arithm::doMultiply(DataInfo cDI, int nFillValOutROI, bool bUseCuda)
 bool Arithm::doGamma(DataInfo cDI, float fGamma, bool bUseCuda)
 {
     Q_UNUSED(bUseCuda);
-    const int nWidth = cDI.m_nWidth;
-    const int nHeight = cDI.m_nHeight;
-    if (nWidth < 1 || nHeight < 1 || cDI.m_puchData == nullptr)
-        return true;
-
-    if (regionsTooLarge(cDI.m_lstROIs))
-        return false;
-    const qint64 nMaxBuffLen = getMaxBuffLen(cDI);
-    if (nMaxBuffLen == 0)
-    {
-        Nivo::ToneTools::gamma(cDI.m_puchData, nWidth, nWidth, nHeight, fGamma);
-        return true;
-    }
-    unsigned char* puchSub = StepKit::newBuffer(nMaxBuffLen);
-    if (puchSub == nullptr)
-        return false;
-    for (const QRect& cArea : qAsConst(cDI.m_lstROIs))
-    {
-        if (!StepKit::usableRegion(cArea))
-            continue;
-        getSubPic(cDI.m_puchData, nWidth, nHeight, cArea, puchSub);
-        Nivo::ToneTools::gamma(puchSub, cArea.width(), cArea.width(), cArea.height(), fGamma);
-        setSubPic(cDI.m_puchData, nWidth, nHeight, cArea, puchSub);
-    }
-    delete[] puchSub;
-    return true;
+    // No mask and no fill value.
+    cDI.m_puchMask = nullptr;
+    return runOverRegions(cDI, -1, false, &opGamma, &fGamma);
 }
