@@ -311,8 +311,8 @@ bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int 
     if (!bHadRegions)
     {
         std::unique_ptr<unsigned char[]> pDst;
-        unsigned char* puchDst = puchData;
-        if (!stRun.bInPlace)
+        unsigned char* puchDst = stRun.puchResult != nullptr ? stRun.puchResult : puchData;
+        if (!stRun.bInPlace && stRun.puchResult == nullptr)
         {
             pDst = newArray<unsigned char>(nImageLen);
             if (!pDst)
@@ -322,13 +322,17 @@ bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int 
         pfnOperation(puchData, puchDst, nWidth, nHeight, puchMask, pvParam);
         if (stRun.bMonoTo255)
             setMonoBrightTo255(puchDst, nWidth, nHeight, puchMask);
-        if (puchDst != puchData)
+        if (pDst)
             std::memcpy(puchData, puchDst, static_cast<size_t>(nImageLen));
         return true;
     }
 
     const qint64 nMax = getMaxPixNum(lstWork);
-    const bool bNeedFill = stRun.nFillValOutROI >= 0 && stRun.nFillValOutROI <= 255;
+    const bool bFill = stRun.nFillValOutROI >= 0 && stRun.nFillValOutROI <= 255;
+    // A fill value needs a separate picture for the results, so that every
+    // region reads the untouched input: the given result picture, or one of
+    // the work memory.
+    const bool bNeedFill = bFill && stRun.puchResult == nullptr;
     const qint64 nTotal = (stRun.bInPlace ? 2 : 3) * nMax + (bNeedFill ? nImageLen : 0);
     std::unique_ptr<unsigned char[]> pBuff = newArray<unsigned char>(nTotal);
     if (!pBuff)
@@ -336,7 +340,9 @@ bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int 
     unsigned char* puchSub = pBuff.get();
     unsigned char* puchSubMask = puchSub + nMax;
     unsigned char* puchSubDst = stRun.bInPlace ? puchSub : puchSubMask + nMax;
-    unsigned char* puchOut = puchData;
+    unsigned char* puchOut = stRun.puchResult != nullptr ? stRun.puchResult : puchData;
+    if (bFill && stRun.puchResult != nullptr)
+        std::memset(puchOut, stRun.nFillValOutROI, static_cast<size_t>(nImageLen));
     if (bNeedFill)
     {
         puchOut = pBuff.get() + (stRun.bInPlace ? 2 : 3) * nMax;

@@ -118,6 +118,10 @@ struct RegionRun
     bool bClipToPicture = false; // regions are cut to the picture first
                                  // (clipROIs): nothing outside it is read
     int nFillValOutROI = -1;     // 0..255: pixels outside all regions take it; else they stay
+    // Null: the result replaces the picture. Else a picture of the same size
+    // that receives the result (the picture is only read); with regions and a
+    // fill value it is first set to the fill value.
+    unsigned char* puchResult = nullptr;
 };
 
 // Runs the operation on the picture in place: without a region of positive
