@@ -27,12 +27,6 @@ const qint64 s_nMaxSampleBytes = qint64(1) << 30;
 // Fewest points an ellipse is fitted to (five fix a conic).
 const int s_nMinEllipsePoints = 5;
 
-// An output id item: valid when it is a number of at least 0.
-bool outputID(const QString& strConfig, const char* pchTag, int& nID)
-{
-    return StepKit::intItem(strConfig, pchTag, nID) && nID >= 0;
-}
-
 float fieldFloat(const QStringList& lst, int i)
 {
     return StepKit::toFloatOr(lst.at(i), 0.0f);
@@ -71,7 +65,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
     // The source: colour for type 0 (also missing or not a number), else gray;
     // looked up without creating anything.
@@ -105,8 +99,8 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     int nVertID = -1;
     int nGraphicID = -1;
-    const bool bVert = outputID(strConfig, "OutVertID", nVertID);
-    const bool bGraphic = outputID(strConfig, "OutGraphicID", nGraphicID);
+    const bool bVert = StepKit::idItem(strConfig, "OutVertID", nVertID);
+    const bool bGraphic = StepKit::idItem(strConfig, "OutGraphicID", nGraphicID);
 
     const int nType = StepKit::intItemOr(strConfig, "BorderType", 0);
     if (nType != BORDER_LINE && nType != BORDER_CIRCLE && nType != BORDER_ELLIPSE)
