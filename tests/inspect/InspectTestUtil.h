@@ -18,17 +18,16 @@
 #include <QString>
 
 #include "StepDataHub.h"
+#include "StepPluginLib.h"
 
 namespace inspecttest {
 
 typedef std::vector<unsigned char> Bytes;
-typedef const char* (*FnText)();
-typedef const char* (*FnExecute)(char*, StepDataHub*);
 
-class Plugin
+class Plugin : public StepPluginLib
 {
 public:
-    // lib<strName>.so of the test's baseArithm folder, loaded once.
+    // lib<pchName>.so of the test's baseArithm folder, loaded once.
     static Plugin& get(const char* pchName)
     {
         static std::map<std::string, Plugin*> s_map;
@@ -38,49 +37,11 @@ public:
         return *pc;
     }
 
-    bool isLoaded() const
-    {
-        return m_fnExecute != nullptr && m_fnGetID != nullptr;
-    }
-    QString errorString() const
-    {
-        return m_cLib.errorString();
-    }
-    QString execute(const QString& strConfig, StepDataHub* pcRAZ)
-    {
-        QByteArray baConfig = strConfig.toUtf8();
-        return QString::fromUtf8(m_fnExecute(baConfig.data(), pcRAZ));
-    }
-    QString id()
-    {
-        return QString::fromUtf8(m_fnGetID());
-    }
-    QString arithmClass()
-    {
-        return QString::fromUtf8(m_fnGetClass());
-    }
-    QString arithmName()
-    {
-        return QString::fromUtf8(m_fnGetName());
-    }
-
 private:
     explicit Plugin(const char* pchName)
-        : m_cLib(QStringLiteral(INSPECT_TEST_PLUGIN_DIR "/lib") + QLatin1String(pchName) + QStringLiteral(".so"))
+        : StepPluginLib(QStringLiteral(INSPECT_TEST_PLUGIN_DIR "/lib") + QLatin1String(pchName) + QStringLiteral(".so"))
     {
-        if (!m_cLib.load())
-            return;
-        m_fnExecute = reinterpret_cast<FnExecute>(m_cLib.resolve("execute"));
-        m_fnGetID = reinterpret_cast<FnText>(m_cLib.resolve("getID"));
-        m_fnGetClass = reinterpret_cast<FnText>(m_cLib.resolve("getArithmClass"));
-        m_fnGetName = reinterpret_cast<FnText>(m_cLib.resolve("getArithmName"));
     }
-
-    QLibrary m_cLib;
-    FnExecute m_fnExecute = nullptr;
-    FnText m_fnGetID = nullptr;
-    FnText m_fnGetClass = nullptr;
-    FnText m_fnGetName = nullptr;
 };
 
 // w x h picture of one value.
