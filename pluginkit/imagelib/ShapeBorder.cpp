@@ -291,6 +291,31 @@ int cannyOf(Shape::OperatorType eOp, const uchar* puchWork, uchar* puchDst, int 
     return traceBorders(puchThin, puchDst, w, h, nHigh, nLow);
 }
 
+// Both Canny forms: dst cleared, the operator checked, the source smoothed
+// in a copy (followed by nWorkPlanes - 1 planes of work memory for fnSmooth)
+// when bSmooth, then the rest of the steps.
+template <bool bEqualRemoves, typename Smooth>
+int cannyEntry(Shape::OperatorType eOp, const uchar* puchSrc, uchar* puchDst, int w, int h, int nContrast,
+               const uchar* puchMask, bool bSmooth, int nWorkPlanes, Smooth fnSmooth)
+{
+    if (puchSrc == nullptr || puchDst == nullptr || w < 1 || h < 1)
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    std::memset(puchDst, 0, n);
+    if (!validOperator(eOp))
+        return 0;
+    std::unique_ptr<uchar[]> pWork;
+    const uchar* puchWork = puchSrc;
+    if (bSmooth)
+    {
+        pWork.reset(new uchar[nWorkPlanes * n]);
+        std::memcpy(pWork.get(), puchSrc, n);
+        fnSmooth(pWork.get());
+        puchWork = pWork.get();
+    }
+    return cannyOf<bEqualRemoves>(eOp, puchWork, puchDst, w, h, nContrast, puchMask);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- gradients
@@ -349,43 +374,20 @@ int Shape::findBorder(OperatorType eOp, const unsigned char* puchSrc, unsigned c
 int Shape::findBorderCanny(OperatorType eOp, const unsigned char* puchSrc, unsigned char* puchDst, int nWidth,
                            int nHeight, int nBlurRadius, int nContrast, const unsigned char* puchMask)
 {
-    if (puchSrc == nullptr || puchDst == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
-    const std::size_t n = static_cast<std::size_t>(nWidth) * nHeight;
-    std::memset(puchDst, 0, n);
-    if (!validOperator(eOp))
-        return 0;
-    std::unique_ptr<uchar[]> pWork;
-    const uchar* puchWork = puchSrc;
-    if (nBlurRadius > 0)
-    {
-        pWork.reset(new uchar[n]);
-        std::memcpy(pWork.get(), puchSrc, n);
-        DeNoise::FastBlurGray(pWork.get(), nWidth, nWidth, nHeight, nBlurRadius);
-        puchWork = pWork.get();
-    }
-    return cannyOf<false>(eOp, puchWork, puchDst, nWidth, nHeight, nContrast, puchMask);
+    return cannyEntry<false>(eOp, puchSrc, puchDst, nWidth, nHeight, nContrast, puchMask, nBlurRadius > 0, 1,
+                             [&](uchar* puchWork) {
+                                 DeNoise::FastBlurGray(puchWork, nWidth, nWidth, nHeight, nBlurRadius);
+                             });
 }
 
 int Shape::findBorderCanny(OperatorType eOp, const unsigned char* puchSrc, unsigned char* puchDst, int nWidth,
                            int nHeight, float fSigma, int nContrast, const unsigned char* puchMask)
 {
-    if (puchSrc == nullptr || puchDst == nullptr || nWidth < 1 || nHeight < 1)
-        return 0;
     const std::size_t n = static_cast<std::size_t>(nWidth) * nHeight;
-    std::memset(puchDst, 0, n);
-    if (!validOperator(eOp))
-        return 0;
-    std::unique_ptr<uchar[]> pWork;
-    const uchar* puchWork = puchSrc;
-    if (fSigma > FLT_EPSILON)
-    {
-        pWork.reset(new uchar[2 * n]);
-        std::memcpy(pWork.get(), puchSrc, n);
-        DeNoise::GaussianSmoothGray(pWork.get() + n, pWork.get(), nWidth, nHeight, fSigma, false);
-        puchWork = pWork.get();
-    }
-    return cannyOf<true>(eOp, puchWork, puchDst, nWidth, nHeight, nContrast, puchMask);
+    return cannyEntry<true>(eOp, puchSrc, puchDst, nWidth, nHeight, nContrast, puchMask, fSigma > FLT_EPSILON, 2,
+                            [&](uchar* puchWork) {
+                                DeNoise::GaussianSmoothGray(puchWork + n, puchWork, nWidth, nHeight, fSigma, false);
+                            });
 }
 
 } // namespace Nivo

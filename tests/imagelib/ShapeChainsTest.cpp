@@ -415,8 +415,9 @@ TEST(ShapeLines, DarkBarGivesBothLongSides)
         const float len = std::hypot(l.endX - l.startX, l.endY - l.startY);
         double a = std::fmod(double(l.angle), 180.0);
         a = std::min(a, 180.0 - a);
-        EXPECT_GE(l.angle, 0.0f);
-        EXPECT_LE(l.angle, 360.0f);
+        // 0..360 up to the difference between pi and 3.14159 at the ends.
+        EXPECT_GE(l.angle, -0.001f);
+        EXPECT_LE(l.angle, 360.001f);
         if (len < 40 || a > 1.0)
             continue;
         const float y = (l.startY + l.endY) / 2;
