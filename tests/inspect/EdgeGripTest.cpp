@@ -117,6 +117,20 @@ TEST_F(EdgeGripStep, LineAcrossTheStepAndScanTypes)
     EXPECT_EQ(0, lines()[0].ey);
 }
 
+TEST_F(EdgeGripStep, LinePointsAboveThePictureStayInTheOutput)
+{
+    // Scan lines above the picture sample its top row: their edge points have
+    // a negative y and still belong to the fitted line.
+    edge();
+    ASSERT_EQ(QString(), run(config(0, QStringLiteral("20,-30,61,80,0.00"), 1, 0)));
+    const std::vector<ParamPoints::Point> v = points();
+    ASSERT_EQ(20u, v.size());
+    EXPECT_LT(v.front().y, 0);
+    EXPECT_GT(v.back().y, 0);
+    for (const ParamPoints::Point& p : v)
+        EXPECT_EQ(49, p.x);
+}
+
 TEST_F(EdgeGripStep, CircleOfADisc)
 {
     disc();

@@ -75,8 +75,11 @@ TEST_F(EdgeProbeStep, SimpleAndSobelFindTheStep)
     EXPECT_EQ(98, y1);
     EXPECT_EQ(99, n);
 
+    // Without a GPU the setting changes nothing: there is no GPU form.
     edge();
-    ASSERT_EQ(QString(), run(config(1, QStringLiteral("20,0.000,0"))));
+    QString str = config(1, QStringLiteral("20,0.000,0"));
+    str.replace(QStringLiteral("<UseCUDA>0</UseCUDA>"), QStringLiteral("<UseCUDA>1</UseCUDA>"));
+    ASSERT_EQ(QString(), run(str));
     extent(gray8(1), 100, 100, x0, x1, y0, y1, n);
     EXPECT_EQ(49, x0);
     EXPECT_EQ(50, x1);

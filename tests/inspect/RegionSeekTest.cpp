@@ -131,6 +131,8 @@ TEST_F(RegionSeekStep, RegionsAreCutToThePicture)
 
 TEST_F(RegionSeekStep, Refusals)
 {
+    putGray8(1, 32768, 2, flat(32768, 2, 255));
+    EXPECT_EQ(QStringLiteral("Error input picture."), run(config(QString())));
     putGray8(1, 1, 10, flat(1, 10, 255));
     EXPECT_EQ(QStringLiteral("Error input picture."), run(config(QString())));
     putGray8(1, 10, 10, flat(10, 10, 255));

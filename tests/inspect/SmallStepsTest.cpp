@@ -123,6 +123,22 @@ TEST_F(BoundBoxStep, RowOfFiveLiesAtMinus90)
     EXPECT_LT(v[2], 1e-3);
 }
 
+TEST_F(BoundBoxStep, SidesPastSixteenBitCoordinatesAreRefused)
+{
+    // The boundary and area searches keep 16-bit coordinates.
+    putGray8(1, 32768, 2, flat(32768, 2, 1));
+    EXPECT_EQ(QStringLiteral("Error input picture."), run(config(1, 2, "-1")));
+    putGray8(1, 32767, 2, flat(32767, 2, 1));
+    EXPECT_EQ(QString(), run(config(1, 2, "-1")));
+}
+
+TEST_F(FlatZoneStep, SidesPastSixteenBitCoordinatesAreRefused)
+{
+    putGray8(1, 2, 32768, flat(2, 32768, 1));
+    EXPECT_EQ(QStringLiteral("Format of config string are invalid."), run(config(1, 2, QStringLiteral("1,1"))));
+    EXPECT_EQ(nullptr, m_pcRAZ->requestParamGray8Map()->value(2, nullptr));
+}
+
 TEST_F(BoundBoxStep, Refusals)
 {
     putGray8(1, 10, 10, flat(10, 10, 1));

@@ -127,6 +127,12 @@ TEST_F(SurfaceEvenStep, Verdicts)
     EXPECT_EQ(0, verdict());
     ASSERT_EQ(QString(), run(config(QStringLiteral("0,20,-1,-1,0.90"))));
     EXPECT_EQ(1, verdict());
+    // A box past every side is the whole picture for every point: even, in
+    // bounded time. The GPU setting changes nothing.
+    QString str = config(QStringLiteral("0,20,2147483647,-1,0.90"));
+    str.replace(QStringLiteral("<UseCUDA>0</UseCUDA>"), QStringLiteral("<UseCUDA>1</UseCUDA>"));
+    ASSERT_EQ(QString(), run(str));
+    EXPECT_EQ(1, verdict());
 }
 
 TEST_F(SurfaceEvenStep, Refusals)
