@@ -60,41 +60,20 @@ inline void fillRect(Bytes& img, int w, int x0, int y0, int rw, int rh, unsigned
 }
 
 // A fresh store per test, and the plug-in of the fixture.
-class StepFixture : public ::testing::Test
+class StepFixture : public StepStoreFixture
 {
 protected:
     explicit StepFixture(const char* pchPlugin) : m_pchPlugin(pchPlugin)
     {
     }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(plugin().isLoaded()) << plugin().errorString().toStdString();
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-
-    Plugin& plugin()
+    StepPluginLib& stepPlugin() override
     {
         return Plugin::get(m_pchPlugin);
     }
-    void putGray8(int nID, int nWidth, int nHeight, const Bytes& pixels)
+    Plugin& plugin()
     {
-        ParamGray8* pcGray = m_pcRAZ->getParamGray8(nID);
-        pcGray->resize(nWidth, nHeight);
-        ASSERT_EQ(static_cast<size_t>(nWidth) * nHeight, pixels.size());
-        std::memcpy(pcGray->getGray8(), pixels.data(), pixels.size());
-    }
-    Bytes gray8(int nID)
-    {
-        ParamGray8* pcGray = m_pcRAZ->requestParamGray8Map()->value(nID, nullptr);
-        if (pcGray == nullptr || pcGray->getGray8() == nullptr)
-            return Bytes();
-        const unsigned char* p = pcGray->getGray8();
-        return Bytes(p, p + static_cast<size_t>(pcGray->getWidth()) * pcGray->getHeight());
+        return Plugin::get(m_pchPlugin);
     }
     std::vector<double> doubles(int nID)
     {
@@ -109,13 +88,8 @@ protected:
             }
         return v;
     }
-    QString run(const QString& strConfig)
-    {
-        return plugin().execute(strConfig, m_pcRAZ);
-    }
 
     const char* m_pchPlugin;
-    StepDataHub* m_pcRAZ = nullptr;
 };
 
 } // namespace inspecttest

@@ -59,40 +59,13 @@ inline QString config(int nSrcID, int nType, const QString& strParam, const QStr
 }
 
 // A fresh store per test.
-class StoreFixture : public ::testing::Test
+class StoreFixture : public StepStoreFixture
 {
 protected:
-    void SetUp() override
+    StepPluginLib& stepPlugin() override
     {
-        ASSERT_TRUE(Plugin::instance().isLoaded()) << Plugin::instance().errorString().toStdString();
-        m_pcRAZ = StepDataHub::newInstance();
+        return Plugin::instance();
     }
-    void TearDown() override
-    {
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-
-    void putGray8(int nID, int nWidth, int nHeight, const Bytes& pixels)
-    {
-        ParamGray8* pcGray = m_pcRAZ->getParamGray8(nID);
-        pcGray->resize(nWidth, nHeight);
-        ASSERT_EQ(static_cast<size_t>(nWidth) * nHeight, pixels.size());
-        std::memcpy(pcGray->getGray8(), pixels.data(), pixels.size());
-    }
-    Bytes gray8(int nID)
-    {
-        ParamGray8* pcGray = m_pcRAZ->requestParamGray8Map()->value(nID, nullptr);
-        if (pcGray == nullptr || pcGray->getGray8() == nullptr)
-            return Bytes();
-        const unsigned char* p = pcGray->getGray8();
-        return Bytes(p, p + static_cast<size_t>(pcGray->getWidth()) * pcGray->getHeight());
-    }
-    QString run(const QString& strConfig)
-    {
-        return Plugin::instance().execute(strConfig, m_pcRAZ);
-    }
-
-    StepDataHub* m_pcRAZ = nullptr;
 };
 
 } // namespace tonetest
