@@ -333,17 +333,13 @@ inline bool sampleBilinear(const ImageView<T>& src, float sx, float sy, const Bi
     return true;
 }
 
-// Bilinear samples of a row of n positions (sx[k], sy[k]) of channel c into
-// dst[k]: the same bytes as sampleBilinear position by position. Positions
-// outside the range (or not a number) get uchFill with bFill, else keep their
-// byte. Works in blocks: positions, fractions and the acceptance are formed in
-// plain loops that vectorise, then the scattered reads are gathered (without
-// branches: a refused position reads pixel (0, 0)), then the arithmetic runs
-// as a vectorised loop again.
+// The same for nChannels channels from c0 on, written to dst[k x nDstStep + i]
+// for channel c0 + i (puchFill: one fill byte a channel): the positions,
+// fractions and acceptance are formed once for all channels.
 template <typename T>
-inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const float* psy, int n,
-                              const BilinearRange& range, unsigned char* dst, bool bFill, unsigned char uchFill,
-                              int c = 0)
+inline void sampleBilinearRowChannels(const ImageView<T>& src, const float* psx, const float* psy, int n,
+                                      const BilinearRange& range, unsigned char* dst, int nDstStep, bool bFill,
+                                      const unsigned char* puchFill, int c0, int nChannels)
 {
     static_assert(sizeof(T) == 1, "8-bit samples");
     enum { BLOCK = 256 };
@@ -361,6 +357,7 @@ inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const f
     int anX[BLOCK], anY[BLOCK];
     float afFx[BLOCK], afFy[BLOCK];
     int anOk[BLOCK];
+    const T* apPix[BLOCK];
     // Pairs s(ix, iy), s(ix + 1, iy) and s(ix, iy + 1), s(ix + 1, iy + 1) as 16-bit values (low byte first).
     std::uint16_t aushUpper[BLOCK], aushLower[BLOCK];
     unsigned char auchV[BLOCK];
@@ -391,32 +388,65 @@ inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const f
         {
             const int ix = anX[k] < 0 ? 0 : (anX[k] > xMax ? xMax : anX[k]);
             const int iy = anY[k] < 0 ? 0 : (anY[k] > yMax ? yMax : anY[k]);
-            anX[k] = ix;
-            anY[k] = iy;
+            apPix[k] = src.ptr(ix, iy);
         }
-        for (int k = 0; k < m; ++k)
+        unsigned char* d = dst + static_cast<std::ptrdiff_t>(k0) * nDstStep;
+        for (int i = 0; i < nChannels; ++i)
         {
-            const T* p = src.ptr(anX[k], anY[k]) + c;
-            aushUpper[k] = static_cast<std::uint16_t>(p[0] | (p[dx] << 8));
-            aushLower[k] = static_cast<std::uint16_t>(p[dy] | (p[dy + dx] << 8));
-        }
-        for (int k = 0; k < m; ++k)
-        {
-            float v = bilinearValue(afFx[k], afFy[k], static_cast<float>(aushUpper[k] & 0xFF),
-                                    static_cast<float>(aushUpper[k] >> 8), static_cast<float>(aushLower[k] & 0xFF),
-                                    static_cast<float>(aushLower[k] >> 8));
-            // Clamping before the truncation gives the truncated value clamped.
-            v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-            auchV[k] = static_cast<unsigned char>(static_cast<int>(v));
-        }
-        unsigned char* d = dst + k0;
-        if (bFill)
+            const int c = c0 + i;
             for (int k = 0; k < m; ++k)
-                d[k] = anOk[k] != 0 ? auchV[k] : uchFill;
-        else
+            {
+                const T* p = apPix[k] + c;
+                aushUpper[k] = static_cast<std::uint16_t>(p[0] | (p[dx] << 8));
+                aushLower[k] = static_cast<std::uint16_t>(p[dy] | (p[dy + dx] << 8));
+            }
             for (int k = 0; k < m; ++k)
-                d[k] = anOk[k] != 0 ? auchV[k] : d[k];
+            {
+                float v = bilinearValue(afFx[k], afFy[k], static_cast<float>(aushUpper[k] & 0xFF),
+                                        static_cast<float>(aushUpper[k] >> 8), static_cast<float>(aushLower[k] & 0xFF),
+                                        static_cast<float>(aushLower[k] >> 8));
+                // Clamping before the truncation gives the truncated value clamped.
+                v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+                auchV[k] = static_cast<unsigned char>(static_cast<int>(v));
+            }
+            const unsigned char uchFill = puchFill[i];
+            if (nDstStep == 1)
+            {
+                if (bFill)
+                    for (int k = 0; k < m; ++k)
+                        d[k] = anOk[k] != 0 ? auchV[k] : uchFill;
+                else
+                    for (int k = 0; k < m; ++k)
+                        d[k] = anOk[k] != 0 ? auchV[k] : d[k];
+            }
+            else
+            {
+                unsigned char* q = d + i;
+                if (bFill)
+                    for (int k = 0; k < m; ++k)
+                        q[static_cast<std::ptrdiff_t>(k) * nDstStep] = anOk[k] != 0 ? auchV[k] : uchFill;
+                else
+                    for (int k = 0; k < m; ++k)
+                        if (anOk[k] != 0)
+                            q[static_cast<std::ptrdiff_t>(k) * nDstStep] = auchV[k];
+            }
+        }
     }
+}
+
+// Bilinear samples of a row of n positions (sx[k], sy[k]) of channel c into
+// dst[k]: the same bytes as sampleBilinear position by position. Positions
+// outside the range (or not a number) get uchFill with bFill, else keep their
+// byte. Works in blocks: positions, fractions and the acceptance are formed in
+// plain loops that vectorise, then the scattered reads are gathered (without
+// branches: a refused position reads pixel (0, 0)), then the arithmetic runs
+// as a vectorised loop again.
+template <typename T>
+inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const float* psy, int n,
+                              const BilinearRange& range, unsigned char* dst, bool bFill, unsigned char uchFill,
+                              int c = 0)
+{
+    sampleBilinearRowChannels(src, psx, psy, n, range, dst, 1, bFill, &uchFill, c, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,415 @@
+#ifndef IMAGEGEOMETRY_H
+#define IMAGEGEOMETRY_H
+
+// Resampling, crops, rotations and warps over images of 1 or 3 interleaved
+// channels: the bodies shared by the gray operations of ToneTools and the
+// colour operations of DIBOperator. Each works on views (ImageView.h); the
+// callers keep their own argument checks, GPU hand-over and clearing rules.
+
+#include "GeometryArith.h"
+#include "ImageView.h"
+#include "MatrixMath.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace Nivo
+{
+namespace geometry
+{
+constexpr float kDenominatorLimit = 1.1920929e-7f;
+// Side of the destination blocks of the two-size warp's block map.
+constexpr int kTile = 50;
+
+using View = ImageView<unsigned char>;
+using ConstView = ImageView<const unsigned char>;
+
+// Samples the destination rectangle x0..x1, y0..y1 at the source positions
+// map(x, y, sx, sy) gives, by the bilinear rule: tiles of 32 rows by 256
+// columns, so that the source lines a turned tile reads stay in the cache;
+// each row piece computes its positions in a plain loop (vectorised) and
+// samples them as a block, channel by channel. puchFill holds one fill byte a
+// channel (used with bFill).
+template <typename MapFn>
+inline void warpTiles(const View& dst, const ConstView& src, int x0, int x1, int y0, int y1,
+                      const BilinearRange& range, bool bFill, const unsigned char* puchFill, MapFn map)
+{
+    enum { BLOCK = 256, ROWS = 32 };
+    float afX[BLOCK];
+    float afY[BLOCK];
+    const int nChannels = dst.channels;
+    for (int ty = y0; ty <= y1; ty += ROWS)
+    {
+        const int tyEnd = std::min(ty + ROWS - 1, y1);
+        for (int xs = x0; xs <= x1; xs += BLOCK)
+        {
+            const int m = std::min(static_cast<int>(BLOCK), x1 - xs + 1);
+            for (int y = ty; y <= tyEnd; ++y)
+            {
+                for (int k = 0; k < m; ++k)
+                    map(xs + k, y, afX[k], afY[k]);
+                sampleBilinearRowChannels(src, afX, afY, m, range, dst.ptr(xs, y), nChannels, bFill, puchFill, 0,
+                                          nChannels);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- resize
+
+// Reads the pairs r[x], r[x + step] of one source row at the element offsets
+// of a block (through 16-bit values, low byte r[x]: one read and one write a
+// pair) and widens them to floats in a vectorised pass.
+inline void gatherPairs(const unsigned char* r, const int* pnX, std::ptrdiff_t nStep, int n, std::uint16_t* pPairs,
+                        float* pfA, float* pfB)
+{
+    if (nStep == 1)
+        for (int k = 0; k < n; ++k)
+        {
+            const unsigned char* p = r + pnX[k];
+            pPairs[k] = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        }
+    else if (nStep == 0)
+        for (int k = 0; k < n; ++k)
+            pPairs[k] = static_cast<std::uint16_t>(r[pnX[k]] * 0x101);
+    else
+        for (int k = 0; k < n; ++k)
+        {
+            const unsigned char* p = r + pnX[k];
+            pPairs[k] = static_cast<std::uint16_t>(p[0] | (p[nStep] << 8));
+        }
+    for (int k = 0; k < n; ++k)
+    {
+        pfA[k] = static_cast<float>(pPairs[k] & 0xFF);
+        pfB[k] = static_cast<float>(pPairs[k] >> 8);
+    }
+}
+
+// Bilinear resize of src into dst: sx = (c / dw) sw, sy = (r / dh) sh, the
+// fractions taken before the cell is limited to sw - 2 (sh - 2); a source of
+// one column (row) pairs it with itself.
+void scaleTwoLinear(const View& dst, const ConstView& src);
+
+// ---------------------------------------------------------------- crops
+
+// Copies the part of the to.width x to.height rectangle at (x, y) of `from`
+// that lies inside `from` and inside `to` placed at (tx, ty).
+inline void copyClipped(const ConstView& from, int x, int y, const View& to, int tx, int ty)
+{
+    const PixelRect a = PixelRect::clipped(x, y, to.width, to.height, from.width, from.height);
+    const PixelRect b = PixelRect::clipped(x - tx, y - ty, to.width, to.height, from.width, from.height);
+    const int x0 = std::max(a.x0, b.x0);
+    const int x1 = std::min(a.x1, b.x1);
+    const int y0 = std::max(a.y0, b.y0);
+    const int y1 = std::min(a.y1, b.y1);
+    if (x1 < x0 || y1 < y0)
+        return;
+    const size_t nBytes = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(from.channels);
+    for (int sy = y0; sy <= y1; ++sy)
+        std::memcpy(to.ptr(x0 - x + tx, sy - y + ty), from.ptr(x0, sy), nBytes);
+}
+
+// Clears every row of dst (not its padding).
+inline void clearRows(const View& dst)
+{
+    const size_t nBytes = static_cast<size_t>(dst.width) * static_cast<size_t>(dst.channels);
+    for (int y = 0; y < dst.height; ++y)
+        std::memset(dst.row(y), 0, nBytes);
+}
+
+// The plain crop of a patch centred at (cx, cy): top-left truncated from
+// (cx - (dw - 1) x 0.5, cy - (dh - 1) x 0.5).
+inline void cutCentred(const ConstView& src, const View& dst, int nCx, int nCy)
+{
+    const int x = truncToInt(nCx - (dst.width - 1) * 0.5);
+    const int y = truncToInt(nCy - (dst.height - 1) * 0.5);
+    copyClipped(src, x, y, dst, 0, 0);
+}
+
+// The turned patch: destination pixel (i, j) samples the source at the point
+// turned by the angle (radians a) about (cx, cy); pixels mapping outside keep
+// their bytes.
+inline void cutRotated(const ConstView& src, const View& dst, int nCx, int nCy, float a)
+{
+    const float c = std::cos(a);
+    const float s = std::sin(a);
+    const float fCx = static_cast<float>(nCx);
+    const float fCy = static_cast<float>(nCy);
+    const float fHalfW = static_cast<float>(dst.width - 1) * 0.5f;
+    const float fHalfH = static_cast<float>(dst.height - 1) * 0.5f;
+    const unsigned char auchZero[3] = {0, 0, 0};
+    warpTiles(dst, src, 0, dst.width - 1, 0, dst.height - 1, BilinearRange::inner(src.width, src.height), false,
+              auchZero, [&](int i, int j, float& sx, float& sy) {
+                  const float u = static_cast<float>(i) - fHalfW;
+                  const float v = static_cast<float>(j) - fHalfH;
+                  sx = fCx + c * u - s * v;
+                  sy = fCy + s * u + c * v;
+              });
+}
+
+// ---------------------------------------------------------------- rotations
+
+// The sine and cosine of -angle (radians formed in double precision with
+// pi = 3.1415926, kept in single).
+struct Turn
+{
+    float c;
+    float s;
+    explicit Turn(float fAngle)
+    {
+        const double a = static_cast<double>(-fAngle) / 180.0 * 3.1415926;
+        c = static_cast<float>(std::cos(a));
+        s = static_cast<float>(std::sin(a));
+    }
+};
+
+// Bilinear rotation of the whole picture about (cx, cy); pixels mapping outside get the fill bytes.
+inline void rotate(const View& dst, const ConstView& src, float fAngle, float fCx, float fCy,
+                   const unsigned char* puchFill)
+{
+    const Turn t(fAngle);
+    warpTiles(dst, src, 0, dst.width - 1, 0, dst.height - 1, BilinearRange::inner(src.width, src.height), true,
+              puchFill, [&](int x, int y, float& sx, float& sy) {
+                  const float dx = static_cast<float>(x) - fCx;
+                  const float dy = static_cast<float>(y) - fCy;
+                  sx = t.c * dx - t.s * dy + fCx;
+                  sy = t.c * dy + t.s * dx + fCy;
+              });
+}
+
+// Nearest-pixel rotation; pixels mapping outside get the fill bytes.
+template <int N>
+inline void rotateFast(const View& dst, const ConstView& src, float fAngle, float fCx, float fCy,
+                       const unsigned char* puchFill)
+{
+    const Turn t(fAngle);
+    enum { BLOCK = 256 };
+    float afX[BLOCK];
+    float afY[BLOCK];
+    const float fW = static_cast<float>(src.width);
+    const float fH = static_cast<float>(src.height);
+    for (int y = 0; y < dst.height; ++y)
+    {
+        const float dy = static_cast<float>(y) - fCy;
+        unsigned char* d = dst.row(y);
+        for (int x0 = 0; x0 < dst.width; x0 += BLOCK)
+        {
+            const int m = std::min(static_cast<int>(BLOCK), dst.width - x0);
+            for (int k = 0; k < m; ++k)
+            {
+                const float dx = static_cast<float>(x0 + k) - fCx;
+                afX[k] = t.c * dx - t.s * dy + fCx;
+                afY[k] = t.c * dy + t.s * dx + fCy;
+            }
+            // Truncation lands inside 0..w-1 exactly when -1 < s < w.
+            for (int k = 0; k < m; ++k)
+            {
+                const bool bIn = afX[k] > -1.0f && afX[k] < fW && afY[k] > -1.0f && afY[k] < fH;
+                const unsigned char* p =
+                    bIn ? src.ptr(static_cast<int>(afX[k]), static_cast<int>(afY[k])) : puchFill;
+                unsigned char* q = d + static_cast<std::ptrdiff_t>(x0 + k) * N;
+                for (int c = 0; c < N; ++c)
+                    q[c] = p[c];
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- projective warps
+
+// Inverse of a column-major float matrix; false when it cannot be inverted.
+inline bool inverseOf(const float* pfMatrix, double q[9])
+{
+    for (int i = 0; i < 9; ++i)
+        q[i] = static_cast<double>(pfMatrix[i]);
+    return MatrixMath::InverseMatrix3(q);
+}
+
+inline void toFloats(const double q[9], float afQ[9])
+{
+    for (int i = 0; i < 9; ++i)
+        afQ[i] = static_cast<float>(q[i]);
+}
+
+// Source position of destination pixel (x, y) under the inverse q; false when
+// the denominator is too small.
+inline bool mapBack(const double q[9], int x, int y, float& sx, float& sy)
+{
+    const double dx = static_cast<double>(x);
+    const double dy = static_cast<double>(y);
+    const float den = static_cast<float>(q[2] * dx + q[5] * dy + q[8]);
+    if (!(std::fabs(den) > kDenominatorLimit))
+        return false;
+    sx = static_cast<float>(q[0] * dx + q[3] * dy + q[6]) / den;
+    sy = static_cast<float>(q[1] * dx + q[4] * dy + q[7]) / den;
+    return true;
+}
+
+// Warps the destination rows y0..y1, columns x0..x1; pixels that map outside keep their values.
+inline void warpRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
+{
+    const BilinearRange range = BilinearRange::inner(src.width, src.height);
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const unsigned char auchZero[3] = {0, 0, 0};
+    // mapBack without branches: a denominator at the limit gives no position.
+    warpTiles(dst, src, x0, x1, y0, y1, range, false, auchZero, [&](int x, int y, float& sx, float& sy) {
+        const double dx = static_cast<double>(x);
+        const double dy = static_cast<double>(y);
+        const float den = static_cast<float>(q[2] * dx + q[5] * dy + q[8]);
+        const float fx = static_cast<float>(q[0] * dx + q[3] * dy + q[6]) / den;
+        const float fy = static_cast<float>(q[1] * dx + q[4] * dy + q[7]) / den;
+        const bool bOk = std::fabs(den) > kDenominatorLimit;
+        sx = bOk ? fx : fNaN;
+        sy = bOk ? fy : fNaN;
+    });
+}
+
+// Block map of a dw x dh destination in blocks of kTile x kTile: a block is 1
+// when a point of its border maps onto an accepted position of a sw x sh source.
+struct TileMap
+{
+    int nTilesX = 1;
+    int nTilesY = 1;
+    std::vector<char> achTiles;
+    bool marked(int tx, int ty) const { return achTiles[static_cast<size_t>(ty) * nTilesX + tx] != 0; }
+};
+
+TileMap buildTileMap(const double q[9], int nDstWidth, int nDstHeight, int nSrcWidth, int nSrcHeight);
+
+// ---------------------------------------------------------------- quadrilateral warp
+
+struct Pt
+{
+    float x;
+    float y;
+};
+
+// How one form of the quadrilateral warp treats its limits: the shortest edge
+// it accepts (shorter ends the whole call) and the sample it writes at a
+// source point (false: the pixel is left unwritten).
+struct QuadRule
+{
+    double dMinEdge;
+    bool bSkipOutside; // a pair whose destination corners all lie outside the image is passed over
+};
+
+// Quadrilateral-to-quadrilateral warp of n pairs (8 floats each: p0..p3),
+// each destination pixel written once; sample(px, py, sp) writes one pixel.
+inline float lengthOf(Pt a, Pt b)
+{
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// a + (b - a) t / n
+inline Pt along(Pt a, Pt b, float t, float n)
+{
+    return Pt{a.x + (b.x - a.x) * t / n, a.y + (b.y - a.y) * t / n};
+}
+
+inline bool crossing(Pt p1, Pt p2, Pt q1, Pt q2, Pt& out)
+{
+    const float a1[2] = {p1.x, p1.y};
+    const float a2[2] = {p2.x, p2.y};
+    const float b1[2] = {q1.x, q1.y};
+    const float b2[2] = {q2.x, q2.y};
+    float o[2];
+    if (!GeometryArith::getLine2DIntersection(a1, a2, b1, b2, o))
+        return false;
+    out = Pt{o[0], o[1]};
+    return true;
+}
+
+struct Unit
+{
+    float x;
+    float y;
+    float dot(float fx, float fy) const { return x * fx + y * fy; }
+};
+
+inline Unit unitOf(Pt a, Pt b, float len)
+{
+    return Unit{(b.x - a.x) / len, (b.y - a.y) / len};
+}
+
+template <typename SampleFn>
+void correctQuads(const View& dst, const float* pfSrcQuads, const float* pfDstQuads, int nCount, const QuadRule& rule,
+                  SampleFn sample)
+{
+    const int nWidth = dst.width;
+    const int nHeight = dst.height;
+    std::vector<unsigned char> auchWritten(dst.pixelCount(), 0);
+    const GrayView written(auchWritten.data(), nWidth, nHeight);
+
+    for (int k = 0; k < nCount; ++k)
+    {
+        const float* s = pfSrcQuads + 8 * static_cast<std::ptrdiff_t>(k);
+        const float* t = pfDstQuads + 8 * static_cast<std::ptrdiff_t>(k);
+        const Pt a0{s[0], s[1]}, a1{s[2], s[3]}, a2{s[4], s[5]}, a3{s[6], s[7]};
+        const Pt b0{t[0], t[1]}, b1{t[2], t[3]}, b2{t[4], t[5]}, b3{t[6], t[7]};
+        if (rule.bSkipOutside)
+        {
+            bool bAnyInside = false;
+            for (Pt b : {b0, b1, b2, b3})
+                bAnyInside = bAnyInside || (b.x >= 0.0f && b.x < static_cast<float>(nWidth) && b.y >= 0.0f &&
+                                            b.y < static_cast<float>(nHeight));
+            if (!bAnyInside)
+                continue;
+        }
+        const float fB01 = lengthOf(b0, b1), fB12 = lengthOf(b1, b2), fB32 = lengthOf(b3, b2), fB03 = lengthOf(b0, b3);
+        const float afEdges[8] = {lengthOf(a0, a1), lengthOf(a1, a2), lengthOf(a3, a2), lengthOf(a0, a3),
+                                  fB01,             fB12,             fB32,             fB03};
+        for (float fLen : afEdges)
+            if (!(static_cast<double>(fLen) >= rule.dMinEdge))
+                return;
+        // Saturated one below INT_MAX so that the grid loops stay defined for absurd edges.
+        const int nU = std::min(truncToInt(static_cast<double>(std::max(fB01, fB32)) / 0.99 + 1.0), INT_MAX - 1);
+        const int nV = std::min(truncToInt(static_cast<double>(std::max(fB12, fB03)) / 0.99 + 1.0), INT_MAX - 1);
+        const float fU = static_cast<float>(nU);
+        const float fV = static_cast<float>(nV);
+        const Unit d01 = unitOf(b0, b1, fB01), d12 = unitOf(b1, b2, fB12), d32 = unitOf(b3, b2, fB32),
+                   d03 = unitOf(b0, b3, fB03);
+        const float s01 = fB01 / fU, s12 = fB12 / fV, s32 = fB32 / fU, s03 = fB03 / fV;
+
+        for (int u = 0; u <= nU; ++u)
+        {
+            const float fu = static_cast<float>(u);
+            const Pt e1 = along(b0, b1, fu, fU);
+            const Pt e2 = along(b3, b2, fu, fU);
+            for (int v = 0; v <= nV; ++v)
+            {
+                const float fv = static_cast<float>(v);
+                Pt qp;
+                if (!crossing(e1, e2, along(b1, b2, fv, fV), along(b0, b3, fv, fV), qp))
+                    continue;
+                const int px = truncToInt(qp.x);
+                const int py = truncToInt(qp.y);
+                if (!dst.inside(px, py) || written.at(px, py) != 0)
+                    continue;
+                const float fx = qp.x - static_cast<float>(px);
+                const float fy = qp.y - static_cast<float>(py);
+                const float ua = fu - d01.dot(fx, fy) / s01;
+                const float va = fv - d12.dot(fx, fy) / s12;
+                const float ub = fu - d32.dot(fx, fy) / s32;
+                const float vb = fv - d03.dot(fx, fy) / s03;
+                Pt sp;
+                if (!crossing(along(a0, a1, ua, fU), along(a3, a2, ub, fU), along(a1, a2, va, fV),
+                              along(a0, a3, vb, fV), sp))
+                    continue;
+                written.at(px, py) = 1;
+                sample(px, py, sp);
+            }
+        }
+    }
+}
+
+} // namespace geometry
+} // namespace Nivo
+
+#endif
