@@ -1,0 +1,78 @@
+// The Data Matrix step's run: one symbol read by libdmtx from the whole
+// picture or one region, written as text 0 of the output strings value.
+
+#include <dmtx.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include "StepDataHub.h"
+#include "decoderinput.h"
+#include "stepframe.h"
+#include "stepkit.h"
+
+namespace {
+
+// libdmtx asserts (and ends the process) on an image whose larger side is 2
+// pixels or less: such an input has no symbol to find.
+const int s_nMinDmtxSide = 3;
+
+// The first symbol libdmtx finds before the deadline: its bytes up to the
+// first zero byte, or nothing.
+QByteArray decodeDataMatrix(const unsigned char* puchGray, int nWidth, int nHeight, int nTimeoutMs, bool& bFound)
+{
+    bFound = false;
+    QByteArray baContent;
+    if (puchGray == nullptr || qMax(nWidth, nHeight) < s_nMinDmtxSide)
+        return baContent;
+    DmtxImage* pImage = dmtxImageCreate(const_cast<unsigned char*>(puchGray), nWidth, nHeight, DmtxPack8bppK);
+    if (pImage == nullptr)
+        return baContent;
+    DmtxDecode* pDecode = dmtxDecodeCreate(pImage, 1);
+    if (pDecode != nullptr)
+    {
+        DmtxTime stDeadline = dmtxTimeAdd(dmtxTimeNow(), nTimeoutMs);
+        DmtxRegion* pRegion = dmtxRegionFindNext(pDecode, &stDeadline);
+        if (pRegion != nullptr)
+        {
+            DmtxMessage* pMessage = dmtxDecodeMatrixRegion(pDecode, pRegion, DmtxUndefined);
+            if (pMessage != nullptr)
+            {
+                const char* pch = reinterpret_cast<const char*>(pMessage->output);
+                int nLen = 0;
+                while (pch != nullptr && nLen < static_cast<int>(pMessage->outputIdx) && pch[nLen] != '\0')
+                    ++nLen;
+                baContent = QByteArray(pch, nLen);
+                bFound = true;
+                dmtxMessageDestroy(&pMessage);
+            }
+            dmtxRegionDestroy(&pRegion);
+        }
+        dmtxDecodeDestroy(&pDecode);
+    }
+    dmtxImageDestroy(&pImage);
+    return baContent;
+}
+
+} // namespace
+
+const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+{
+    if (pcRAZ == nullptr)
+        return gszErrArithmDataHubMsg;
+    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+
+    ParamStrings* pcOut = nullptr;
+    StepKit::DecoderInput stInput;
+    if (const char* pchErr = StepKit::prepareReaderRun(strConfig, pcRAZ, pcOut, stInput))
+        return pchErr;
+
+    const int nTimeout = StepKit::toIntOr(StepKit::item(strConfig, "Timeout"), 0);
+    bool bFound = false;
+    const QByteArray baContent = decodeDataMatrix(stInput.puchData, stInput.nWidth, stInput.nHeight, nTimeout, bFound);
+    QByteArray baResult;
+    if (bFound)
+        baResult = QByteArrayLiteral("<Type>DPM</Type><Content>") + baContent + QByteArrayLiteral("</Content>");
+    StepKit::writeText0(pcOut, baResult);
+    return gszBlank;
+}
