@@ -17,6 +17,13 @@ namespace StepKit {
 const char gszErrConfigFormat[] = "Format of config string are invalid.";
 const char gszErrConfigString[] = "Invlid config string.";
 const char gszErrMemory[] = "Not enough memory.";
+const char gszErrInputPicture[] = "Error input picture.";
+const char gszErrOutputAreas[] = "Error output areas info.";
+
+QString configText(const char* szConfigString)
+{
+    return szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+}
 
 QString item(const QString& strConfig, const char* pchTag)
 {
@@ -66,6 +73,11 @@ bool intItem(const QString& strConfig, const char* pchTag, int& nValue)
     if (bOK)
         nValue = n;
     return bOK;
+}
+
+bool idItem(const QString& strConfig, const char* pchTag, int& nID)
+{
+    return intItem(strConfig, pchTag, nID) && nID >= 0;
 }
 
 QStringList splitKeep(const QString& strText, QChar cSep)
@@ -120,12 +132,28 @@ ParamDIB* findDIB(StepDataHub* pcRAZ, int nID)
     return pmap != nullptr ? pmap->value(nID, nullptr) : nullptr;
 }
 
-ParamGray8* findUsableGray8(StepDataHub* pcRAZ, int nID, int nMinSide)
+ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
+                       bool bStoreFetch)
 {
-    ParamGray8* pc = findGray8(pcRAZ, nID);
-    if (pc == nullptr || pc->getGray8() == nullptr || pc->getWidth() < nMinSide || pc->getHeight() < nMinSide)
+    int nID = -1;
+    if (pcRAZ == nullptr || !idItem(strConfig, pchTag, nID))
+        return nullptr;
+    ParamGray8* pc = bStoreFetch ? pcRAZ->getParamGray8(nID) : findGray8(pcRAZ, nID);
+    if (pc == nullptr || pc->getGray8() == nullptr || pc->getWidth() < nMinSide || pc->getHeight() < nMinSide ||
+        pc->getWidth() > nMaxSide || pc->getHeight() > nMaxSide)
         return nullptr;
     return pc;
+}
+
+unsigned char* findMask(StepDataHub* pcRAZ, const QString& strConfig, int nWidth, int nHeight)
+{
+    int nID = -1;
+    if (!intItem(strConfig, "MaskPicID", nID) || intItemOr(strConfig, "MaskPicType", 0) != 0)
+        return nullptr;
+    ParamGray8* pc = findGray8(pcRAZ, nID);
+    if (pc == nullptr || pc->getWidth() != nWidth || pc->getHeight() != nHeight)
+        return nullptr;
+    return pc->getGray8();
 }
 
 namespace {

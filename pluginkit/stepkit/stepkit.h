@@ -25,9 +25,13 @@ namespace StepKit {
 extern const char gszErrConfigFormat[]; // "Format of config string are invalid."
 extern const char gszErrConfigString[]; // "Invlid config string."
 extern const char gszErrMemory[];       // "Not enough memory."
+extern const char gszErrInputPicture[]; // "Error input picture."
+extern const char gszErrOutputAreas[];  // "Error output areas info."
 
 // ---- Config items -------------------------------------------------------
 
+// The config string handed to a run (UTF-8; null reads as empty).
+QString configText(const char* szConfigString);
 // The text of the first item <strTag>...</strTag> (tags matched ignoring
 // case); empty when missing.
 QString item(const QString& strConfig, const char* pchTag);
@@ -42,6 +46,8 @@ double toDoubleOr(const QString& strText, double dDefault);
 int intItemOr(const QString& strConfig, const char* pchTag, int nDefault);
 // True and the value when the item is present and a number (no range check).
 bool intItem(const QString& strConfig, const char* pchTag, int& nValue);
+// An id item naming a store value: true when it is a number of at least 0.
+bool idItem(const QString& strConfig, const char* pchTag, int& nID);
 // Splits at cSep keeping empty fields.
 QStringList splitKeep(const QString& strText, QChar cSep);
 
@@ -57,11 +63,19 @@ QList<QRect> readROIsItem(const QString& strConfig);
 // The picture stored under nID, or null (nothing is created).
 ParamGray8* findGray8(StepDataHub* pcRAZ, int nID);
 ParamDIB* findDIB(StepDataHub* pcRAZ, int nID);
-// A Gray8 picture with pixels and both sides at least nMinSide; null otherwise.
-ParamGray8* findUsableGray8(StepDataHub* pcRAZ, int nID, int nMinSide);
 
 // Largest side the library's 16-bit coordinate buffers take.
 const int gnMaxShortSide = 32767;
+
+// The Gray8 input named by the id item pchTag: null unless the id is a number
+// of at least 0 and the picture has pixels and both sides within
+// nMinSide..nMaxSide. bStoreFetch: fetched as the store's getter does (an id
+// it does not hold gains an empty picture); else nothing is created.
+ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
+                       bool bStoreFetch);
+// The mask of <MaskPicID> (and <MaskPicType> 0 when given): its pixels when
+// it exists with the size nWidth x nHeight, else null (no mask, no error).
+unsigned char* findMask(StepDataHub* pcRAZ, const QString& strConfig, int nWidth, int nHeight);
 
 // ---- Regions ---------------------------------------------------------------
 

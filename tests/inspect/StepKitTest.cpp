@@ -137,12 +137,20 @@ TEST(StepKitStore, LookupCreatesNothing)
     EXPECT_EQ(nullptr, StepKit::findGray8(pcRAZ, -1));
     EXPECT_TRUE(pcRAZ->requestParamGray8Map()->isEmpty());
     EXPECT_TRUE(pcRAZ->requestParamDIBMap()->isEmpty());
-    ParamGray8* pc = pcRAZ->getParamGray8(5);
-    EXPECT_EQ(pc, StepKit::findGray8(pcRAZ, 5));
-    EXPECT_EQ(nullptr, StepKit::findUsableGray8(pcRAZ, 5, 1)); // no pixels yet
+    const QString strConfig = QStringLiteral("<SrcPicID>5</SrcPicID><MaskPicID>5</MaskPicID>");
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 100, false));
+    EXPECT_TRUE(pcRAZ->requestParamGray8Map()->isEmpty());
+    // Fetched as the store does, the id gains an empty picture, which is no input.
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 100, true));
+    ParamGray8* pc = StepKit::findGray8(pcRAZ, 5);
+    ASSERT_NE(nullptr, pc);
     pc->resize(3, 2);
-    EXPECT_EQ(pc, StepKit::findUsableGray8(pcRAZ, 5, 2));
-    EXPECT_EQ(nullptr, StepKit::findUsableGray8(pcRAZ, 5, 3));
+    EXPECT_EQ(pc, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, 3, false));
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 3, 100, false));
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 2, false));
+    EXPECT_EQ(pc->getGray8(), StepKit::findMask(pcRAZ, strConfig, 3, 2));
+    EXPECT_EQ(nullptr, StepKit::findMask(pcRAZ, strConfig, 2, 3));
+    EXPECT_EQ(nullptr, StepKit::findMask(pcRAZ, strConfig + QStringLiteral("<MaskPicType>1</MaskPicType>"), 3, 2));
     StepDataHub::deleteInstance(pcRAZ);
 }
 

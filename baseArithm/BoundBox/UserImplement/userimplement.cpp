@@ -7,34 +7,23 @@
 #include "stepframe.h"
 #include "stepkit.h"
 
-namespace {
-
-const char s_szErrInput[] = "Error input picture.";
-const char s_szErrOutput[] = "Error output areas info.";
-
-} // namespace
-
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
-    int nSrcID = -1;
-    if (!StepKit::intItem(strConfig, "SrcPicID", nSrcID) || nSrcID < 0)
-        return s_szErrInput;
-    ParamGray8* pcSrc = pcRAZ->getParamGray8(nSrcID);
+    // The boundary search keeps 16-bit coordinates.
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, StepKit::gnMaxShortSide, true);
+    if (pcSrc == nullptr)
+        return StepKit::gszErrInputPicture;
     const int nWidth = pcSrc->getWidth();
     const int nHeight = pcSrc->getHeight();
     const unsigned char* puchSrc = pcSrc->getGray8();
-    // The boundary search keeps 16-bit coordinates.
-    if (nWidth < 1 || nHeight < 1 || puchSrc == nullptr || nWidth > StepKit::gnMaxShortSide ||
-        nHeight > StepKit::gnMaxShortSide)
-        return s_szErrInput;
 
     int nAreaID = -1;
-    if (!StepKit::intItem(strConfig, "AreaID", nAreaID) || nAreaID < 0)
-        return s_szErrOutput;
+    if (!StepKit::idItem(strConfig, "AreaID", nAreaID))
+        return StepKit::gszErrOutputAreas;
     const QString strAreaName = StepKit::item(strConfig, "AreaName");
     const int nDstVal = StepKit::intItemOr(strConfig, "DstVal", -1);
 

@@ -1,5 +1,6 @@
 // The step's run: the input Gray8 picture becomes its border picture.
 
+#include <climits>
 #include <cmath>
 
 #include "StepDataHub.h"
@@ -11,14 +12,12 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
-    int nSrcID = -1;
-    if (!StepKit::intItem(strConfig, "SrcPicID", nSrcID) || nSrcID < 0 ||
-        StepKit::intItemOr(strConfig, "SrcPicType", 0) != 0)
+    if (StepKit::intItemOr(strConfig, "SrcPicType", 0) != 0)
         return StepKit::gszErrConfigFormat;
-    ParamGray8* pcSrc = pcRAZ->getParamGray8(nSrcID);
-    if (pcSrc->getWidth() < 2 || pcSrc->getHeight() < 2 || pcSrc->getGray8() == nullptr)
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX, true);
+    if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
 
     Arithm::DataInfo cDI;
@@ -27,13 +26,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     cDI.m_nHeight = pcSrc->getHeight();
 
     // A mask that is missing, of another kind or of another size is left out.
-    int nMaskID = -1;
-    if (StepKit::intItem(strConfig, "MaskPicID", nMaskID) && StepKit::intItemOr(strConfig, "MaskPicType", 0) == 0)
-    {
-        ParamGray8* pcMask = StepKit::findGray8(pcRAZ, nMaskID);
-        if (pcMask != nullptr && pcMask->getWidth() == cDI.m_nWidth && pcMask->getHeight() == cDI.m_nHeight)
-            cDI.m_puchMask = pcMask->getGray8();
-    }
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
     cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
 
     // No GPU form: the environment is only set up.

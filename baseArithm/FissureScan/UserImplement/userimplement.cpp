@@ -53,13 +53,12 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
     // The source must exist: a lookup never creates one. Its sides stay
     // within the library's 16-bit coordinates.
-    ParamGray8* pcSrc = StepKit::findGray8(pcRAZ, StepKit::intItemOr(strConfig, "SrcPicID", -1));
-    if (pcSrc == nullptr || pcSrc->getWidth() < 1 || pcSrc->getHeight() < 1 || pcSrc->getGray8() == nullptr ||
-        pcSrc->getWidth() > StepKit::gnMaxShortSide || pcSrc->getHeight() > StepKit::gnMaxShortSide)
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, StepKit::gnMaxShortSide, false);
+    if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     const int nWidth = pcSrc->getWidth();
     const int nHeight = pcSrc->getHeight();
@@ -67,7 +66,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     // The output id must be a number of at least 0: a new value on every
     // run would fill the store.
     int nDstID = -1;
-    if (!StepKit::intItem(strConfig, "DstPicID", nDstID) || nDstID < 0)
+    if (!StepKit::idItem(strConfig, "DstPicID", nDstID))
         return StepKit::gszErrConfigFormat;
 
     // Asked for the GPU, the probe search computes nothing without one:
@@ -80,13 +79,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     cDI.m_puchData = pcSrc->getGray8();
     cDI.m_nWidth = nWidth;
     cDI.m_nHeight = nHeight;
-    int nMaskID = -1;
-    if (StepKit::intItem(strConfig, "MaskPicID", nMaskID))
-    {
-        ParamGray8* pcMask = StepKit::findGray8(pcRAZ, nMaskID);
-        if (pcMask != nullptr && pcMask->getWidth() == nWidth && pcMask->getHeight() == nHeight)
-            cDI.m_puchMask = pcMask->getGray8();
-    }
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, nWidth, nHeight);
 
     ParamGray8* pcDst = pcRAZ->getParamGray8(nDstID);
     if (pcDst == pcSrc)

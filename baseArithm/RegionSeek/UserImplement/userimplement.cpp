@@ -6,31 +6,20 @@
 #include "stepframe.h"
 #include "stepkit.h"
 
-namespace {
-
-const char s_szErrInput[] = "Error input picture.";
-const char s_szErrOutput[] = "Error output areas info.";
-
-} // namespace
-
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
-    int nSrcID = -1;
-    if (!StepKit::intItem(strConfig, "SrcPicID", nSrcID) || nSrcID < 0)
-        return s_szErrInput;
-    ParamGray8* pcSrc = pcRAZ->getParamGray8(nSrcID);
     // The area search keeps 16-bit coordinates.
-    if (pcSrc->getWidth() < 2 || pcSrc->getHeight() < 2 || pcSrc->getGray8() == nullptr ||
-        pcSrc->getWidth() > StepKit::gnMaxShortSide || pcSrc->getHeight() > StepKit::gnMaxShortSide)
-        return s_szErrInput;
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, StepKit::gnMaxShortSide, true);
+    if (pcSrc == nullptr)
+        return StepKit::gszErrInputPicture;
 
     int nAreaID = -1;
-    if (!StepKit::intItem(strConfig, "AreaID", nAreaID) || nAreaID < 0)
-        return s_szErrOutput;
+    if (!StepKit::idItem(strConfig, "AreaID", nAreaID))
+        return StepKit::gszErrOutputAreas;
 
     Arithm::DataInfo cDI;
     cDI.m_puchData = pcSrc->getGray8();

@@ -1,6 +1,8 @@
 // The step's run: whether the surface of a Gray8 picture is even, written as
 // element 0 of a ParamBools value.
 
+#include <climits>
+
 #include "StepDataHub.h"
 #include "arithm.h"
 #include "stepframe.h"
@@ -10,32 +12,26 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
     // No GPU form: the environment is only set up.
     StepKit::GpuGate cGpu(strConfig);
     Q_UNUSED(cGpu);
 
-    ParamGray8* pcSrc = StepKit::findGray8(pcRAZ, StepKit::intItemOr(strConfig, "SrcPicID", -1));
-    if (pcSrc == nullptr || pcSrc->getWidth() <= 0 || pcSrc->getHeight() <= 0 || pcSrc->getGray8() == nullptr)
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, INT_MAX, false);
+    if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     // The output id must be a number of at least 0: a new value on every
     // run would fill the store.
     int nDstID = -1;
-    if (!StepKit::intItem(strConfig, "DstBoolID", nDstID) || nDstID < 0)
+    if (!StepKit::idItem(strConfig, "DstBoolID", nDstID))
         return StepKit::gszErrConfigFormat;
 
     Arithm::DataInfo cDI;
     cDI.m_puchData = pcSrc->getGray8();
     cDI.m_nWidth = pcSrc->getWidth();
     cDI.m_nHeight = pcSrc->getHeight();
-    int nMaskID = -1;
-    if (StepKit::intItem(strConfig, "MaskPicID", nMaskID))
-    {
-        ParamGray8* pcMask = StepKit::findGray8(pcRAZ, nMaskID);
-        if (pcMask != nullptr && pcMask->getWidth() == cDI.m_nWidth && pcMask->getHeight() == cDI.m_nHeight)
-            cDI.m_puchMask = pcMask->getGray8();
-    }
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
     cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
     // Regions that meet no picture pixel leave no point to sample.
     if (!Arithm::regionsMeetPicture(cDI))

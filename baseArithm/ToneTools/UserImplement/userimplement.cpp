@@ -64,7 +64,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
 
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
     Arithm::DataInfo cDI;
 
     const int nSrcType = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicType"), 0);
@@ -77,11 +77,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     cDI.m_nHeight = pcSrc->getHeight();
 
     // A mask that is missing or of another size is left out silently.
-    const int nMaskType = StepKit::toIntOr(StepKit::item(strConfig, "MaskPicType"), 0);
-    const int nMaskID = StepKit::toIntOr(StepKit::item(strConfig, "MaskPicID"), -1);
-    ParamGray8* pcMask = nMaskType == 0 ? StepKit::findGray8(pcRAZ, nMaskID) : nullptr;
-    if (pcMask != nullptr && pcMask->getWidth() == cDI.m_nWidth && pcMask->getHeight() == cDI.m_nHeight)
-        cDI.m_puchMask = pcMask->getGray8();
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
 
     cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
 

@@ -11,28 +11,24 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
-    int nSrcID = -1;
-    if (!StepKit::intItem(strConfig, "SrcPicID", nSrcID) || nSrcID < 0)
+    // The area search keeps 16-bit coordinates.
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, StepKit::gnMaxShortSide, true);
+    if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
-    ParamGray8* pcSrc = pcRAZ->getParamGray8(nSrcID);
     const int nWidth = pcSrc->getWidth();
     const int nHeight = pcSrc->getHeight();
-    // The area search keeps 16-bit coordinates.
-    if (nWidth <= 1 || nHeight <= 1 || pcSrc->getGray8() == nullptr || nWidth > StepKit::gnMaxShortSide ||
-        nHeight > StepKit::gnMaxShortSide)
-        return StepKit::gszErrConfigFormat;
 
     int nDstID = -1;
-    if (!StepKit::intItem(strConfig, "ResultPicID", nDstID) || nDstID < 0)
+    if (!StepKit::idItem(strConfig, "ResultPicID", nDstID))
         return StepKit::gszErrConfigFormat;
     // The library clears the result before it reads the source: one picture
     // cannot be both.
-    if (nDstID == nSrcID)
+    ParamGray8* pcDst = pcRAZ->getParamGray8(nDstID);
+    if (pcDst == pcSrc)
         return StepKit::gszErrConfigFormat;
 
-    ParamGray8* pcDst = pcRAZ->getParamGray8(nDstID);
     pcDst->resize(nWidth, nHeight);
     pcDst->setName(StepKit::item(strConfig, "OutputName"));
     pcDst->setDescribe(StepKit::item(strConfig, "OutputDescribe"));
