@@ -2,6 +2,8 @@
 // picture) read by the cached engine of the store and font file, written as
 // "<TEXT>" items into text 0 of the output strings value.
 
+#include <climits>
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,7 +25,6 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return gszErrArithmDataHubMsg;
     const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
 
-    const int nSrcID = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicID"), -1);
     const QString strFontLib = StepKit::item(strConfig, "FontLib");
     // No output under an automatic id: every run would add a value.
     int nOutID = -1;
@@ -32,7 +33,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     ParamStrings* pcOut = pcRAZ->getParamStrings(nOutID);
     pcOut->setName(StepKit::item(strConfig, "OutputName"));
 
-    ParamGray8* pcSrc = StepKit::findUsableGray8(pcRAZ, nSrcID, 2);
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX, false);
     if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     Arithm::DataInfo cDI;
