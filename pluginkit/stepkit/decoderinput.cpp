@@ -9,6 +9,7 @@
 #include "DIBOperator.h"
 #include "StepDataHub.h"
 #include "ToneTools.h"
+#include "stepframe.h"
 #include "stepkit.h"
 
 namespace StepKit {
@@ -135,6 +136,19 @@ const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, Param
     if (prepareDecoderInput(puchPic, nSrcType == 0, nPicW, nPicH, stWindow, stInput) != DECODER_INPUT_OK)
         return gszErrConfigContent;
     return nullptr;
+}
+
+const char* runCodeReader(char* szConfigString, StepDataHub* pcRAZ, GrayDecoder pfnDecode)
+{
+    if (pcRAZ == nullptr)
+        return gszErrArithmDataHubMsg;
+    const QString strConfig = configText(szConfigString);
+    ParamStrings* pcOut = nullptr;
+    DecoderInput stInput;
+    if (const char* pchErr = prepareReaderRun(strConfig, pcRAZ, pcOut, stInput))
+        return pchErr;
+    writeText0(pcOut, pfnDecode(stInput.puchData, stInput.nWidth, stInput.nHeight, strConfig));
+    return gszBlank;
 }
 
 void writeText0(ParamStrings* pcOut, const QByteArray& baResult)

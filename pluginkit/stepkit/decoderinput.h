@@ -85,6 +85,15 @@ extern const char gszErrConfigContent[];
 const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, ParamStrings*& pcOut,
                              DecoderInput& stInput);
 
+// A code reader's decoder: the result text for w x h packed gray bytes (its
+// config string at hand for settings such as the time-out).
+typedef QByteArray (*GrayDecoder)(const unsigned char* puchGray, int nWidth, int nHeight, const QString& strConfig);
+
+// A code reader's whole run: a null store gives "Invlid StepDataHub
+// instance."; then prepareReaderRun, the decoder, and its result as text 0
+// of the output (writeText0). Static texts only.
+const char* runCodeReader(char* szConfigString, StepDataHub* pcRAZ, GrayDecoder pfnDecode);
+
 // A reader's result as text 0 of its output (appended when the output holds
 // no text; further texts stay). The bytes are taken as UTF-8 up to the first
 // zero byte.

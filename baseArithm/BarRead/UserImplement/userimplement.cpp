@@ -31,7 +31,7 @@ void appendWithoutZeros(QByteArray& baText, const char* pch, unsigned int nLen)
 }
 
 // "<Type>name</Type><Content>data</Content>" for every symbol, in zbar's order.
-QByteArray scanCodes(const unsigned char* puchGray, int nWidth, int nHeight)
+QByteArray scanCodes(const unsigned char* puchGray, int nWidth, int nHeight, const QString&)
 {
     QByteArray baResult;
     zbar_image_scanner_t* pScanner = zbar_image_scanner_create();
@@ -68,15 +68,5 @@ QByteArray scanCodes(const unsigned char* puchGray, int nWidth, int nHeight)
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
-    if (pcRAZ == nullptr)
-        return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
-
-    ParamStrings* pcOut = nullptr;
-    StepKit::DecoderInput stInput;
-    if (const char* pchErr = StepKit::prepareReaderRun(strConfig, pcRAZ, pcOut, stInput))
-        return pchErr;
-
-    StepKit::writeText0(pcOut, scanCodes(stInput.puchData, stInput.nWidth, stInput.nHeight));
-    return gszBlank;
+    return StepKit::runCodeReader(szConfigString, pcRAZ, &scanCodes);
 }

@@ -54,25 +54,20 @@ QByteArray decodeDataMatrix(const unsigned char* puchGray, int nWidth, int nHeig
     return baContent;
 }
 
+// "<Type>DPM</Type><Content>bytes</Content>" for the symbol read, else nothing.
+QByteArray readDataMatrix(const unsigned char* puchGray, int nWidth, int nHeight, const QString& strConfig)
+{
+    bool bFound = false;
+    const QByteArray baContent =
+        decodeDataMatrix(puchGray, nWidth, nHeight, StepKit::toIntOr(StepKit::item(strConfig, "Timeout"), 0), bFound);
+    if (!bFound)
+        return QByteArray();
+    return QByteArrayLiteral("<Type>DPM</Type><Content>") + baContent + QByteArrayLiteral("</Content>");
+}
+
 } // namespace
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
-    if (pcRAZ == nullptr)
-        return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
-
-    ParamStrings* pcOut = nullptr;
-    StepKit::DecoderInput stInput;
-    if (const char* pchErr = StepKit::prepareReaderRun(strConfig, pcRAZ, pcOut, stInput))
-        return pchErr;
-
-    const int nTimeout = StepKit::toIntOr(StepKit::item(strConfig, "Timeout"), 0);
-    bool bFound = false;
-    const QByteArray baContent = decodeDataMatrix(stInput.puchData, stInput.nWidth, stInput.nHeight, nTimeout, bFound);
-    QByteArray baResult;
-    if (bFound)
-        baResult = QByteArrayLiteral("<Type>DPM</Type><Content>") + baContent + QByteArrayLiteral("</Content>");
-    StepKit::writeText0(pcOut, baResult);
-    return gszBlank;
+    return StepKit::runCodeReader(szConfigString, pcRAZ, &readDataMatrix);
 }

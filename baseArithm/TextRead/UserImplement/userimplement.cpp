@@ -23,7 +23,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
 
     const QString strFontLib = StepKit::item(strConfig, "FontLib");
     // No output under an automatic id: every run would add a value.
