@@ -43,20 +43,25 @@ std::shared_ptr<Arithm> requestArithm(const QString& strFontLib, StepDataHub* pc
     if (strFontLib.isEmpty() || !QFile::exists(strFontLib))
         return std::shared_ptr<Arithm>();
     const QString strKey = engineKey(strFontLib, pcRAZ);
-    QMutexLocker cLock(&g_cMutex);
-    std::shared_ptr<Arithm> pcHolder = g_mapArithm.value(strKey);
-    if (pcHolder != nullptr && pcHolder->IsFontLibMatch(strFontLib))
     {
-        if (!g_lstAccess.isEmpty() && g_lstAccess.first() != strKey)
+        QMutexLocker cLock(&g_cMutex);
+        const std::shared_ptr<Arithm> pcHolder = g_mapArithm.value(strKey);
+        if (pcHolder != nullptr && pcHolder->IsFontLibMatch(strFontLib))
         {
-            g_lstAccess.removeOne(strKey);
-            g_lstAccess.prepend(strKey);
+            if (!g_lstAccess.isEmpty() && g_lstAccess.first() != strKey)
+            {
+                g_lstAccess.removeOne(strKey);
+                g_lstAccess.prepend(strKey);
+            }
+            return pcHolder;
         }
-        return pcHolder;
     }
-    pcHolder = std::make_shared<Arithm>(strFontLib);
+    // A new engine is initialised outside the lock (that takes a while), so
+    // that other tasks' runs do not wait for it.
+    std::shared_ptr<Arithm> pcHolder = std::make_shared<Arithm>(strFontLib);
     if (!pcHolder->isReady())
         return std::shared_ptr<Arithm>();
+    QMutexLocker cLock(&g_cMutex);
     static const bool s_bFreeAtExit = std::atexit(freeCachedEngines) == 0;
     Q_UNUSED(s_bFreeAtExit);
     g_mapArithm.insert(strKey, pcHolder);
