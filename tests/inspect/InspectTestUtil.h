@@ -9,6 +9,7 @@
 #include <cstring>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,10 @@ public:
     // lib<strName>.so of the test's baseArithm folder, loaded once.
     static Plugin& get(const char* pchName)
     {
-        static std::map<std::string, Plugin*> s_map;
-        Plugin*& pc = s_map[pchName];
+        static std::map<std::string, std::unique_ptr<Plugin>> s_map;
+        std::unique_ptr<Plugin>& pc = s_map[pchName];
         if (pc == nullptr)
-            pc = new Plugin(pchName);
+            pc.reset(new Plugin(pchName));
         return *pc;
     }
 

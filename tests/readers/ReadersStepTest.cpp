@@ -6,40 +6,14 @@
 
 #include <QTemporaryDir>
 
+#include "InspectTestUtil.h"
 #include "ReadersTestUtil.h"
 
+using inspecttest::Plugin;
+using inspecttest::StepFixture;
 using namespace readerstest;
 
 namespace {
-
-// A fresh store per test, and the plug-in of the fixture.
-class StepFixture : public ::testing::Test
-{
-protected:
-    explicit StepFixture(const char* pchPlugin) : m_pchPlugin(pchPlugin)
-    {
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(plugin().isLoaded()) << plugin().errorString().toStdString();
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-    Plugin& plugin()
-    {
-        return Plugin::get(m_pchPlugin);
-    }
-    QString run(const QString& strConfig)
-    {
-        return plugin().execute(strConfig, m_pcRAZ);
-    }
-
-    const char* m_pchPlugin;
-    StepDataHub* m_pcRAZ = nullptr;
-};
 
 const char s_szErrContent[] = "Config string contain some error.";
 const char s_szErrFormat[] = "Format of config string are invalid.";

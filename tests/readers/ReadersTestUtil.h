@@ -7,80 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLibrary>
 #include <QString>
 
 #include "StepDataHub.h"
 
 namespace readerstest {
-
-typedef const char* (*FnText)();
-typedef const char* (*FnExecute)(char*, StepDataHub*);
-
-// lib<name>.so of the test's baseArithm folder, loaded once and kept loaded.
-class Plugin
-{
-public:
-    static Plugin& get(const char* pchName)
-    {
-        static std::map<std::string, std::unique_ptr<Plugin>> s_map;
-        std::unique_ptr<Plugin>& pc = s_map[pchName];
-        if (pc == nullptr)
-            pc.reset(new Plugin(pchName));
-        return *pc;
-    }
-    bool isLoaded() const
-    {
-        return m_fnExecute != nullptr && m_fnGetID != nullptr;
-    }
-    QString errorString() const
-    {
-        return m_cLib.errorString();
-    }
-    QString execute(const QString& strConfig, StepDataHub* pcRAZ)
-    {
-        QByteArray baConfig = strConfig.toUtf8();
-        return QString::fromUtf8(m_fnExecute(baConfig.data(), pcRAZ));
-    }
-    QString id()
-    {
-        return QString::fromUtf8(m_fnGetID());
-    }
-    QString arithmClass()
-    {
-        return QString::fromUtf8(m_fnGetClass());
-    }
-    QString arithmName()
-    {
-        return QString::fromUtf8(m_fnGetName());
-    }
-
-private:
-    explicit Plugin(const char* pchName)
-        : m_cLib(QStringLiteral(READERS_TEST_PLUGIN_DIR "/lib") + QLatin1String(pchName) + QStringLiteral(".so"))
-    {
-        if (!m_cLib.load())
-            return;
-        m_fnExecute = reinterpret_cast<FnExecute>(m_cLib.resolve("execute"));
-        m_fnGetID = reinterpret_cast<FnText>(m_cLib.resolve("getID"));
-        m_fnGetClass = reinterpret_cast<FnText>(m_cLib.resolve("getArithmClass"));
-        m_fnGetName = reinterpret_cast<FnText>(m_cLib.resolve("getArithmName"));
-    }
-
-    QLibrary m_cLib;
-    FnExecute m_fnExecute = nullptr;
-    FnText m_fnGetID = nullptr;
-    FnText m_fnGetClass = nullptr;
-    FnText m_fnGetName = nullptr;
-};
 
 typedef std::vector<unsigned char> Bytes;
 
