@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds build-asan (-DLUMO_SANITIZE=address,undefined) with the tests of the
-# step data store, the engine, the device controller and the image library,
-# and runs them. Fails on a failed test or on any sanitizer report, also of
+# step data store, the engine, the device controller, the image library and
+# the reading steps, and runs them. Fails on a failed test or on any sanitizer report, also of
 # a program a test started.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
