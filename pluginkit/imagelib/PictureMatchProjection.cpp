@@ -461,3 +461,196 @@ float PictureMatch::comparePicturePHA(const unsigned char* puchA, int nWidthA, i
 }
 
 } // namespace Nivo
+
+// ===========================================================================
+// Turned binary template search
+
+namespace Nivo
+{
+
+namespace
+{
+
+// Share of template pixels agreeing (both set or both clear) with the image
+// under the template centred at (px, py) and turned by fAngle degrees;
+// template pixels landing outside the image do not agree.
+float subMonoScore(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                   int nTh, int nPx, int nPy, float fAngle)
+{
+    const float fRad = fAngle / 180.0f * GlobalValue::PiMatch;
+    const float fCos = std::cos(fRad);
+    const float fSin = std::sin(fRad);
+    const float fHalfW = static_cast<float>(nTw) / 2.0f;
+    const float fHalfH = static_cast<float>(nTh) / 2.0f;
+    int nEqual = 0;
+    for (int j = 0; j < nTh; ++j)
+    {
+        const float dy = static_cast<float>(j) - fHalfH;
+        const float fRowX = static_cast<float>(nPx) - dy * fSin;
+        const float fRowY = static_cast<float>(nPy) + dy * fCos;
+        const unsigned char* t = puchTmpl + static_cast<size_t>(j) * nTw;
+        for (int i = 0; i < nTw; ++i)
+        {
+            const float dx = static_cast<float>(i) - fHalfW;
+            const float fx = fRowX + dx * fCos;
+            const float fy = fRowY + dx * fSin;
+            if (!(fx > -1.0f && fy > -1.0f))
+                continue;
+            const int x = static_cast<int>(fx);
+            const int y = static_cast<int>(fy);
+            if (x < 0 || y < 0 || x >= nWidth || y >= nHeight)
+                continue;
+            nEqual += (t[i] != 0) == (puchImg[static_cast<size_t>(y) * nWidth + x] != 0);
+        }
+    }
+    return static_cast<float>(nEqual) / static_cast<float>(nTw * nTh);
+}
+
+// Reduction by f: a pixel is 1 when fewer than half of its f x f pixels are 0.
+void reduceMono(const unsigned char* puchSrc, int nWidth, unsigned char* puchDst, int nDstW, int nDstH, int f)
+{
+    for (int y = 0; y < nDstH; ++y)
+    {
+        for (int x = 0; x < nDstW; ++x)
+        {
+            int nZero = 0;
+            for (int r = 0; r < f; ++r)
+            {
+                const unsigned char* p = puchSrc + static_cast<size_t>(y * f + r) * nWidth + static_cast<size_t>(x) * f;
+                for (int c = 0; c < f; ++c)
+                    nZero += p[c] == 0;
+            }
+            puchDst[static_cast<size_t>(y) * nDstW + x] = 2 * nZero < f * f;
+        }
+    }
+}
+
+} // namespace
+
+size_t PictureMatch::subMonoWorkSize(int nWidth, int nHeight, int nTmplWidth, int nTmplHeight)
+{
+    if (nWidth < 1 || nHeight < 1 || nTmplWidth < 1 || nTmplHeight < 1)
+        return 0;
+    return areaOf(nWidth, nHeight) + areaOf(nTmplWidth, nTmplHeight);
+}
+
+float PictureMatch::findSubMono(unsigned char* puchWork, const unsigned char* puchImg, int nWidth, int nHeight,
+                                const unsigned char* puchTmpl, int nTw, int nTh, float* pfResult)
+{
+    if (pfResult)
+        pfResult[0] = pfResult[1] = pfResult[2] = 0.0f;
+    if (!puchWork || !puchImg || !puchTmpl || !pfResult || nWidth < 1 || nHeight < 1 || nTw < 1 || nTh < 1 ||
+        areaOf(nTw, nTh) > areaOf(nWidth, nHeight))
+        return 0.0f;
+
+    // Reduced copies in work: image first, template after it.
+    const long long nArea = static_cast<long long>(nTw) * nTh;
+    int f = 1;
+    if (nArea / 4 > 1600)
+    {
+        int s = 1;
+        while ((nArea >> (2 * s + 2)) > 1600)
+            ++s;
+        f = 1 << s;
+    }
+    const int nRw = nWidth / f;
+    const int nRh = nHeight / f;
+    const int nRtw = nTw / f;
+    const int nRth = nTh / f;
+    unsigned char* puchRImg = puchWork;
+    unsigned char* puchRTmpl = puchWork + areaOf(nRw, nRh);
+    if (f == 1)
+    {
+        std::memcpy(puchRImg, puchImg, areaOf(nWidth, nHeight));
+        std::memcpy(puchRTmpl, puchTmpl, areaOf(nTw, nTh));
+    }
+    else
+    {
+        reduceMono(puchImg, nWidth, puchRImg, nRw, nRh, f);
+        reduceMono(puchTmpl, nTw, puchRTmpl, nRtw, nRth, f);
+    }
+    const int R = std::max(1, static_cast<int>(static_cast<float>(f) * 0.66f));
+
+    // Coarse scan with score-dependent steps.
+    float fBest = -1.0f;
+    int nStartX = 0;
+    int nStartY = 0;
+    const float fArea = static_cast<float>(nRtw * nRth);
+    for (int cy = nRth / 2; cy < nRh - nRth / 2;)
+    {
+        float fRowBest = 0.0f;
+        for (int cx = nRtw / 2; cx < nRw - nRtw / 2;)
+        {
+            int nEqual = 0;
+            for (int j = 0; j < nRth; ++j)
+            {
+                const unsigned char* t = puchRTmpl + static_cast<size_t>(j) * nRtw;
+                const unsigned char* p = puchRImg + static_cast<size_t>(cy - nRth / 2 + j) * nRw + (cx - nRtw / 2);
+                for (int i = 0; i < nRtw; ++i)
+                    nEqual += (t[i] != 0) == (p[i] != 0);
+            }
+            const float fScore = static_cast<float>(nEqual) / fArea;
+            if (fScore > fBest)
+            {
+                fBest = fScore;
+                nStartX = cx * f;
+                nStartY = cy * f;
+            }
+            fRowBest = std::max(fRowBest, fScore);
+            cx += std::max(1, static_cast<int>((1.0f - fScore) * 5.0f));
+        }
+        cy += std::max(1, static_cast<int>((1.0f - fRowBest) * 5.0f)) + 1;
+    }
+
+    // Fine search at full size: shifts, then angle passes of shrinking steps.
+    int nPx = nStartX;
+    int nPy = nStartY;
+    float fAngle = 0.0f;
+    auto shiftSearch = [&]() {
+        float fShiftBest = 0.0f;
+        const int nCx = nPx;
+        const int nCy = nPy;
+        for (int dx = -R; dx <= R; ++dx)
+        {
+            for (int dy = -R; dy <= R; ++dy)
+            {
+                const float v =
+                    subMonoScore(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nCx + dx, nCy + dy, fAngle);
+                if (v > fShiftBest)
+                {
+                    fShiftBest = v;
+                    nPx = nCx + dx;
+                    nPy = nCy + dy;
+                }
+            }
+        }
+    };
+    auto anglePass = [&](float fStep, int nHalfCount) {
+        float fPassBest = 0.0f;
+        const float fCentre = fAngle;
+        for (int k = -nHalfCount; k <= nHalfCount; ++k)
+        {
+            const float a = fCentre + static_cast<float>(k) * fStep;
+            const float v = subMonoScore(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nPx, nPy, a);
+            if (v > fPassBest)
+            {
+                fPassBest = v;
+                fAngle = a;
+            }
+        }
+        return fPassBest;
+    };
+    shiftSearch();
+    anglePass(1.0f, 2);
+    shiftSearch();
+    anglePass(0.3f, 2);
+    shiftSearch();
+    const float fScore = anglePass(0.1f, 2);
+
+    pfResult[0] = static_cast<float>(nPx);
+    pfResult[1] = static_cast<float>(nPy);
+    pfResult[2] = fAngle;
+    return fScore;
+}
+
+} // namespace Nivo
