@@ -233,18 +233,33 @@ void PictureMatch::countHistogram(const unsigned char* puchImg, int nWidth, int 
 // ===========================================================================
 // Back-projections
 
+namespace
+{
+
+// The correlation map over either form of the coefficient.
+void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
+                        int nX, int nY, int nRw, int nRh, const unsigned char* puchTmpl, int nTw, int nTh,
+                        const unsigned char* puchMask, const unsigned char* puchTmplMask, int nSampleStep,
+                        int nAcceleration)
+{
+    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
+        return;
+    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    auto coefficient = bFloored ? &PictureMatch::getRelativeCoefficient : &PictureMatch::getRelativeCoefficientInteger;
+    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
+        return scoreByte(coefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask, 0.0f));
+    });
+}
+
+} // namespace
+
 void PictureMatch::ReProjectFromMatch(unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
                                       int nX, int nY, int nRw, int nRh, const unsigned char* puchTmpl, int nTw,
                                       int nTh, const unsigned char* puchMask, const unsigned char* puchTmplMask,
                                       int nSampleStep, int nAcceleration)
 {
-    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
-        return;
-    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
-    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
-        return scoreByte(
-            getRelativeCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask, 0.0f));
-    });
+    projectCorrelation(true, puchOut, puchImg, nWidth, nHeight, nX, nY, nRw, nRh, puchTmpl, nTw, nTh, puchMask,
+                       puchTmplMask, nSampleStep, nAcceleration);
 }
 
 void PictureMatch::ReProjectFromMatchInteger(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,
@@ -253,13 +268,8 @@ void PictureMatch::ReProjectFromMatchInteger(unsigned char* puchOut, const unsig
                                              const unsigned char* puchMask, const unsigned char* puchTmplMask,
                                              int nSampleStep, int nAcceleration)
 {
-    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
-        return;
-    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
-    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
-        return scoreByte(getRelativeCoefficientInteger(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep,
-                                                       puchTmplMask, 0.0f));
-    });
+    projectCorrelation(false, puchOut, puchImg, nWidth, nHeight, nX, nY, nRw, nRh, puchTmpl, nTw, nTh, puchMask,
+                       puchTmplMask, nSampleStep, nAcceleration);
 }
 
 float PictureMatch::getMonoMatchCoefficient(const unsigned char* puchImg, int nWidth, int nHeight,

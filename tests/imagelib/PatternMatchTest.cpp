@@ -1,4 +1,5 @@
 // Pattern scores and the shared placement search of two-valued templates.
+#include "MatchTestImages.h"
 #include "PatternMatch.h"
 #include "PictureMatch.h"
 #include "PlacementSearch.h"
@@ -12,50 +13,10 @@
 
 using Nivo::PatternMatch;
 using Nivo::PlacementSearch;
-using Bytes = std::vector<unsigned char>;
+using namespace MatchTestImages;
 
 namespace
 {
-
-// Smooth random texture.
-Bytes texture(int w, int h, unsigned nSeed)
-{
-    std::mt19937 gen(nSeed);
-    std::uniform_int_distribution<int> dist(0, 255);
-    Bytes img(static_cast<size_t>(w) * h);
-    for (auto& b : img)
-        b = static_cast<unsigned char>(dist(gen));
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        Bytes out(img.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                int s = 0, n = 0;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                    {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx >= 0 && yy >= 0 && xx < w && yy < h)
-                        {
-                            s += img[yy * w + xx];
-                            ++n;
-                        }
-                    }
-                out[y * w + x] = static_cast<unsigned char>(s / n);
-            }
-        img.swap(out);
-    }
-    return img;
-}
-
-Bytes cut(const Bytes& img, int w, int x, int y, int cw, int ch)
-{
-    Bytes out(static_cast<size_t>(cw) * ch);
-    for (int r = 0; r < ch; ++r)
-        std::copy_n(&img[(y + r) * w + x], cw, &out[r * cw]);
-    return out;
-}
 
 // Gray picture: 200 inside the rectangle, 20 elsewhere.
 Bytes rectPicture(int w, int h, int x0, int y0, int rw, int rh)
@@ -85,9 +46,9 @@ Bytes dibOf(const Bytes& gray, int w, int h)
 TEST(PatternMatch, CorrelationNeedsSixtyFourTemplatePixels)
 {
     const int w = 40, h = 40;
-    const Bytes img = texture(w, h, 1);
-    const Bytes small = cut(img, w, 10, 10, 7, 9);
-    const Bytes enough = cut(img, w, 10, 10, 8, 8);
+    const Bytes img = blurredTexture(w, h, 1, 2, 2);
+    const Bytes small = cropBytes(img, w, 10, 10, 7, 9);
+    const Bytes enough = cropBytes(img, w, 10, 10, 8, 8);
     EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, small.data(), 7, 9, 0, 0, false), 0.0f);
     EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, enough.data(), 8, 8, 0, 0, false),
                     1.0f);
@@ -96,8 +57,8 @@ TEST(PatternMatch, CorrelationNeedsSixtyFourTemplatePixels)
 TEST(PatternMatch, CorrelationCoarseToFine)
 {
     const int w = 160, h = 120;
-    const Bytes img = texture(w, h, 2);
-    const Bytes tmpl = cut(img, w, 70, 40, 40, 40);
+    const Bytes img = blurredTexture(w, h, 2, 2, 2);
+    const Bytes tmpl = cropBytes(img, w, 70, 40, 40, 40);
     // Levels 2 (10 x 10), 1 and 0; the last finds the template's own place.
     EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tmpl.data(), 40, 40, 2, 1, false),
                     1.0f);
@@ -118,9 +79,9 @@ TEST(PatternMatch, CorrelationCoarseToFine)
 TEST(PatternMatch, CorrelationRefusals)
 {
     const int w = 30, h = 30;
-    const Bytes img = texture(w, h, 3);
+    const Bytes img = blurredTexture(w, h, 3, 2, 2);
     const Bytes tall(10 * 31, 100);
-    const Bytes tmpl = cut(img, w, 5, 5, 10, 10);
+    const Bytes tmpl = cropBytes(img, w, 5, 5, 10, 10);
     EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tall.data(), 10, 31, 0, 0, false), 0.0f);
     EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tmpl.data(), 10, 10, -1, 0, false), 0.0f);
     // Level 1 alone would be 5 x 5: skipped; level 0 still searches.
@@ -135,7 +96,7 @@ TEST(PatternMatch, GpuFlagWithoutEnvironmentScoresZero)
     const int w = 64, h = 48;
     const Bytes img = rectPicture(w, h, 20, 10, 16, 12);
     const Bytes dib = dibOf(img, w, h);
-    const Bytes tmpl = cut(img, w, 16, 6, 24, 20);
+    const Bytes tmpl = cropBytes(img, w, 16, 6, 24, 20);
     Bytes mono(24 * 20);
     for (size_t i = 0; i < mono.size(); ++i)
         mono[i] = tmpl[i] > 100;

@@ -1,6 +1,7 @@
 // PictureMatch back-projections, histogram measures, binary overlap, region
 // hash and the turned binary template search. The fast forms are checked
 // against plain transcriptions of their rules on random images.
+#include "MatchTestImages.h"
 #include "PictureMatch.h"
 
 #include <gtest/gtest.h>
@@ -11,57 +12,12 @@
 #include <vector>
 
 using Nivo::PictureMatch;
-using Bytes = std::vector<unsigned char>;
+using namespace MatchTestImages;
 
 namespace
 {
 
-Bytes randomBytes(size_t n, unsigned nSeed, int nMin = 0, int nMax = 255)
-{
-    std::mt19937 gen(nSeed);
-    std::uniform_int_distribution<int> dist(nMin, nMax);
-    Bytes v(n);
-    for (auto& b : v)
-        b = static_cast<unsigned char>(dist(gen));
-    return v;
-}
-
-// Random blobs on 0: smooth enough for correlation and histogram maps.
-Bytes texturedScene(int w, int h, unsigned nSeed)
-{
-    Bytes img = randomBytes(static_cast<size_t>(w) * h, nSeed);
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        Bytes out(img.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                int s = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx >= 0 && yy >= 0 && xx < w && yy < h)
-                        {
-                            s += img[yy * w + xx];
-                            ++n;
-                        }
-                    }
-                out[y * w + x] = static_cast<unsigned char>(s / n);
-            }
-        img.swap(out);
-    }
-    return img;
-}
-
-Bytes cut(const Bytes& img, int w, int x, int y, int cw, int ch)
-{
-    Bytes out(static_cast<size_t>(cw) * ch);
-    for (int r = 0; r < ch; ++r)
-        std::copy_n(&img[(y + r) * w + x], cw, &out[r * cw]);
-    return out;
-}
-
+// Random blobs: smooth enough for correlation and histogram maps.
 // Plain transcription of the binary overlap.
 float plainMono(const Bytes& img, int w, int h, const Bytes& t, int tw, int th, int cx, int cy, int step,
                 const unsigned char* mask)
@@ -207,9 +163,9 @@ TEST(PictureMatchProjection, CountHistogramMatchesPlainCount)
 TEST(PictureMatchProjection, MatchMapEqualsPlainFrame)
 {
     const int w = 48, h = 40;
-    const Bytes img = texturedScene(w, h, 7);
+    const Bytes img = blurredTexture(w, h, 7, 2, 1);
     const int tw = 10, th = 10;
-    const Bytes tmpl = cut(img, w, 20, 15, tw, th);
+    const Bytes tmpl = cropBytes(img, w, 20, 15, tw, th);
     const Bytes mask = randomBytes(w * h, 8, 0, 3);
     struct Case
     {
@@ -235,8 +191,8 @@ TEST(PictureMatchProjection, MatchMapEqualsPlainFrame)
 TEST(PictureMatchProjection, AccelerationNineWithTenByTenGivesStepFour)
 {
     const int w = 40, h = 36;
-    const Bytes img = texturedScene(w, h, 11);
-    const Bytes tmpl = cut(img, w, 12, 10, 10, 10);
+    const Bytes img = blurredTexture(w, h, 11, 2, 1);
+    const Bytes tmpl = cropBytes(img, w, 12, 10, 10, 10);
     Bytes fine(w * h), coarse(w * h);
     PictureMatch::ReProjectFromMatch(fine.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), 10, 10, nullptr, nullptr,
                                      1, 0);
@@ -260,7 +216,7 @@ TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
     // form and floored by the library form, so the maps differ.
     const int w = 30, h = 26;
     Bytes img = randomBytes(w * h, 21, 100, 104);
-    const Bytes tmpl = cut(img, w, 8, 6, 9, 9);
+    const Bytes tmpl = cropBytes(img, w, 8, 6, 9, 9);
     Bytes got(w * h), floorForm(w * h);
     PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), 9, 9, nullptr,
                                             nullptr, 1, 0);
@@ -287,8 +243,8 @@ TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
 TEST(PictureMatchProjection, HistogramMapOfSmallTemplateStaysZero)
 {
     const int w = 30, h = 30;
-    const Bytes img = texturedScene(w, h, 5);
-    const Bytes tmpl = cut(img, w, 5, 5, 7, 7);
+    const Bytes img = blurredTexture(w, h, 5, 2, 1);
+    const Bytes tmpl = cropBytes(img, w, 5, 5, 7, 7);
     Bytes out(w * h, 9);
     PictureMatch::ReProjectFromHistogram(out.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), nullptr, 7, 7, 16,
                                          0.005f, 0);
@@ -300,11 +256,11 @@ TEST(PictureMatchProjection, HistogramMapSlidingWindowEqualsRecount)
     // Without a template mask the window histogram slides along a row; an
     // all-ones mask forces a full recount at every centre.
     const int w = 64, h = 48;
-    const Bytes img = texturedScene(w, h, 13);
+    const Bytes img = blurredTexture(w, h, 13, 2, 1);
     for (int tw : {10, 11})
     {
         const int th = 9;
-        const Bytes tmpl = cut(img, w, 20, 14, tw, th);
+        const Bytes tmpl = cropBytes(img, w, 20, 14, tw, th);
         const Bytes ones(tw * th, 1);
         for (int acc : {0, 2, 5})
             for (int bins : {2, 16, 256})
@@ -327,7 +283,7 @@ TEST(PictureMatchProjection, MonoOverlap)
     for (int y = 4; y < 10; ++y)
         for (int x = 3; x < 9; ++x)
             img[y * w + x] = 255;
-    const Bytes tmpl = cut(img, w, 2, 3, 8, 8);
+    const Bytes tmpl = cropBytes(img, w, 2, 3, 8, 8);
     EXPECT_FLOAT_EQ(PictureMatch::getMonoMatchCoefficient(img.data(), w, h, tmpl.data(), 8, 8, 6, 7, 1, nullptr),
                     1.0f);
     // Far from the square: disjoint shapes.
