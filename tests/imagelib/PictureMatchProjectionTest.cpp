@@ -411,6 +411,14 @@ TEST(PictureMatchProjection, FindSubMonoFindsATurnedTemplate)
         EXPECT_NEAR(result[1], 117.0f, 1.0f) << c.tw;
         EXPECT_NEAR(result[2], 1.0f, 0.3f) << c.tw;
         EXPECT_GT(score, 0.97f);
+        // Set pixels agree whatever their value: a 0/255 picture and a 0/1 template.
+        Bytes img255 = img;
+        for (auto& b : img255)
+            b = b ? 255 : 0;
+        float result255[3] = {};
+        EXPECT_EQ(PictureMatch::findSubMono(work.data(), img255.data(), w, h, t.data(), c.tw, c.th, result255), score);
+        EXPECT_EQ(result255[0], result[0]);
+        EXPECT_EQ(result255[2], result[2]);
     }
 }
 
