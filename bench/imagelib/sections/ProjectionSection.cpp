@@ -92,6 +92,10 @@ void benchCorrelation()
         char ach[200];
         std::snprintf(ach, sizeof(ach), "peak (%d, %d) %d/255", p.x, p.y, p.nValue);
         printRow(f.pszRow, dOurs, dTheirs, ach + strTheirs);
+        char achNote[200];
+        std::snprintf(achNote, sizeof(achNote), "%s: %.1f ms; matchTemplate + minMaxLoc %.1f ms", f.pszRow,
+                      dOurs * 1e3, dTheirs * 1e3);
+        printNote(achNote);
     }
     printNote("64x64 over 640x480, step 1 (every centre); OpenCV correlates in the frequency domain, which the "
               "truncated means and the deviation floor rule out: the ratio compares a spatial sum per placement "
