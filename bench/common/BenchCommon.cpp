@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "FormatTransform.h"
@@ -175,6 +176,39 @@ Bytes randomBytes(size_t nSize, unsigned int nSeed)
     for (auto& uch : v)
         uch = static_cast<unsigned char>(cRng());
     return v;
+}
+
+Bytes texturedGray(int w, int h)
+{
+    Bytes img = randomBytes(static_cast<size_t>(w) * h, 77);
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        Bytes out(img.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                int s = 0, n = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h)
+                        {
+                            s += img[static_cast<size_t>(y + dy) * w + x + dx];
+                            ++n;
+                        }
+                out[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(s / n);
+            }
+        img.swap(out);
+    }
+    return img;
+}
+
+Bytes cropBytes(const Bytes& src, int nStride, int x0, int y0, int w, int h)
+{
+    Bytes out(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * w], &src[static_cast<size_t>(y0 + y) * nStride + x0],
+                    static_cast<size_t>(w));
+    return out;
 }
 
 std::vector<Section>& sections()

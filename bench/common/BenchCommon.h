@@ -73,6 +73,12 @@ const Bytes& sceneDIB();
 const Bytes& sceneGray();
 // nSize bytes of a fixed pseudo-random sequence.
 Bytes randomBytes(size_t nSize, unsigned int nSeed);
+// A textured gray picture (random values, box-blurred twice over 5 x 5), as
+// the camera sees a surface: enough contrast inside a small template for the
+// correlation's deviation floor.
+Bytes texturedGray(int nWidth, int nHeight);
+// The w x h part at (x0, y0) of a picture with rows of nStride bytes.
+Bytes cropBytes(const Bytes& src, int nStride, int x0, int y0, int nWidth, int nHeight);
 
 // ---------------------------------------------------------------- sections
 

@@ -1,6 +1,7 @@
 // PictureMatch: the correlation coefficient (both forms), the stacked
 // pyramids, the pose searches and the template record. The fast forms are
 // checked against plain transcriptions of their rules on random images.
+#include "MatchTestImages.h"
 #include "PictureMatch.h"
 
 #include <gtest/gtest.h>
@@ -13,48 +14,17 @@
 #include <vector>
 
 using Nivo::PictureMatch;
-using Bytes = std::vector<unsigned char>;
+using namespace MatchTestImages;
 
 namespace
 {
 
 constexpr double EPS = 1.1920928955078125e-7;
 
-Bytes randomBytes(size_t n, unsigned nSeed, int nMin = 0, int nMax = 255)
-{
-    std::mt19937 gen(nSeed);
-    std::uniform_int_distribution<int> dist(nMin, nMax);
-    Bytes v(n);
-    for (auto& b : v)
-        b = static_cast<unsigned char>(dist(gen));
-    return v;
-}
-
 // A smooth textured scene: random values box-blurred three times.
 Bytes smoothScene(int w, int h, unsigned nSeed)
 {
-    Bytes img = randomBytes(static_cast<size_t>(w) * h, nSeed);
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        Bytes out(img.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                int s = 0, n = 0;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                    {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx >= 0 && xx < w && yy >= 0 && yy < h)
-                        {
-                            s += img[static_cast<size_t>(yy) * w + xx];
-                            ++n;
-                        }
-                    }
-                out[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(s / n);
-            }
-        img.swap(out);
-    }
+    Bytes img = blurredTexture(w, h, nSeed, 3, 2);
     // Stretch to the full range so that the texture has contrast.
     const auto mm = std::minmax_element(img.begin(), img.end());
     const int lo = *mm.first, hi = *mm.second;
@@ -65,11 +35,7 @@ Bytes smoothScene(int w, int h, unsigned nSeed)
 
 Bytes crop(const Bytes& img, int w, int x0, int y0, int cw, int ch)
 {
-    Bytes out(static_cast<size_t>(cw) * ch);
-    for (int y = 0; y < ch; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * cw], &img[static_cast<size_t>(y0 + y) * w + x0],
-                    static_cast<size_t>(cw));
-    return out;
+    return cropBytes(img, w, x0, y0, cw, ch);
 }
 
 // ---------------------------------------------------------------- coefficient, written from its rule

@@ -24,42 +24,6 @@ namespace {
 using namespace Lumo::Bench;
 using Nivo::PictureMatch;
 
-Bytes cropOf(const Bytes& src, int nStride, int x0, int y0, int w, int h)
-{
-    Bytes out(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&out[static_cast<size_t>(y) * w], &src[static_cast<size_t>(y0 + y) * nStride + x0],
-                    static_cast<size_t>(w));
-    return out;
-}
-
-// A textured picture (random values, box-blurred twice), as the camera sees
-// a surface: the smooth scene has too little contrast inside 64 x 64 pixels
-// for the deviation floor of the coefficient.
-Bytes texture(int w, int h)
-{
-    Bytes img = randomBytes(static_cast<size_t>(w) * h, 77);
-    for (int nPass = 0; nPass < 2; ++nPass)
-    {
-        Bytes out(img.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                int s = 0, n = 0;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h)
-                        {
-                            s += img[static_cast<size_t>(y + dy) * w + x + dx];
-                            ++n;
-                        }
-                out[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(s / n);
-            }
-        img.swap(out);
-    }
-    return img;
-}
-
 struct Peak
 {
     float fScore = -1.0f;
@@ -87,9 +51,9 @@ Peak scanPlacements(int w, int h, int tw, int th, Fn fnScore)
 void benchCoefficient()
 {
     const int w = 640, h = 480, tw = 64, th = 64;
-    const Bytes img = texture(w, h);
+    const Bytes img = texturedGray(w, h);
     const int tx = 301, ty = 187;
-    const Bytes tmpl = cropOf(img, w, tx, ty, tw, th);
+    const Bytes tmpl = cropBytes(img, w, tx, ty, tw, th);
     const long long nPlacements = static_cast<long long>(w - tw + 1) * (h - th + 1);
 
     struct Form
@@ -142,7 +106,7 @@ void benchCoefficient()
 
     // One placement on both sides: the template against an image of its own
     // size (OpenCV's result is 1 x 1), the same job.
-    const Bytes patch = cropOf(img, w, tx + 1, ty + 2, tw, th);
+    const Bytes patch = cropBytes(img, w, tx + 1, ty + 2, tw, th);
     double dTheirsOne = 0;
 #ifdef LUMO_BENCH_OPENCV
     const cv::Mat cPatch(th, tw, CV_8UC1, const_cast<unsigned char*>(patch.data()));
@@ -178,9 +142,9 @@ void benchCoefficient()
 void benchRotation()
 {
     const int w = 1280, h = 1024, tw = 200, th = 200;
-    const Bytes img = cropOf(sceneGray(), WIDTH, 600, 400, w, h);
+    const Bytes img = cropBytes(sceneGray(), WIDTH, 600, 400, w, h);
     const int x0 = 520, y0 = 410;
-    const Bytes tmpl = cropOf(img, w, x0, y0, tw, th);
+    const Bytes tmpl = cropBytes(img, w, x0, y0, tw, th);
     const float fTx = x0 + (tw - 1) * 0.5f, fTy = y0 + (th - 1) * 0.5f;
     Bytes work(PictureMatch::rotationWorkSize(w, h, tw, th));
     PictureMatch::Pose cPose;

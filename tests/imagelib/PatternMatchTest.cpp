@@ -1,0 +1,253 @@
+// Pattern scores and the shared placement search of two-valued templates.
+#include "MatchTestImages.h"
+#include "PatternMatch.h"
+#include "PictureMatch.h"
+#include "PlacementSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using Nivo::PatternMatch;
+using Nivo::PlacementSearch;
+using namespace MatchTestImages;
+
+namespace
+{
+
+// Gray picture: 200 inside the rectangle, 20 elsewhere.
+Bytes rectPicture(int w, int h, int x0, int y0, int rw, int rh)
+{
+    Bytes img(static_cast<size_t>(w) * h, 20);
+    for (int y = y0; y < y0 + rh; ++y)
+        for (int x = x0; x < x0 + rw; ++x)
+            img[y * w + x] = 200;
+    return img;
+}
+
+Bytes dibOf(const Bytes& gray, int w, int h)
+{
+    const int stride = (3 * w + 3) & ~3;
+    Bytes dib(static_cast<size_t>(stride) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                dib[y * stride + 3 * x + c] = gray[y * w + x];
+    return dib;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ correlation
+
+TEST(PatternMatch, CorrelationNeedsSixtyFourTemplatePixels)
+{
+    const int w = 40, h = 40;
+    const Bytes img = blurredTexture(w, h, 1, 2, 2);
+    const Bytes small = cropBytes(img, w, 10, 10, 7, 9);
+    const Bytes enough = cropBytes(img, w, 10, 10, 8, 8);
+    EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, small.data(), 7, 9, 0, 0, false), 0.0f);
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, enough.data(), 8, 8, 0, 0, false),
+                    1.0f);
+}
+
+TEST(PatternMatch, CorrelationCoarseToFine)
+{
+    const int w = 160, h = 120;
+    const Bytes img = blurredTexture(w, h, 2, 2, 2);
+    const Bytes tmpl = cropBytes(img, w, 70, 40, 40, 40);
+    // Levels 2 (10 x 10), 1 and 0; the last finds the template's own place.
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tmpl.data(), 40, 40, 2, 1, false),
+                    1.0f);
+    // The Common form reads the picture and writes only its work array.
+    Bytes copy = img;
+    Bytes work(2 * w * h);
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMatchCommon(work.data(), copy.data(), w, h,
+                                                                   const_cast<unsigned char*>(tmpl.data()), 40, 40, 2,
+                                                                   0, false),
+                    1.0f);
+    EXPECT_EQ(copy, img);
+    // Colour form on the same picture in all three channels.
+    const Bytes dib = dibOf(img, w, h);
+    const float colour = PatternMatch::patternMatchDIBWithMatch(dib.data(), w, h, tmpl.data(), 40, 40, 2, 1, false);
+    EXPECT_GT(colour, 0.95f);
+}
+
+TEST(PatternMatch, CorrelationRefusals)
+{
+    const int w = 30, h = 30;
+    const Bytes img = blurredTexture(w, h, 3, 2, 2);
+    const Bytes tall(10 * 31, 100);
+    const Bytes tmpl = cropBytes(img, w, 5, 5, 10, 10);
+    EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tall.data(), 10, 31, 0, 0, false), 0.0f);
+    EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tmpl.data(), 10, 10, -1, 0, false), 0.0f);
+    // Level 1 alone would be 5 x 5: skipped; level 0 still searches.
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tmpl.data(), 10, 10, 1, 0, false),
+                    1.0f);
+}
+
+TEST(PatternMatch, GpuFlagWithoutEnvironmentScoresZero)
+{
+    // No GPU environment here: flagged conversions and rescaling compute
+    // nothing, and the searches stop before reading unwritten scratch.
+    const int w = 64, h = 48;
+    const Bytes img = rectPicture(w, h, 20, 10, 16, 12);
+    const Bytes dib = dibOf(img, w, h);
+    const Bytes tmpl = cropBytes(img, w, 16, 6, 24, 20);
+    Bytes mono(24 * 20);
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = tmpl[i] > 100;
+    EXPECT_EQ(PatternMatch::patternMatchDIBWithMatch(dib.data(), w, h, tmpl.data(), 24, 20, 0, 0, true), 0.0f);
+    EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), w, h, tmpl.data(), 24, 20, 1, 0, true), 0.0f);
+    EXPECT_EQ(PatternMatch::patternMatchDIBWithMaxContain(false, dib.data(), w, h, 100, false, false, mono.data(),
+                                                          24, 20, 0, true),
+              0.0f);
+    EXPECT_EQ(PatternMatch::patternMatchDIBWithMonoMatch(dib.data(), w, h, 100, false, false, mono.data(), 24, 20, 0,
+                                                         true),
+              0.0f);
+    // Without the flag the same searches find the shape.
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchDIBWithMaxContain(false, dib.data(), w, h, 100, false, false,
+                                                                mono.data(), 24, 20, 0, false),
+                    1.0f);
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchDIBWithMonoMatch(dib.data(), w, h, 100, false, false, mono.data(), 24,
+                                                               20, 0, false),
+                    1.0f);
+}
+
+// ------------------------------------------------------------ containment and binary match
+
+TEST(PatternMatch, ContainmentOnTheStepGrid)
+{
+    const int w = 64, h = 48;
+    // Object 16 x 12 at (16, 8): a template of that block placed at (16, 8)
+    // (on the grid of step 8) is covered entirely.
+    const Bytes img = rectPicture(w, h, 16, 8, 16, 12);
+    Bytes tmpl(20 * 16, 0);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            tmpl[y * 20 + x] = 1;
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMaxContain(false, img.data(), w, h, 100, false, false,
+                                                                  tmpl.data(), 20, 16, 3, false),
+                    1.0f);
+    // Off the grid: halving reaches it from the coarse step.
+    const Bytes shifted = rectPicture(w, h, 21, 13, 16, 12);
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMaxContain(false, shifted.data(), w, h, 100, false, false,
+                                                                  tmpl.data(), 20, 16, 2, false),
+                    1.0f);
+    // A template without object pixels has nothing to count.
+    const Bytes none(20 * 16, 0);
+    EXPECT_EQ(PatternMatch::patternMatchGray8WithMaxContain(false, img.data(), w, h, 100, false, false, none.data(),
+                                                            20, 16, 3, false),
+              0.0f);
+    // Inverse: the background is the object; the template block cannot lie
+    // wholly in it only where it overlaps the rectangle.
+    const float inv = PatternMatch::patternMatchGray8WithMaxContain(false, img.data(), w, h, 100, true, false,
+                                                                    tmpl.data(), 20, 16, 0, false);
+    EXPECT_FLOAT_EQ(inv, 1.0f);
+}
+
+TEST(PatternMatch, TemplateContainsSource)
+{
+    // The picture's object (6 x 4) lies wholly inside the template's object
+    // (a 30 x 20 template larger than the 24 x 16 picture: negative offsets).
+    const int w = 24, h = 16;
+    const Bytes img = rectPicture(w, h, 9, 6, 6, 4);
+    Bytes tmpl(30 * 20, 0);
+    for (int y = 10; y < 18; ++y)
+        for (int x = 14; x < 26; ++x)
+            tmpl[y * 30 + x] = 1;
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMaxContain(true, img.data(), w, h, 100, false, false,
+                                                                  tmpl.data(), 30, 20, 1, false),
+                    1.0f);
+    // A two-row band: at best (offset (.., -4)) it covers two of the
+    // object's four rows.
+    Bytes thin(30 * 20, 0);
+    for (int x = 0; x < 30; ++x)
+        for (int y = 10; y < 12; ++y)
+            thin[y * 30 + x] = 1;
+    EXPECT_FLOAT_EQ(PatternMatch::patternMatchGray8WithMaxContain(true, img.data(), w, h, 100, false, false,
+                                                                  thin.data(), 30, 20, 0, false),
+                    0.5f);
+}
+
+TEST(PatternMatch, WrappersKeepThePictureCommonFormsMakeItTwoValued)
+{
+    const int w = 32, h = 24;
+    const Bytes img = rectPicture(w, h, 8, 6, 10, 8);
+    Bytes tmpl(10 * 8, 1);
+    Bytes copy = img;
+    PatternMatch::patternMatchGray8WithMonoMatch(copy.data(), w, h, 100, false, false, tmpl.data(), 10, 8, 1, false);
+    PatternMatch::patternMatchGray8WithMaxContain(false, copy.data(), w, h, 100, false, false, tmpl.data(), 10, 8, 1,
+                                                  false);
+    EXPECT_EQ(copy, img);
+    const float s = PatternMatch::patternMatchGray8WithMonoMatchCommon(copy.data(), w, h, 100, false, false,
+                                                                       tmpl.data(), 10, 8, 1, false);
+    EXPECT_FLOAT_EQ(s, 1.0f);
+    for (size_t i = 0; i < copy.size(); ++i)
+        ASSERT_EQ(copy[i], img[i] > 100 ? 1 : 0);
+}
+
+TEST(PatternMatch, BinaryMatchNeverReportsNaN)
+{
+    // Empty picture and empty template: every overlap is 0 / 0; the score is 0.
+    const Bytes img(40 * 30, 0);
+    const Bytes tmpl(8 * 8, 0);
+    const float s =
+        PatternMatch::patternMatchGray8WithMonoMatch(img.data(), 40, 30, 100, false, false, tmpl.data(), 8, 8, 1, false);
+    EXPECT_EQ(s, 0.0f);
+    const PlacementSearch::Placement p = PlacementSearch::monoMatch(img.data(), 40, 30, tmpl.data(), 8, 8, 1);
+    EXPECT_EQ(p.fScore, 0.0f);
+    EXPECT_EQ(p.nX, 0);
+    EXPECT_EQ(p.nY, 0);
+}
+
+TEST(PatternMatch, AccelerationAboveTenIsTenfold)
+{
+    EXPECT_EQ(PlacementSearch::stepsOf(-1).nStep, 1);
+    EXPECT_EQ(PlacementSearch::stepsOf(-1).nHalf, 0);
+    EXPECT_EQ(PlacementSearch::stepsOf(0).nStep, 1);
+    EXPECT_EQ(PlacementSearch::stepsOf(0).nHalf, 0);
+    EXPECT_EQ(PlacementSearch::stepsOf(3).nStep, 8);
+    EXPECT_EQ(PlacementSearch::stepsOf(3).nHalf, 4);
+    EXPECT_EQ(PlacementSearch::stepsOf(11).nStep, 1024);
+    EXPECT_EQ(PlacementSearch::stepsOf(11).nHalf, 512);
+    const int w = 64, h = 48;
+    const Bytes img = rectPicture(w, h, 30, 20, 12, 10);
+    Bytes tmpl(16 * 14, 0);
+    for (int y = 2; y < 12; ++y)
+        for (int x = 2; x < 14; ++x)
+            tmpl[y * 16 + x] = 1;
+    const float a11 = PatternMatch::patternMatchGray8WithMonoMatch(img.data(), w, h, 100, false, false, tmpl.data(),
+                                                                   16, 14, 11, false);
+    const float a20 = PatternMatch::patternMatchGray8WithMonoMatch(img.data(), w, h, 100, false, false, tmpl.data(),
+                                                                   16, 14, 20, false);
+    EXPECT_EQ(a11, a20);
+}
+
+TEST(PatternMatch, PlacementSearchGrids)
+{
+    // Template wider than the picture: the alignment's grid stays at 0, the
+    // pattern search's signed grid also tries negative offsets.
+    const int w = 10, h = 10;
+    Bytes pic(w * h, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pic[y * w + x] = 1;
+    Bytes tmpl(20 * 10, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 12; x < 16; ++x)
+            tmpl[y * 20 + x] = 1;
+    const PlacementSearch::Placement plain = PlacementSearch::maxContain(pic.data(), w, h, tmpl.data(), 20, 10, false,
+                                                                         false, -1);
+    const PlacementSearch::Placement signedGrid =
+        PlacementSearch::maxContain(pic.data(), w, h, tmpl.data(), 20, 10, false, true, -1);
+    EXPECT_EQ(plain.nX, 0);
+    EXPECT_EQ(plain.fScore, 0.0f);
+    EXPECT_EQ(signedGrid.nX, -10);
+    EXPECT_EQ(signedGrid.nY, 0);
+    // Offsets reach -(20 - 10) = -10: template columns 12 and 13 land on 2 and 3.
+    EXPECT_FLOAT_EQ(signedGrid.fScore, 0.5f);
+}

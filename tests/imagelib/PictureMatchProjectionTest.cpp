@@ -1,0 +1,434 @@
+// PictureMatch back-projections, histogram measures, binary overlap, region
+// hash and the turned binary template search. The fast forms are checked
+// against plain transcriptions of their rules on random images.
+#include "MatchTestImages.h"
+#include "PictureMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using Nivo::PictureMatch;
+using namespace MatchTestImages;
+
+namespace
+{
+
+// Random blobs: smooth enough for correlation and histogram maps.
+// Plain transcription of the binary overlap.
+float plainMono(const Bytes& img, int w, int h, const Bytes& t, int tw, int th, int cx, int cy, int step,
+                const unsigned char* mask)
+{
+    int u = 0, in = 0;
+    for (int j = 0; j < th; ++j)
+        for (int i = 0; i < tw; ++i)
+        {
+            if (step >= 2 && (i % step || j % step))
+                continue;
+            if (mask && !mask[j * tw + i])
+                continue;
+            const int x = cx - tw / 2 + i, y = cy - th / 2 + j;
+            const bool ts = t[j * tw + i] != 0;
+            const bool is = x >= 0 && y >= 0 && x < w && y < h && img[y * w + x] != 0;
+            u += ts || is;
+            in += ts && is;
+        }
+    return static_cast<float>(in) / static_cast<float>(u);
+}
+
+// Plain transcription of the back-projection frame over a similarity.
+template <typename Sim>
+Bytes plainFrame(int w, int h, int x, int y, int rw, int rh, int tw, int th, const unsigned char* mask, int acc,
+                 Sim sim)
+{
+    Bytes out(static_cast<size_t>(w) * h, 0);
+    int g = acc < 0 ? 1 : (acc <= 5 ? acc + 1 : 6);
+    if (g >= tw / 2)
+        g = tw / 2 - 1;
+    if (g >= th / 2)
+        g = th / 2 - 1;
+    if (g < 1)
+        g = 1;
+    for (int cy = std::max(y, 0) + th / 2; cy < std::min(y + rh, h - 1) - th / 2; cy += g)
+        for (int cx = std::max(x, 0) + tw / 2; cx < std::min(x + rw, w - 1) - tw / 2; cx += g)
+        {
+            int v = 0;
+            if (!mask || mask[cy * w + cx])
+                v = sim(cx, cy);
+            for (int r = cy; r < std::min(cy + g, h); ++r)
+                for (int c = cx; c < std::min(cx + g, w); ++c)
+                    out[r * w + c] = static_cast<unsigned char>(v);
+        }
+    return out;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ histograms
+
+TEST(PictureMatchProjection, MatchHistogramIdenticalAndMirrored)
+{
+    const int a[8] = {1, 5, 9, 2, 0, 3, 7, 4};
+    // Mirror images about the mean 4: deviations (-3, -1, 1, 3) and (3, 1, -1, -3).
+    const int h1[4] = {1, 3, 5, 7};
+    const int h2[4] = {7, 5, 3, 1};
+    EXPECT_FLOAT_EQ(PictureMatch::matchHistogram(8, a, a), 1.0f);
+    EXPECT_FLOAT_EQ(PictureMatch::matchHistogram(4, h1, h2), 1.0f);
+    const int h3[4] = {4, 4, 4, 4};
+    EXPECT_EQ(PictureMatch::matchHistogram(4, h1, h3), 0.0f);
+    EXPECT_EQ(PictureMatch::matchHistogram(0, h1, h2), 0.0f);
+}
+
+TEST(PictureMatchProjection, CountHistogramClipsTheEnds)
+{
+    // 10 x 10 picture of levels 0..99; cut 0.1: the 10 darkest and 10
+    // brightest pixels go to the end bins, 10..89 spread over 4 bins.
+    Bytes img(100);
+    for (int i = 0; i < 100; ++i)
+        img[i] = static_cast<unsigned char>(i);
+    int hist[4] = {-1, -1, -1, -1};
+    PictureMatch::countHistogram(img.data(), 10, 10, nullptr, 10, 10, 5, 5, 0.1f, hist, 4);
+    // L = 10 (total 11 > 10), H = 89; 80 levels over 4 bins of 20.
+    EXPECT_EQ(hist[0], 10 + 20);
+    EXPECT_EQ(hist[1], 20);
+    EXPECT_EQ(hist[2], 20);
+    EXPECT_EQ(hist[3], 20 + 10);
+    // bins below 3 are 3.
+    int three[3];
+    PictureMatch::countHistogram(img.data(), 10, 10, nullptr, 10, 10, 5, 5, 0.0f, three, 1);
+    EXPECT_EQ(three[0] + three[1] + three[2], 100);
+}
+
+TEST(PictureMatchProjection, CountHistogramMatchesPlainCount)
+{
+    const int w = 37, h = 29;
+    const Bytes img = randomBytes(w * h, 3);
+    const int rw = 12, rh = 9;
+    const Bytes mask = randomBytes(rw * rh, 4, 0, 1);
+    for (int cy : {0, 4, 14, 28})
+        for (int cx : {0, 6, 20, 36})
+            for (const unsigned char* m : {static_cast<const unsigned char*>(nullptr), mask.data()})
+            {
+                int got[16];
+                PictureMatch::countHistogram(img.data(), w, h, m, rw, rh, cx, cy, 0.05f, got, 16);
+                int h256[256] = {};
+                int n = 0;
+                for (int r = 0; r < rh; ++r)
+                    for (int c = 0; c < rw; ++c)
+                    {
+                        const int x = cx - rw / 2 + c, y = cy - rh / 2 + r;
+                        if (x < 0 || y < 0 || x >= w || y >= h || (m && !m[r * rw + c]))
+                            continue;
+                        ++h256[img[y * w + x]];
+                        ++n;
+                    }
+                const int limit = static_cast<int>(0.05f * n);
+                int L = 0, H = 0, s = 0;
+                for (int v = 0; v < 256; ++v)
+                    if ((s += h256[v]) > limit)
+                    {
+                        L = v;
+                        break;
+                    }
+                s = 0;
+                for (int v = 255; v >= 0; --v)
+                    if ((s += h256[v]) > limit)
+                    {
+                        H = v;
+                        break;
+                    }
+                int want[16] = {};
+                for (int v = 0; v < 256; ++v)
+                {
+                    if (v < L)
+                        want[0] += h256[v];
+                    if (v > H)
+                        want[15] += h256[v];
+                }
+                for (int k = 0; k <= H - L; ++k)
+                {
+                    const float q = (k + 1.1920929e-7f) / (static_cast<float>(H - L + 1) / 16.0f);
+                    want[std::min(static_cast<int>(q), 15)] += h256[L + k];
+                }
+                for (int b = 0; b < 16; ++b)
+                    ASSERT_EQ(got[b], want[b]) << cx << "," << cy << " bin " << b;
+            }
+}
+
+// ------------------------------------------------------------ back-projections
+
+TEST(PictureMatchProjection, MatchMapEqualsPlainFrame)
+{
+    const int w = 48, h = 40;
+    const Bytes img = blurredTexture(w, h, 7, 2, 1);
+    const int tw = 10, th = 10;
+    const Bytes tmpl = cropBytes(img, w, 20, 15, tw, th);
+    const Bytes mask = randomBytes(w * h, 8, 0, 3);
+    struct Case
+    {
+        int x, y, rw, rh, acc;
+        bool mask;
+    };
+    for (const Case& c : {Case{0, 0, w, h, 0, false}, Case{-5, -3, 30, 60, 0, true}, Case{0, 0, w, h, 9, false},
+                          Case{3, 2, 40, 30, 2, true}, Case{10, 8, 100, 100, -3, false}})
+    {
+        const unsigned char* m = c.mask ? mask.data() : nullptr;
+        Bytes got(w * h, 77);
+        PictureMatch::ReProjectFromMatch(got.data(), img.data(), w, h, c.x, c.y, c.rw, c.rh, tmpl.data(), tw, th, m,
+                                         nullptr, 1, c.acc);
+        const Bytes want = plainFrame(w, h, c.x, c.y, c.rw, c.rh, tw, th, m, c.acc, [&](int cx, int cy) {
+            return static_cast<int>(PictureMatch::getRelativeCoefficient(img.data(), w, h, tmpl.data(), tw, th, cx,
+                                                                         cy, 1, nullptr, 0.0f) *
+                                    255);
+        });
+        EXPECT_EQ(got, want) << c.x << "," << c.y << " acc " << c.acc;
+    }
+}
+
+TEST(PictureMatchProjection, AccelerationNineWithTenByTenGivesStepFour)
+{
+    const int w = 40, h = 36;
+    const Bytes img = blurredTexture(w, h, 11, 2, 1);
+    const Bytes tmpl = cropBytes(img, w, 12, 10, 10, 10);
+    Bytes fine(w * h), coarse(w * h);
+    PictureMatch::ReProjectFromMatch(fine.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), 10, 10, nullptr, nullptr,
+                                     1, 0);
+    PictureMatch::ReProjectFromMatch(coarse.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), 10, 10, nullptr,
+                                     nullptr, 1, 9);
+    // Centres 5, 9, 13, ...: each 4 x 4 cell holds its centre's value.
+    for (int cy = 5; cy < h - 1 - 5; cy += 4)
+        for (int cx = 5; cx < w - 1 - 5; cx += 4)
+            for (int r = cy; r < cy + 4; ++r)
+                for (int c = cx; c < cx + 4; ++c)
+                    ASSERT_EQ(coarse[r * w + c], fine[cy * w + cx]) << c << "," << r;
+    // Outside the centres' area the map is 0.
+    for (int x = 0; x < w; ++x)
+        EXPECT_EQ(coarse[x], 0);
+    EXPECT_EQ(fine[15 * w + 17], 255); // the template's own place
+}
+
+TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
+{
+    // Low contrast: deviations below 5 are taken as they are by the integer
+    // form and floored by the library form, so the maps differ.
+    const int w = 30, h = 26;
+    Bytes img = randomBytes(w * h, 21, 100, 104);
+    const Bytes tmpl = cropBytes(img, w, 8, 6, 9, 9);
+    Bytes got(w * h), floorForm(w * h);
+    PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), 9, 9, nullptr,
+                                            nullptr, 1, 0);
+    PictureMatch::ReProjectFromMatch(floorForm.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), 9, 9, nullptr,
+                                     nullptr, 1, 0);
+    const Bytes want = plainFrame(w, h, 0, 0, w, h, 9, 9, nullptr, 0, [&](int cx, int cy) {
+        return static_cast<int>(PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(), 9, 9, cx,
+                                                                            cy, 1, nullptr, 0.0f) *
+                                255);
+    });
+    EXPECT_EQ(got, want);
+    EXPECT_NE(got, floorForm);
+    EXPECT_EQ(got[(6 + 5) * w + 8 + 5], 255); // odd size: the half sizes are 4.5
+    // A template pixel outside the image counts with the image deviation 255:
+    // a template half outside no longer matches its inside half perfectly.
+    const float inside = PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(), 9, 9, 13, 11, 1,
+                                                                     nullptr, 0.0f);
+    const float half = PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(), 9, 9, 0, 10, 1,
+                                                                   nullptr, 0.0f);
+    EXPECT_FLOAT_EQ(inside, 1.0f);
+    EXPECT_LT(half, 1.0f);
+}
+
+TEST(PictureMatchProjection, HistogramMapOfSmallTemplateStaysZero)
+{
+    const int w = 30, h = 30;
+    const Bytes img = blurredTexture(w, h, 5, 2, 1);
+    const Bytes tmpl = cropBytes(img, w, 5, 5, 7, 7);
+    Bytes out(w * h, 9);
+    PictureMatch::ReProjectFromHistogram(out.data(), img.data(), w, h, 0, 0, w, h, tmpl.data(), nullptr, 7, 7, 16,
+                                         0.005f, 0);
+    EXPECT_EQ(out, Bytes(w * h, 0));
+}
+
+TEST(PictureMatchProjection, HistogramMapSlidingWindowEqualsRecount)
+{
+    // Without a template mask the window histogram slides along a row; an
+    // all-ones mask forces a full recount at every centre.
+    const int w = 64, h = 48;
+    const Bytes img = blurredTexture(w, h, 13, 2, 1);
+    for (int tw : {10, 11})
+    {
+        const int th = 9;
+        const Bytes tmpl = cropBytes(img, w, 20, 14, tw, th);
+        const Bytes ones(tw * th, 1);
+        for (int acc : {0, 2, 5})
+            for (int bins : {2, 16, 256})
+            {
+                Bytes a(w * h), b(w * h);
+                PictureMatch::ReProjectFromHistogram(a.data(), img.data(), w, h, -3, 2, 70, 40, tmpl.data(), nullptr,
+                                                     tw, th, bins, 0.005f, acc);
+                PictureMatch::ReProjectFromHistogram(b.data(), img.data(), w, h, -3, 2, 70, 40, tmpl.data(),
+                                                     ones.data(), tw, th, bins, 0.005f, acc);
+                ASSERT_EQ(a, b) << "tw " << tw << " acc " << acc << " bins " << bins;
+                EXPECT_GT(*std::max_element(a.begin(), a.end()), 200);
+            }
+    }
+}
+
+TEST(PictureMatchProjection, MonoOverlap)
+{
+    const int w = 20, h = 20;
+    Bytes img(w * h, 0);
+    for (int y = 4; y < 10; ++y)
+        for (int x = 3; x < 9; ++x)
+            img[y * w + x] = 255;
+    const Bytes tmpl = cropBytes(img, w, 2, 3, 8, 8);
+    EXPECT_FLOAT_EQ(PictureMatch::getMonoMatchCoefficient(img.data(), w, h, tmpl.data(), 8, 8, 6, 7, 1, nullptr),
+                    1.0f);
+    // Far from the square: disjoint shapes.
+    EXPECT_EQ(PictureMatch::getMonoMatchCoefficient(img.data(), w, h, tmpl.data(), 8, 8, 15, 15, 1, nullptr), 0.0f);
+    // Empty template over an empty window: the union is empty.
+    const Bytes empty(64, 0);
+    EXPECT_TRUE(std::isnan(
+        PictureMatch::getMonoMatchCoefficient(img.data(), w, h, empty.data(), 8, 8, 15, 15, 1, nullptr)));
+    Bytes map(w * h, 9);
+    PictureMatch::ReProjectFromMonoMatch(map.data(), img.data(), w, h, 0, 0, w, h, empty.data(), 8, 8, nullptr,
+                                         nullptr, 1, 0);
+    EXPECT_EQ(map[15 * w + 15], 0);
+    EXPECT_EQ(map[7 * w + 6], 0); // over the square: union set, intersection empty
+}
+
+TEST(PictureMatchProjection, MonoOverlapMatchesPlainCount)
+{
+    const int w = 23, h = 19;
+    const Bytes img = randomBytes(w * h, 31, 0, 1);
+    const Bytes tmpl = randomBytes(9 * 7, 32, 0, 2);
+    const Bytes mask = randomBytes(9 * 7, 33, 0, 1);
+    for (int step : {0, 1, 2, 3})
+        for (int cy = -4; cy < h + 4; cy += 3)
+            for (int cx = -5; cx < w + 5; cx += 2)
+                for (const unsigned char* m : {static_cast<const unsigned char*>(nullptr), mask.data()})
+                {
+                    const float got = PictureMatch::getMonoMatchCoefficient(img.data(), w, h, tmpl.data(), 9, 7, cx,
+                                                                            cy, step, m);
+                    const float want = plainMono(img, w, h, tmpl, 9, 7, cx, cy, step, m);
+                    if (std::isnan(want))
+                        ASSERT_TRUE(std::isnan(got));
+                    else
+                        ASSERT_EQ(got, want) << cx << "," << cy << " step " << step;
+                }
+}
+
+// ------------------------------------------------------------ hash
+
+TEST(PictureMatchProjection, RegionHash)
+{
+    const int w = 64, h = 40;
+    Bytes grad(w * h), mirror(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            grad[y * w + x] = static_cast<unsigned char>(x * 4);
+            mirror[y * w + x] = static_cast<unsigned char>((w - 1 - x) * 4);
+        }
+    EXPECT_EQ(PictureMatch::comparePicturePHA(grad.data(), w, h, 0, 0, w - 1, h - 1, grad.data(), w, h, 0, 0, w - 1,
+                                              h - 1),
+              1.0f);
+    EXPECT_EQ(PictureMatch::comparePicturePHA(grad.data(), w, h, 0, 0, w - 1, h - 1, mirror.data(), w, h, 0, 0,
+                                              w - 1, h - 1),
+              0.0f);
+    // Regions are clamped to their images: an overlong region equals the whole.
+    EXPECT_EQ(PictureMatch::comparePicturePHA(grad.data(), w, h, -10, -10, 500, 500, grad.data(), w, h, 0, 0, w - 1,
+                                              h - 1),
+              1.0f);
+    // A region wholly outside shrinks to a corner pixel and stays inside the image.
+    const float corner =
+        PictureMatch::comparePicturePHA(grad.data(), w, h, -30, -30, -20, -20, grad.data(), w, h, 0, 0, 0, 0);
+    EXPECT_EQ(corner, 1.0f);
+}
+
+// ------------------------------------------------------------ turned binary search
+
+namespace
+{
+
+// An asymmetric two-valued shape: a bar, a block and a notch.
+Bytes monoShape(int tw, int th)
+{
+    Bytes t(tw * th, 0);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+        {
+            const bool bar = y >= th / 4 && y < th / 4 + 5;
+            const bool block = x >= tw / 2 && x < tw / 2 + tw / 4 && y >= th / 2;
+            const bool dot = (x - tw / 5) * (x - tw / 5) + (y - 3 * th / 4) * (y - 3 * th / 4) < 25;
+            t[y * tw + x] = (bar || block || dot) ? 1 : 0;
+        }
+    return t;
+}
+
+// The shape drawn turned by angle degrees with its centre (tw/2, th/2) at (px, py).
+Bytes drawTurned(const Bytes& t, int tw, int th, int w, int h, float px, float py, float angle)
+{
+    Bytes img(w * h, 0);
+    const double a = angle / 180.0 * 3.14159265358979;
+    const double c = std::cos(a), s = std::sin(a);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // Pixel centres, rounded: the search samples the image at the
+            // truncated places of the turned template pixels.
+            const double dx = x + 0.5 - px, dy = y + 0.5 - py;
+            const double i = dx * c + dy * s + tw / 2.0, j = -dx * s + dy * c + th / 2.0;
+            const int ii = static_cast<int>(std::floor(i + 0.5)), jj = static_cast<int>(std::floor(j + 0.5));
+            if (ii >= 0 && jj >= 0 && ii < tw && jj < th)
+                img[y * w + x] = t[jj * tw + ii];
+        }
+    return img;
+}
+
+} // namespace
+
+TEST(PictureMatchProjection, FindSubMonoFindsATurnedTemplate)
+{
+    struct Case
+    {
+        int tw, th;
+    };
+    // Without reduction (area / 4 <= 1600) and with it (240 x 80: f = 2);
+    // long templates resolve a tenth of a degree.
+    for (const Case& c : {Case{160, 40}, Case{240, 80}})
+    {
+        const int w = 360, h = 260;
+        const Bytes t = monoShape(c.tw, c.th);
+        const Bytes img = drawTurned(t, c.tw, c.th, w, h, 171.0f, 117.0f, 1.0f);
+        Bytes work(PictureMatch::subMonoWorkSize(w, h, c.tw, c.th));
+        float result[3] = {-1, -1, -1};
+        const float score =
+            PictureMatch::findSubMono(work.data(), img.data(), w, h, t.data(), c.tw, c.th, result);
+        EXPECT_NEAR(result[0], 171.0f, 1.0f) << c.tw;
+        EXPECT_NEAR(result[1], 117.0f, 1.0f) << c.tw;
+        EXPECT_NEAR(result[2], 1.0f, 0.3f) << c.tw;
+        EXPECT_GT(score, 0.97f);
+        // Set pixels agree whatever their value: a 0/255 picture and a 0/1 template.
+        Bytes img255 = img;
+        for (auto& b : img255)
+            b = b ? 255 : 0;
+        float result255[3] = {};
+        EXPECT_EQ(PictureMatch::findSubMono(work.data(), img255.data(), w, h, t.data(), c.tw, c.th, result255), score);
+        EXPECT_EQ(result255[0], result[0]);
+        EXPECT_EQ(result255[2], result[2]);
+    }
+}
+
+TEST(PictureMatchProjection, FindSubMonoWithTooLargeTemplate)
+{
+    const Bytes img(20 * 20, 1), tmpl(21 * 20, 1);
+    Bytes work(20 * 20 + 21 * 20);
+    float result[3] = {5, 5, 5};
+    EXPECT_EQ(PictureMatch::findSubMono(work.data(), img.data(), 20, 20, tmpl.data(), 21, 20, result), 0.0f);
+    EXPECT_EQ(result[0], 0.0f);
+    EXPECT_EQ(result[1], 0.0f);
+    EXPECT_EQ(result[2], 0.0f);
+}
