@@ -130,6 +130,90 @@ public:
                                 float fAngleStep, float fPrecision, int nMaxLevel, float fStartX, float fStartY,
                                 int nSampleLevels, int nSampleStep, const unsigned char* puchMask, float fStartAngle);
 
+    // ------------------------------------------------------------ back-projection
+    //
+    // The back-projections map a region (x, y, rw, rh) of the image into out
+    // (w x h bytes, cleared first): template centres run on a grid of step g
+    // (acceleration below 0: 1, 0..5: acceleration + 1, above 5: 6; then below
+    // tw/2 and th/2, at least 1) over columns max(x, 0) + tw/2 while
+    // cx < min(x + rw, w - 1) - tw/2, rows likewise, so the template window
+    // lies inside the image; out at a centre = (int)(255 x similarity), and
+    // with g > 1 each g x g cell whose top left pixel is a centre takes the
+    // centre's value. mask (w x h, optional) limits the centres, tmplMask
+    // (tw x th, optional) the template pixels.
+
+    // Absolute correlation of two histograms of bins counts (above 254 taken
+    // as 255), each normalised to sum 1; 0 for bins below 1.
+    static float matchHistogram(int nBins, const int* pnHist1, const int* pnHist2);
+
+    // Histogram of the rw x rh region centred at (cx, cy) (the image and the
+    // optional rw-wide mask limit it) in nBins bins (at least 3): the darkest
+    // and brightest fCut shares of the pixels go to the end bins, the levels
+    // between are spread over all bins.
+    static void countHistogram(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+                               int nRegionWidth, int nRegionHeight, int nCx, int nCy, float fCut, int* pnHist,
+                               int nBins);
+
+    // Correlation map: similarity getRelativeCoefficient (angle 0, sample
+    // step nSampleStep, at least 1).
+    static void ReProjectFromMatch(unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
+                                   int nX, int nY, int nRegionWidth, int nRegionHeight, const unsigned char* puchTmpl,
+                                   int nTmplWidth, int nTmplHeight, const unsigned char* puchMask,
+                                   const unsigned char* puchTmplMask, int nSampleStep, int nAcceleration);
+
+    // The back-projection step's correlation map: ReProjectFromMatch's frame
+    // over getRelativeCoefficientInteger (deviations as they are, 255 for a
+    // template pixel outside the image).
+    static void ReProjectFromMatchInteger(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,
+                                          int nHeight, int nX, int nY, int nRegionWidth, int nRegionHeight,
+                                          const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight,
+                                          const unsigned char* puchMask, const unsigned char* puchTmplMask,
+                                          int nSampleStep, int nAcceleration);
+
+    // Histogram map (bins 2..256, acceleration 0..5, no image mask): the
+    // clipped histograms of the template and of each (2 tw/2 + 1) x
+    // (2 th/2 + 1) window compared with matchHistogram; only the clearing for
+    // a template below 8 x 8. Cells fill only their pixels still 0.
+    static void ReProjectFromHistogram(unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
+                                       int nX, int nY, int nRegionWidth, int nRegionHeight,
+                                       const unsigned char* puchTmpl, const unsigned char* puchTmplMask,
+                                       int nTmplWidth, int nTmplHeight, int nBins, float fCut, int nAcceleration);
+
+    // Jaccard overlap (intersection / union of set pixels) of the template
+    // with the image window centred at (cx, cy) (template rows and columns
+    // divisible by nStep when nStep >= 2; image pixels outside count clear).
+    // NaN (0 / 0) for an empty union or th below 1: callers test it with a
+    // comparison, which a NaN fails.
+    static float getMonoMatchCoefficient(const unsigned char* puchImg, int nWidth, int nHeight,
+                                         const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight, int nCx,
+                                         int nCy, int nStep, const unsigned char* puchTmplMask);
+
+    // Overlap map: similarity getMonoMatchCoefficient (0 for an empty union).
+    static void ReProjectFromMonoMatch(unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
+                                       int nX, int nY, int nRegionWidth, int nRegionHeight,
+                                       const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight,
+                                       const unsigned char* puchMask, const unsigned char* puchTmplMask,
+                                       int nSampleStep, int nAcceleration);
+
+    // Perceptual hash likeness of two regions (left, top, right, bottom
+    // inclusive, clamped to their images): 8 x 8 cell means / 4 against their
+    // average; 1 - differing bits / 64.
+    static float comparePicturePHA(const unsigned char* puchA, int nWidthA, int nHeightA, int nLeft, int nTop,
+                                   int nRight, int nBottom, const unsigned char* puchB, int nWidthB, int nHeightB,
+                                   int nLeft2, int nTop2, int nRight2, int nBottom2);
+
+    // Work buffer size of findSubMono: w x h + tw x th bytes.
+    static size_t subMonoWorkSize(int nWidth, int nHeight, int nTmplWidth, int nTmplHeight);
+
+    // Turned binary template search: a coarse scan on copies reduced to a
+    // template of at most about 6400 pixels, then shifts and angles (steps 1,
+    // 0.3 and 0.1 degrees) at full size. pfResult gets {x, y, angle} of the
+    // template centre; returns the share of agreeing template pixels of the
+    // last angle pass; {0, 0, 0} and 0 when the template has more pixels than
+    // the image. puchWork holds subMonoWorkSize bytes.
+    static float findSubMono(unsigned char* puchWork, const unsigned char* puchImg, int nWidth, int nHeight,
+                             const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight, float* pfResult);
+
     // ------------------------------------------------------------ template record
 
     // Nothing for a null record. Otherwise size = nSize and scale =

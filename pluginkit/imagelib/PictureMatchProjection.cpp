@@ -1,0 +1,463 @@
+// Back-projections, histogram measures, binary overlap, perceptual hash and
+// the turned binary template search of PictureMatch.
+
+#include "PictureMatch.h"
+
+#include "Global.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace Nivo
+{
+
+namespace
+{
+
+constexpr float BIN_EPSILON = 1.1920929e-7f;
+
+size_t areaOf(int nWidth, int nHeight)
+{
+    return static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+}
+
+// Bin of level offset k when the spread range of fSpan levels is split into
+// nBins bins; an infinite or too large quotient lands in the last bin.
+inline int spreadBin(int k, float fSpan, int nBins)
+{
+    const float q = (static_cast<float>(k) + BIN_EPSILON) / (fSpan / static_cast<float>(nBins));
+    if (!(q < static_cast<float>(nBins - 1)))
+        return nBins - 1;
+    return q < 0.0f ? 0 : static_cast<int>(q);
+}
+
+// First level whose running total from 0 exceeds nLimit, and last level whose
+// running total from 255 downward exceeds it (each 0 when none does).
+void clipLevels(const int* pnHist256, int nLimit, int& nLow, int& nHigh)
+{
+    nLow = 0;
+    nHigh = 0;
+    long long nSum = 0;
+    for (int v = 0; v < 256; ++v)
+    {
+        nSum += pnHist256[v];
+        if (nSum > nLimit)
+        {
+            nLow = v;
+            break;
+        }
+    }
+    nSum = 0;
+    for (int v = 255; v >= 0; --v)
+    {
+        nSum += pnHist256[v];
+        if (nSum > nLimit)
+        {
+            nHigh = v;
+            break;
+        }
+    }
+}
+
+// The histogram map's reduction of a 256-level histogram to nBins bins: the
+// end bins take the running totals up to L and down to H, and the levels
+// L..H are spread once more over (H - L) / nBins wide bins.
+void clipBinsProjection(const int* pnHist256, int nLimit, int nBins, int* pnOut)
+{
+    int nLow = 0;
+    int nHigh = 0;
+    clipLevels(pnHist256, nLimit, nLow, nHigh);
+    std::fill(pnOut, pnOut + nBins, 0);
+    int nSum = 0;
+    for (int v = 0; v <= nLow; ++v)
+        nSum += pnHist256[v];
+    pnOut[0] += nSum;
+    nSum = 0;
+    for (int v = 255; v >= nHigh; --v)
+        nSum += pnHist256[v];
+    pnOut[nBins - 1] += nSum;
+    const float fSpan = static_cast<float>(nHigh - nLow);
+    for (int k = 0; k <= nHigh - nLow; ++k)
+        pnOut[spreadBin(k, fSpan, nBins)] += pnHist256[nLow + k];
+}
+
+// Grid step of the back-projection frame.
+int gridStep(int nAcceleration, int nHalfW, int nHalfH)
+{
+    int g = nAcceleration < 0 ? 1 : (nAcceleration <= 5 ? nAcceleration + 1 : 6);
+    if (g >= nHalfW)
+        g = nHalfW - 1;
+    if (g >= nHalfH)
+        g = nHalfH - 1;
+    return g < 1 ? 1 : g;
+}
+
+// The frame shared by the back-projections: clears out, then at every grid
+// centre (mask permitting) writes value(cx, cy) (0..255) and, with a step
+// above 1, fills the centre's cell. The row function is called once per row
+// of centres before its centres (for incremental window state).
+template <typename Value>
+void projectFrame(unsigned char* puchOut, int nWidth, int nHeight, int nX, int nY, int nRw, int nRh, int nTw, int nTh,
+                  const unsigned char* puchMask, int nAcceleration, Value value)
+{
+    std::memset(puchOut, 0, areaOf(nWidth, nHeight));
+    const int nHalfW = nTw / 2;
+    const int nHalfH = nTh / 2;
+    const int g = gridStep(nAcceleration, nHalfW, nHalfH);
+    const int nX0 = std::max(nX, 0) + nHalfW;
+    const int nX1 = std::min(nX + nRw, nWidth - 1) - nHalfW;
+    const int nY0 = std::max(nY, 0) + nHalfH;
+    const int nY1 = std::min(nY + nRh, nHeight - 1) - nHalfH;
+    for (int cy = nY0; cy < nY1; cy += g)
+    {
+        unsigned char* pOut = puchOut + static_cast<size_t>(cy) * nWidth;
+        const unsigned char* pMask = puchMask ? puchMask + static_cast<size_t>(cy) * nWidth : nullptr;
+        for (int cx = nX0; cx < nX1; cx += g)
+        {
+            if (pMask && !pMask[cx])
+                continue;
+            pOut[cx] = static_cast<unsigned char>(value(cx, cy));
+        }
+        if (g == 1)
+            continue;
+        // Cells: the centre row's values spread to the cell's columns, then
+        // the cell's rows copy the centre row's span.
+        const int nRowEnd = std::min(cy + g, nHeight);
+        for (int cx = nX0; cx < nX1; cx += g)
+        {
+            const unsigned char v = pOut[cx];
+            const int nEnd = std::min(cx + g, nWidth);
+            for (int c = cx + 1; c < nEnd; ++c)
+                pOut[c] = v;
+        }
+        const int nSpanEnd = std::min(nX0 + ((nX1 - nX0 + g - 1) / g) * g, nWidth);
+        for (int r = cy + 1; r < nRowEnd; ++r)
+            std::memcpy(puchOut + static_cast<size_t>(r) * nWidth + nX0, pOut + nX0,
+                        static_cast<size_t>(nSpanEnd - nX0));
+    }
+}
+
+inline int scoreByte(float s)
+{
+    return static_cast<int>(s * 255);
+}
+
+} // namespace
+
+// ===========================================================================
+// Histograms
+
+float PictureMatch::matchHistogram(int nBins, const int* pnHist1, const int* pnHist2)
+{
+    if (nBins < 1 || !pnHist1 || !pnHist2)
+        return 0.0f;
+    if (nBins > 254)
+        nBins = 255;
+    long long nSum1 = 0;
+    long long nSum2 = 0;
+    for (int i = 0; i < nBins; ++i)
+    {
+        nSum1 += pnHist1[i];
+        nSum2 += pnHist2[i];
+    }
+    // An empty histogram has no shape to compare.
+    if (nSum1 == 0 || nSum2 == 0)
+        return 0.0f;
+    const float fM = 1.0f / static_cast<float>(nBins);
+    const float fS1 = static_cast<float>(nSum1);
+    const float fS2 = static_cast<float>(nSum2);
+    float fPQ = 0.0f;
+    float fPP = 0.0f;
+    float fQQ = 0.0f;
+    for (int i = 0; i < nBins; ++i)
+    {
+        const float p = static_cast<float>(pnHist1[i]) / fS1 - fM;
+        const float q = static_cast<float>(pnHist2[i]) / fS2 - fM;
+        fPQ += p * q;
+        fPP += p * p;
+        fQQ += q * q;
+    }
+    const float fDen = std::sqrt(fPP * fQQ);
+    // A flat histogram (every bin at the mean) correlates with nothing.
+    if (!(fDen > 0.0f))
+        return 0.0f;
+    return std::fabs(fPQ) / fDen;
+}
+
+void PictureMatch::countHistogram(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
+                                  int nRw, int nRh, int nCx, int nCy, float fCut, int* pnHist, int nBins)
+{
+    if (!pnHist)
+        return;
+    if (nBins < 3)
+        nBins = 3;
+    int hist[256] = {};
+    int nCount = 0;
+    if (puchImg && nWidth > 0 && nHeight > 0 && nRw > 0 && nRh > 0)
+    {
+        const int nX0 = nCx - nRw / 2;
+        const int nY0 = nCy - nRh / 2;
+        const int c0 = std::max(nX0, 0);
+        const int c1 = std::min(nX0 + nRw, nWidth);
+        const int r0 = std::max(nY0, 0);
+        const int r1 = std::min(nY0 + nRh, nHeight);
+        for (int r = r0; r < r1; ++r)
+        {
+            const unsigned char* p = puchImg + static_cast<size_t>(r) * nWidth;
+            const unsigned char* m = puchMask ? puchMask + static_cast<size_t>(r - nY0) * nRw - nX0 : nullptr;
+            for (int c = c0; c < c1; ++c)
+            {
+                if (m && !m[c])
+                    continue;
+                ++hist[p[c]];
+                ++nCount;
+            }
+        }
+    }
+    const int nLimit = static_cast<int>(fCut * static_cast<float>(nCount));
+    int nLow = 0;
+    int nHigh = 0;
+    clipLevels(hist, nLimit, nLow, nHigh);
+    std::fill(pnHist, pnHist + nBins, 0);
+    for (int v = 0; v < nLow; ++v)
+        pnHist[0] += hist[v];
+    for (int v = nHigh + 1; v < 256; ++v)
+        pnHist[nBins - 1] += hist[v];
+    const float fSpan = static_cast<float>(nHigh - nLow + 1);
+    for (int k = 0; k <= nHigh - nLow; ++k)
+        pnHist[spreadBin(k, fSpan, nBins)] += hist[nLow + k];
+}
+
+// ===========================================================================
+// Back-projections
+
+void PictureMatch::ReProjectFromMatch(unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
+                                      int nX, int nY, int nRw, int nRh, const unsigned char* puchTmpl, int nTw,
+                                      int nTh, const unsigned char* puchMask, const unsigned char* puchTmplMask,
+                                      int nSampleStep, int nAcceleration)
+{
+    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
+        return;
+    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
+        return scoreByte(
+            getRelativeCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask, 0.0f));
+    });
+}
+
+void PictureMatch::ReProjectFromMatchInteger(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,
+                                             int nHeight, int nX, int nY, int nRw, int nRh,
+                                             const unsigned char* puchTmpl, int nTw, int nTh,
+                                             const unsigned char* puchMask, const unsigned char* puchTmplMask,
+                                             int nSampleStep, int nAcceleration)
+{
+    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
+        return;
+    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
+        return scoreByte(getRelativeCoefficientInteger(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep,
+                                                       puchTmplMask, 0.0f));
+    });
+}
+
+float PictureMatch::getMonoMatchCoefficient(const unsigned char* puchImg, int nWidth, int nHeight,
+                                            const unsigned char* puchTmpl, int nTw, int nTh, int nCx, int nCy,
+                                            int nStep, const unsigned char* puchTmplMask)
+{
+    const int st = nStep >= 2 ? nStep : 1;
+    const int nX0 = nCx - nTw / 2;
+    const int nY0 = nCy - nTh / 2;
+    // Template columns whose image column lies inside the image.
+    const int nIn0 = std::max(0, -nX0);
+    const int nIn1 = std::min(nTw, nWidth - nX0);
+    int nUnion = 0;
+    int nInter = 0;
+    for (int j = 0; j < nTh; j += st)
+    {
+        const unsigned char* t = puchTmpl + static_cast<size_t>(j) * nTw;
+        const unsigned char* m = puchTmplMask ? puchTmplMask + static_cast<size_t>(j) * nTw : nullptr;
+        const int y = nY0 + j;
+        const bool bRowInside = puchImg && y >= 0 && y < nHeight;
+        const unsigned char* p = bRowInside ? puchImg + static_cast<size_t>(y) * nWidth + nX0 : nullptr;
+        for (int i = 0; i < nTw; i += st)
+        {
+            if (m && !m[i])
+                continue;
+            const int tSet = t[i] != 0;
+            const int iSet = (bRowInside && i >= nIn0 && i < nIn1) ? p[i] != 0 : 0;
+            nUnion += tSet | iSet;
+            nInter += tSet & iSet;
+        }
+    }
+    return static_cast<float>(nInter) / static_cast<float>(nUnion);
+}
+
+void PictureMatch::ReProjectFromMonoMatch(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,
+                                          int nHeight, int nX, int nY, int nRw, int nRh,
+                                          const unsigned char* puchTmpl, int nTw, int nTh,
+                                          const unsigned char* puchMask, const unsigned char* puchTmplMask,
+                                          int nSampleStep, int nAcceleration)
+{
+    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
+        return;
+    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
+        const float s =
+            getMonoMatchCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask);
+        // An empty union (NaN) maps to 0.
+        return s > 0.0f ? scoreByte(s) : 0;
+    });
+}
+
+void PictureMatch::ReProjectFromHistogram(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,
+                                          int nHeight, int nX, int nY, int nRw, int nRh,
+                                          const unsigned char* puchTmpl, const unsigned char* puchTmplMask, int nTw,
+                                          int nTh, int nBins, float fCut, int nAcceleration)
+{
+    if (!puchOut || nWidth < 1 || nHeight < 1)
+        return;
+    std::memset(puchOut, 0, areaOf(nWidth, nHeight));
+    if (!puchImg || !puchTmpl)
+        return;
+    nBins = std::min(std::max(nBins, 2), 256);
+    nAcceleration = std::min(std::max(nAcceleration, 0), 5);
+    const int nHalfW = nTw / 2;
+    const int nHalfH = nTh / 2;
+    if (!(nHalfW > 3 && nHalfH > 3))
+        return;
+    const int nLimit = static_cast<int>(static_cast<float>(nTw * nTh) * fCut);
+
+    int tmpl256[256] = {};
+    for (size_t i = 0, n = areaOf(nTw, nTh); i < n; ++i)
+    {
+        if (!puchTmplMask || puchTmplMask[i])
+            ++tmpl256[puchTmpl[i]];
+    }
+    int tmplBins[256];
+    clipBinsProjection(tmpl256, nLimit, nBins, tmplBins);
+
+    const int nWinW = 2 * nHalfW + 1;
+    const int nWinH = 2 * nHalfH + 1;
+    int win[256];
+    int winBins[256];
+    int nRowY = -1;
+    int nLastX = 0;
+    auto addColumn = [&](int c, int cy, int d) {
+        const unsigned char* p = puchImg + static_cast<size_t>(cy - nHalfH) * nWidth + c;
+        for (int r = 0; r < nWinH; ++r, p += nWidth)
+            win[*p] += d;
+    };
+    auto recount = [&](int cx, int cy) {
+        std::fill(win, win + 256, 0);
+        for (int r = 0; r < nWinH; ++r)
+        {
+            const unsigned char* p = puchImg + static_cast<size_t>(cy - nHalfH + r) * nWidth + (cx - nHalfW);
+            const unsigned char* m =
+                (puchTmplMask && r < nTh) ? puchTmplMask + static_cast<size_t>(r) * nTw : nullptr;
+            for (int c = 0; c < nWinW; ++c)
+            {
+                if (m && c < nTw && !m[c])
+                    continue;
+                ++win[p[c]];
+            }
+        }
+    };
+    auto value = [&](int cx, int cy) {
+        if (puchTmplMask || cy != nRowY || cx - nLastX >= nWinW)
+        {
+            recount(cx, cy);
+        }
+        else
+        {
+            // Slide the window from nLastX to cx: columns leave on the left
+            // and enter on the right.
+            for (int c = nLastX - nHalfW; c < cx - nHalfW; ++c)
+                addColumn(c, cy, -1);
+            for (int c = nLastX + nHalfW + 1; c <= cx + nHalfW; ++c)
+                addColumn(c, cy, +1);
+        }
+        nRowY = cy;
+        nLastX = cx;
+        clipBinsProjection(win, nLimit, nBins, winBins);
+        const float s = matchHistogram(nBins, winBins, tmplBins);
+        const int v = s > 0.0f ? scoreByte(s) : 0;
+        return std::min(std::max(v, 0), 255);
+    };
+    projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nullptr, nAcceleration, value);
+}
+
+// ===========================================================================
+// Perceptual hash
+
+namespace
+{
+
+// 64 reduced cell means (mean / 4) of a clamped region, and their bits.
+unsigned long long hashRegion(const unsigned char* puchImg, int nWidth, int nHeight, int nLeft, int nTop, int nRight,
+                              int nBottom)
+{
+    // A region wholly left of or above the image shrinks to its first column or row.
+    nRight = std::max(std::min(nRight, nWidth - 1), 0);
+    nBottom = std::max(std::min(nBottom, nHeight - 1), 0);
+    nLeft = std::min(std::max(nLeft, 0), nRight);
+    nTop = std::min(std::max(nTop, 0), nBottom);
+    const int nW = nRight - nLeft + 1;
+    const int nH = nBottom - nTop + 1;
+    long long sums[64] = {};
+    int counts[64] = {};
+    std::vector<int> cellCol(static_cast<size_t>(nW));
+    const double fCellW = nW * 0.125;
+    const double fCellH = nH * 0.125;
+    for (int c = 0; c < nW; ++c)
+        cellCol[static_cast<size_t>(c)] = std::min(static_cast<int>(c / fCellW), 7);
+    for (int r = 0; r < nH; ++r)
+    {
+        const int nCellRow = std::min(static_cast<int>(r / fCellH), 7);
+        const unsigned char* p = puchImg + static_cast<size_t>(nTop + r) * nWidth + nLeft;
+        long long* s = sums + nCellRow * 8;
+        int* n = counts + nCellRow * 8;
+        for (int c = 0; c < nW; ++c)
+        {
+            const int k = cellCol[static_cast<size_t>(c)];
+            s[k] += p[c];
+            ++n[k];
+        }
+    }
+    int reduced[64];
+    int nTotal = 0;
+    for (int k = 0; k < 64; ++k)
+    {
+        const long long nMean = sums[k] / (counts[k] == 0 ? 1 : counts[k]);
+        reduced[k] = static_cast<int>(static_cast<double>(nMean) * 0.00390625 * 64);
+        nTotal += reduced[k];
+    }
+    const int nAverage = nTotal / 64;
+    unsigned long long bits = 0;
+    for (int k = 0; k < 64; ++k)
+    {
+        if (reduced[k] >= nAverage)
+            bits |= 1ull << k;
+    }
+    return bits;
+}
+
+} // namespace
+
+float PictureMatch::comparePicturePHA(const unsigned char* puchA, int nWidthA, int nHeightA, int nLeft, int nTop,
+                                      int nRight, int nBottom, const unsigned char* puchB, int nWidthB,
+                                      int nHeightB, int nLeft2, int nTop2, int nRight2, int nBottom2)
+{
+    if (!puchA || !puchB || nWidthA < 1 || nHeightA < 1 || nWidthB < 1 || nHeightB < 1)
+        return 0.0f;
+    const unsigned long long a = hashRegion(puchA, nWidthA, nHeightA, nLeft, nTop, nRight, nBottom);
+    const unsigned long long b = hashRegion(puchB, nWidthB, nHeightB, nLeft2, nTop2, nRight2, nBottom2);
+    unsigned long long d = a ^ b;
+    int nDiff = 0;
+    for (; d; d &= d - 1)
+        ++nDiff;
+    return 1.0f - static_cast<float>(nDiff) / 64.0f;
+}
+
+} // namespace Nivo
