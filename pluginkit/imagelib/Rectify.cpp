@@ -1,5 +1,6 @@
 #include "Rectify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "GeometryArith.h"
 #include "MatrixMath.h"
 #include "MonoProcess.h"
+#include "PictureMatch.h"
+#include "PlacementSearch.h"
 #include "ToneTools.h"
 
 namespace Nivo
@@ -213,6 +216,45 @@ size_t borderScanBytes(int halfLen, int groups)
     return len * (g + 1) + 8 * g;
 }
 
+// Level p of a w x h gray image: each pixel the truncated mean of the
+// 2^p x 2^p block at (2^p i, 2^p j), clipped to the image; sizes
+// trunc(w u) x trunc(h u).
+void reduceLevel(const unsigned char* src, int w, int h, int p, unsigned char* dst, int dw, int dh)
+{
+    const int b = 1 << p;
+    for (int j = 0; j < dh; ++j)
+    {
+        const int y0 = j * b;
+        const int y1 = y0 + b < h ? y0 + b : h;
+        for (int i = 0; i < dw; ++i)
+        {
+            const int x0 = i * b;
+            const int x1 = x0 + b < w ? x0 + b : w;
+            unsigned int sum = 0;
+            for (int yy = y0; yy < y1; ++yy)
+            {
+                const unsigned char* row = src + static_cast<size_t>(yy) * w;
+                for (int xx = x0; xx < x1; ++xx)
+                    sum += row[xx];
+            }
+            const int n = (y1 - y0) * (x1 - x0);
+            dst[static_cast<size_t>(j) * dw + i] = static_cast<unsigned char>(n > 0 ? sum / n : 0);
+        }
+    }
+}
+
+// m = T(tx, ty) x R(angle degrees) x T(-fx, -fy).
+void placeAndTurn(double tx, double ty, float angle, double fx, double fy, double* m)
+{
+    double t1[9];
+    double r[9];
+    double t0[9];
+    MatrixMath::translationMatrix3(tx, ty, t1);
+    MatrixMath::rotationMatrix3(degreesToRadians(angle), r);
+    MatrixMath::translationMatrix3(-fx, -fy, t0);
+    multiply3(t1, r, t0, m);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- one point
@@ -405,6 +447,258 @@ bool Rectify::rectifyDIBWithBorder(unsigned char* img, int w, int h, int halfLen
         return false;
     warpDIB(img, w, h, m, buf.get(), gpu);
     return true;
+}
+
+// ---------------------------------------------------------------- template
+
+float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const unsigned char* img, int w, int h,
+                                           int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th,
+                                           int offX, int offY, float angle, double* m, int topLevel,
+                                           int stepExponent, bool /*gpu*/)
+{
+    if (work == nullptr || img == nullptr || tmpl == nullptr || m == nullptr || w < 1 || h < 1 || rw < 1 ||
+        rh < 1 || tw < 1 || th < 1)
+        return 0.0f;
+    const size_t a = std::max(area(w, h), area(rw, rh));
+    unsigned char* map = work;
+    unsigned char* crop = work + a;
+    unsigned char* levelImg = work + 2 * a;
+    unsigned char* levelTmpl = work + 2 * a + a / 2;
+    ToneTools::getSubGray(img, w, h, crop, rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
+
+    int fx = -1;
+    int fy = -1;
+    bool located = false;
+    int best = 0;
+    for (int p = topLevel; p >= 0; --p)
+    {
+        const float u = 1.0f / static_cast<float>(1 << std::min(p, 30));
+        const int sw = static_cast<int>(static_cast<float>(rw) * u);
+        const int sh = static_cast<int>(static_cast<float>(rh) * u);
+        const int stw = static_cast<int>(static_cast<float>(tw) * u);
+        const int sth = static_cast<int>(static_cast<float>(th) * u);
+        if (stw * sth <= 255 || stw / 2 == 0 || sth / 2 == 0)
+            continue;
+        const unsigned char* lImg = crop;
+        const unsigned char* lTmpl = tmpl;
+        if (p > 0)
+        {
+            reduceLevel(crop, rw, rh, p, levelImg, sw, sh);
+            reduceLevel(tmpl, tw, th, p, levelTmpl, stw, sth);
+            lImg = levelImg;
+            lTmpl = levelTmpl;
+        }
+        const int reach = mode == 1 ? 1 : 3;
+        int mx = 0;
+        int my = 0;
+        int mw = sw;
+        int mh = sh;
+        int i0 = stw / 2;
+        int i1 = sw - stw / 2;
+        int j0 = sth / 2;
+        int j1 = sh - sth / 2;
+        if (located)
+        {
+            const int I = static_cast<int>(static_cast<float>(fx - x) * u);
+            const int J = static_cast<int>(static_cast<float>(fy - y) * u);
+            mx = I - stw / 2 - reach;
+            my = J - sth / 2 - reach;
+            mw = stw + 2 * reach + 1;
+            mh = sth + 2 * reach + 1;
+            i0 = std::max(I - reach, 0);
+            i1 = std::min(I + reach, sw - 1);
+            j0 = std::max(J - reach, 0);
+            j1 = std::min(J + reach, sh - 1);
+        }
+        if (mode == 1)
+        {
+            const int step = 1 << std::max(std::max(stepExponent, 0) - p, 0);
+            PictureMatch::ReProjectFromMatch(map, lImg, sw, sh, mx, my, mw, mh, lTmpl, stw, sth, nullptr, nullptr,
+                                             step, 0);
+        }
+        else
+        {
+            PictureMatch::ReProjectFromHistogram(map, lImg, sw, sh, mx, my, mw, mh, lTmpl, nullptr, stw, sth, 32,
+                                                 0.005f, 0);
+        }
+        best = 0;
+        for (int i = i0; i <= i1; ++i)
+            for (int j = j0; j <= j1; ++j)
+            {
+                const int v = map[static_cast<size_t>(j) * sw + i];
+                if (v > best)
+                {
+                    best = v;
+                    located = true;
+                    fx = static_cast<int>(static_cast<float>(i) / u + static_cast<float>(x));
+                    fy = static_cast<int>(static_cast<float>(j) / u + static_cast<float>(y));
+                }
+            }
+    }
+
+    // m = T(off) x T(c) x R(angle) x T(-c) x T(c - F)
+    const double cx = x + rw / 2;
+    const double cy = y + rh / 2;
+    double t[9];
+    double r[9];
+    placeAndTurn(cx + offX, cy + offY, angle, cx, cy, r);
+    MatrixMath::translationMatrix3(cx - fx, cy - fy, t);
+    MatrixMath::multiplyMatrix3(r, t, m);
+    return located ? static_cast<float>(best) / 255.0f : 0.0f;
+}
+
+namespace
+{
+bool matchSizesFit(int w, int h, int rw, int rh, int tw, int th)
+{
+    return tw >= 1 && th >= 1 && tw < rw && th < rh && tw <= w && th <= h;
+}
+} // namespace
+
+float Rectify::rectifyGray8WithMatch(int mode, unsigned char* img, int w, int h, int x, int y, int rw, int rh,
+                                     const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
+                                     int topLevel, int stepExponent, bool gpu)
+{
+    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || !matchSizesFit(w, h, rw, rh, tw, th) ||
+        gpuMissing(gpu))
+        return 0.0f;
+    const size_t a = std::max(area(w, h), area(rw, rh));
+    auto buf = scratch(3 * (a + area(tw, th)));
+    double m[9];
+    const float score = rectifyGray8WithMatchCommon(mode, buf.get(), img, w, h, x, y, rw, rh, tmpl, tw, th, offX,
+                                                    offY, angle, m, topLevel, stepExponent, gpu);
+    if (score > 0.0f)
+        warpGray(img, w, h, m, buf.get(), gpu);
+    return score;
+}
+
+float Rectify::rectifyDIBWithMatch(int mode, unsigned char* img, int w, int h, int x, int y, int rw, int rh,
+                                   const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
+                                   int topLevel, int stepExponent, bool gpu)
+{
+    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || !matchSizesFit(w, h, rw, rh, tw, th) ||
+        gpuMissing(gpu))
+        return 0.0f;
+    const size_t a = std::max(area(w, h), area(rw, rh));
+    const size_t t = area(tw, th);
+    const size_t need = area(w, h) + t + 3 * (a + t);
+    auto buf = scratch(std::max(need, dibStride(w) * static_cast<size_t>(h)));
+    unsigned char* gray = buf.get();
+    unsigned char* grayTmpl = gray + area(w, h);
+    ToneTools::DIB2Gray(img, gray, w, h, gpu);
+    ToneTools::DIB2Gray(tmpl, grayTmpl, tw, th, gpu);
+    double m[9];
+    const float score = rectifyGray8WithMatchCommon(mode, grayTmpl + t, gray, w, h, x, y, rw, rh, grayTmpl, tw, th,
+                                                    offX, offY, angle, m, topLevel, stepExponent, gpu);
+    if (score > 0.0f)
+        warpDIB(img, w, h, m, buf.get(), gpu);
+    return score;
+}
+
+// ---------------------------------------------------------------- two-valued template
+
+float Rectify::rectifyGray8WithMaxContainCommon(unsigned char* /*work*/, unsigned char* roi, int rw, int rh, int x,
+                                                int y, int threshold, bool inverse, bool fitHistogram,
+                                                const unsigned char* tmpl, int tw, int th, int offX, int offY,
+                                                float angle, int acceleration, double* m)
+{
+    if (roi == nullptr || tmpl == nullptr || m == nullptr || rw < 1 || rh < 1 || tw < 1 || th < 1)
+        return 0.0f;
+    PlacementSearch::makeTwoValued(roi, rw, rh, threshold, inverse, fitHistogram);
+    const PlacementSearch::Placement b =
+        PlacementSearch::maxContain(roi, rw, rh, tmpl, tw, th, false, false, acceleration);
+    placeAndTurn(x + rw / 2 + offX, y + rh / 2 + offY, angle, x + b.nX + tw / 2, y + b.nY + th / 2, m);
+    return b.fScore;
+}
+
+float Rectify::rectifyGray8WithMonoMatchCommon(unsigned char* /*work*/, unsigned char* roi, int rw, int rh, int x,
+                                               int y, int threshold, bool inverse, bool fitHistogram,
+                                               const unsigned char* tmpl, int tw, int th, int offX, int offY,
+                                               float angle, int acceleration, double* m)
+{
+    if (roi == nullptr || tmpl == nullptr || m == nullptr || rw < 1 || rh < 1 || tw < 1 || th < 1)
+        return 0.0f;
+    PlacementSearch::makeTwoValued(roi, rw, rh, threshold, inverse, fitHistogram);
+    const PlacementSearch::Placement b = PlacementSearch::monoMatch(roi, rw, rh, tmpl, tw, th, acceleration);
+    placeAndTurn(x + rw / 2 + offX, y + rh / 2 + offY, angle, x + b.nX, y + b.nY, m);
+    return b.fScore;
+}
+
+namespace
+{
+using TwoValuedCommon = float (*)(unsigned char*, unsigned char*, int, int, int, int, int, bool, bool,
+                                  const unsigned char*, int, int, int, int, float, int, double*);
+
+float twoValuedGray(TwoValuedCommon common, unsigned char* img, int w, int h, int threshold, bool inverse,
+                    bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th,
+                    int offX, int offY, float angle, int acceleration, bool gpu)
+{
+    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || tw < 1 || th < 1 ||
+        gpuMissing(gpu))
+        return 0.0f;
+    const size_t crop = area(rw, rh);
+    auto buf = scratch(std::max(3 * crop, area(w, h)));
+    ToneTools::getSubGray(img, w, h, buf.get(), rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
+    double m[9];
+    const float score = common(buf.get() + crop, buf.get(), rw, rh, x, y, threshold, inverse, fitHistogram, tmpl,
+                               tw, th, offX, offY, angle, acceleration, m);
+    if (score > 0.0f)
+        warpGray(img, w, h, m, buf.get(), gpu);
+    return score > 0.0f ? score : 0.0f;
+}
+
+float twoValuedDIB(TwoValuedCommon common, unsigned char* img, int w, int h, int threshold, bool inverse,
+                   bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th,
+                   int offX, int offY, float angle, int acceleration, bool gpu)
+{
+    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || tw < 1 || th < 1 ||
+        gpuMissing(gpu))
+        return 0.0f;
+    const size_t crop = area(rw, rh);
+    const size_t colourCrop = dibStride(rw) * static_cast<size_t>(rh);
+    auto buf = scratch(std::max(crop + colourCrop, dibStride(w) * static_cast<size_t>(h)));
+    unsigned char* colour = buf.get() + crop;
+    DIBOperator::getSubDIB(img, w, h, colour, rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
+    ToneTools::DIB2Gray(colour, buf.get(), rw, rh, gpu);
+    double m[9];
+    const float score = common(nullptr, buf.get(), rw, rh, x, y, threshold, inverse, fitHistogram, tmpl, tw, th,
+                               offX, offY, angle, acceleration, m);
+    if (score > 0.0f)
+        warpDIB(img, w, h, m, buf.get(), gpu);
+    return score > 0.0f ? score : 0.0f;
+}
+} // namespace
+
+float Rectify::rectifyGray8WithMaxContain(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                          bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
+                                          int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
+{
+    return twoValuedGray(&rectifyGray8WithMaxContainCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
+                         rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+}
+
+float Rectify::rectifyDIBWithMaxContain(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                        bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
+                                        int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
+{
+    return twoValuedDIB(&rectifyGray8WithMaxContainCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
+                        tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+}
+
+float Rectify::rectifyGray8WithMonoMatch(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                         bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
+                                         int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
+{
+    return twoValuedGray(&rectifyGray8WithMonoMatchCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
+                         rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+}
+
+float Rectify::rectifyDIBWithMonoMatch(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                       bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
+                                       int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
+{
+    return twoValuedDIB(&rectifyGray8WithMonoMatchCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
+                        tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
 } // namespace Nivo

@@ -88,6 +88,74 @@ public:
     static bool rectifyDIBWithBorder(unsigned char* img, int w, int h, int halfLen, int halfWidth, int cx, int cy,
                                      float roiAngle, int groups, int lineWidth, int segGroups, int threshold,
                                      int polarity, int offX, int offY, float targetAngle, float* points, bool gpu);
+    // ---------------------------------------------------------------- template
+    // Coarse-to-fine search of the template in the region (x, y, rw, rh):
+    // levels p = topLevel .. 0 are the region and template reduced by
+    // truncated 2^p x 2^p block means; a level whose template is 255 pixels
+    // or fewer (or below 2 in a side) is skipped. mode 1 compares by
+    // correlation (PictureMatch::ReProjectFromMatch, sample step
+    // 2^max(max(stepExponent, 0) - p, 0)), any other mode by 32-bin histograms
+    // (PictureMatch::ReProjectFromHistogram, cut 0.005). Full maps until the
+    // template is first located, then windows of +-1 (correlation) or +-3
+    // (histograms) around the point found. The found point F lands on the
+    // region centre (x + rw/2, y + rh/2) plus the offset, turned by angle about
+    // it. Returns the last searched level's best / 255; 0 when the template
+    // was never located (also topLevel below 0). gpu plays no part here.
+    // work: 3 x (max(w x h, rw x rh) + tw x th) bytes (map, crop, level region,
+    // level template).
+    static float rectifyGray8WithMatchCommon(int mode, unsigned char* work, const unsigned char* img, int w, int h,
+                                             int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th,
+                                             int offX, int offY, float angle, double* m, int topLevel,
+                                             int stepExponent, bool gpu);
+    // 0, picture untouched, unless tw < rw, th < rh, tw <= w and th <= h, or
+    // when the search scores 0. Scratch: 3 x (max(w x h, rw x rh) + tw x th)
+    // bytes (colour, with a DIB template of tw x th: h x stride bytes or, when
+    // more, 4 x (max(w x h, rw x rh) + tw x th)).
+    static float rectifyGray8WithMatch(int mode, unsigned char* img, int w, int h, int x, int y, int rw, int rh,
+                                       const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
+                                       int topLevel, int stepExponent, bool gpu);
+    static float rectifyDIBWithMatch(int mode, unsigned char* img, int w, int h, int x, int y, int rw, int rh,
+                                     const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
+                                     int topLevel, int stepExponent, bool gpu);
+
+    // ---------------------------------------------------------------- two-valued template
+    // On the rw x rh crop roi of the region at (x, y), made two-valued in
+    // place (stretched first with fitHistogram, cuts 0.005; object where
+    // v > threshold, or 255 - v > threshold with inverse), the template (tw x th,
+    // non-zero = object) is placed on a grid of step 2^acceleration (1 below 0,
+    // 1024 above 10) and refined by halving (PlacementSearch). Maximum
+    // containment: the share of the template's object pixels on object
+    // pixels of the crop (0 for an empty template); binary match: their
+    // intersection over union. The placed template's centre lands on the
+    // region centre plus the offset, turned by angle. work is not used (may be
+    // null).
+    static float rectifyGray8WithMaxContainCommon(unsigned char* work, unsigned char* roi, int rw, int rh, int x,
+                                                  int y, int threshold, bool inverse, bool fitHistogram,
+                                                  const unsigned char* tmpl, int tw, int th, int offX, int offY,
+                                                  float angle, int acceleration, double* m);
+    static float rectifyGray8WithMonoMatchCommon(unsigned char* work, unsigned char* roi, int rw, int rh, int x,
+                                                 int y, int threshold, bool inverse, bool fitHistogram,
+                                                 const unsigned char* tmpl, int tw, int th, int offX, int offY,
+                                                 float angle, int acceleration, double* m);
+    // A score of 0 leaves the picture untouched. Scratch: max(3 rw x rh,
+    // w x h) bytes (colour: max(rw x rh + rh x ((3rw + 3) & ~3),
+    // h x stride)); the template stays two-valued Gray8 for the colour forms.
+    static float rectifyGray8WithMaxContain(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                            bool fitHistogram, int x, int y, int rw, int rh,
+                                            const unsigned char* tmpl, int tw, int th, int offX, int offY,
+                                            float angle, int acceleration, bool gpu);
+    static float rectifyDIBWithMaxContain(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                          bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
+                                          int tw, int th, int offX, int offY, float angle, int acceleration,
+                                          bool gpu);
+    static float rectifyGray8WithMonoMatch(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                           bool fitHistogram, int x, int y, int rw, int rh,
+                                           const unsigned char* tmpl, int tw, int th, int offX, int offY,
+                                           float angle, int acceleration, bool gpu);
+    static float rectifyDIBWithMonoMatch(unsigned char* img, int w, int h, int threshold, bool inverse,
+                                         bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
+                                         int tw, int th, int offX, int offY, float angle, int acceleration,
+                                         bool gpu);
 };
 
 } // namespace Nivo

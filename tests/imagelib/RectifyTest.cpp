@@ -423,3 +423,284 @@ TEST(Rectify, BorderWithoutALineLeavesThePicture)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(m[i], id[i]);
 }
+
+// ---------------------------------------------------------------- template
+
+namespace
+{
+// A random texture on whole pixels (the same for every call).
+Gray texture(int w, int h)
+{
+    Gray g(static_cast<size_t>(w) * h);
+    unsigned int s = 12345u;
+    for (auto& v : g)
+    {
+        s = s * 1103515245u + 12345u;
+        v = static_cast<unsigned char>((s >> 16) & 0xFF);
+    }
+    return g;
+}
+
+// img shifted by (dx, dy) whole pixels, 0 shifted in.
+Gray shifted(const Gray& g, int w, int h, int dx, int dy)
+{
+    Gray out(g.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int sx = x - dx, sy = y - dy;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                out[static_cast<size_t>(y) * w + x] = g[static_cast<size_t>(sy) * w + sx];
+        }
+    return out;
+}
+
+Gray cut(const Gray& g, int w, int x0, int y0, int cw, int ch)
+{
+    Gray out(static_cast<size_t>(cw) * ch);
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+            out[static_cast<size_t>(y) * cw + x] = g[static_cast<size_t>(y0 + y) * w + x0 + x];
+    return out;
+}
+
+constexpr int TW = 160;
+constexpr int TH = 120;
+} // namespace
+
+TEST(Rectify, TemplateRestoresAShiftedSceneExactlyInside)
+{
+    // Region (40, 30, 80, 60), centre (80, 60); the template is the reference
+    // around that centre, so the shifted scene is moved back by (-5, 3).
+    // Exact inside: not the columns whose source is the last column (the
+    // bilinear warp needs its right neighbour) nor the last row and column,
+    // which warps leave 0.
+    const Gray ref = texture(TW, TH);
+    const Gray tmpl = cut(ref, TW, 80 - 16, 60 - 16, 32, 32);
+    for (int topLevel : {0, 1})
+    {
+        Gray img = shifted(ref, TW, TH, 5, -3);
+        const float score = Rectify::rectifyGray8WithMatch(1, img.data(), TW, TH, 40, 30, 80, 60, tmpl.data(), 32, 32,
+                                                           0, 0, 0.0f, topLevel, 0, false);
+        EXPECT_NEAR(score, 1.0f, 0.01f) << topLevel;
+        for (int y = 3; y < TH - 1; ++y)
+            for (int x = 0; x < TW - 6; ++x)
+                ASSERT_EQ(img[y * TW + x], ref[y * TW + x]) << x << "," << y << " level " << topLevel;
+    }
+
+    // Colour: scene and template as DIBs.
+    const Dib dref = toDib(ref, TW, TH);
+    Dib dib = toDib(shifted(ref, TW, TH, 5, -3), TW, TH);
+    const Dib dtmpl = toDib(tmpl, 32, 32);
+    EXPECT_GT(Rectify::rectifyDIBWithMatch(1, dib.data(), TW, TH, 40, 30, 80, 60, dtmpl.data(), 32, 32, 0, 0, 0.0f, 1,
+                                           0, false),
+              0.9f);
+    for (int y = 3; y < TH - 1; ++y)
+        for (int x = 0; x < TW - 6; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(dib.px(x, y)[c], dref.px(x, y)[c]) << x << "," << y;
+}
+
+TEST(Rectify, TemplateHistogramModeFindsADistinctPatch)
+{
+    // A 40 x 40 patch of four levels on a flat picture: only the template's
+    // own place shows its share of each.
+    Gray ref(static_cast<size_t>(TW) * TH, 90);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ref[(40 + y) * TW + 60 + x] =
+                static_cast<unsigned char>(x < 20 ? (y < 20 ? 20 : 120) : (y < 20 ? 250 : 160));
+    const Gray tmpl = cut(ref, TW, 80 - 16, 60 - 16, 32, 32);
+    Gray img = shifted(ref, TW, TH, 5, -3);
+    EXPECT_GT(Rectify::rectifyGray8WithMatch(0, img.data(), TW, TH, 40, 30, 80, 60, tmpl.data(), 32, 32, 0, 0, 0.0f, 0,
+                                             0, false),
+              0.5f);
+    const auto got = brightCentre(img, TW, 0, 0, TW, TH);
+    const auto want = brightCentre(ref, TW, 0, 0, TW, TH);
+    EXPECT_NEAR(got.first, want.first, 3.0);
+    EXPECT_NEAR(got.second, want.second, 3.0);
+}
+
+TEST(Rectify, TemplateSearchThatFindsNothingLeavesThePicture)
+{
+    const Gray ref = texture(TW, TH);
+    const Gray src = shifted(ref, TW, TH, 5, -3);
+    const Gray tmpl = cut(ref, TW, 64, 44, 32, 32);
+    const Gray small = cut(ref, TW, 72, 52, 15, 15);
+    struct Case
+    {
+        const char* what;
+        const Gray* img;
+        const Gray* tmpl;
+        int tw, rw, topLevel;
+        bool gpu;
+    };
+    const Case cases[] = {
+        {"topLevel below 0", &src, &tmpl, 32, 80, -1, false},
+        {"template of 225 pixels", &src, &small, 15, 80, 0, false},
+        {"template as wide as the region", &src, &tmpl, 32, 32, 0, false},
+        {"GPU flag without environment", &src, &tmpl, 32, 80, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        Gray img = *c.img;
+        EXPECT_EQ(Rectify::rectifyGray8WithMatch(1, img.data(), TW, TH, 40, 30, c.rw, 60, c.tmpl->data(), c.tw, c.tw,
+                                                 0, 0, 0.0f, c.topLevel, 0, c.gpu),
+                  0.0f)
+            << c.what;
+        EXPECT_EQ(img, *c.img) << c.what;
+        Dib dib = toDib(*c.img, TW, TH);
+        const Dib before = dib;
+        const Dib dtmpl = toDib(*c.tmpl, c.tw, c.tw);
+        EXPECT_EQ(Rectify::rectifyDIBWithMatch(1, dib.data(), TW, TH, 40, 30, c.rw, 60, dtmpl.data(), c.tw, c.tw, 0, 0,
+                                               0.0f, c.topLevel, 0, c.gpu),
+                  0.0f)
+            << c.what;
+        EXPECT_EQ(dib.bytes, before.bytes) << c.what;
+    }
+    // The Common form with topLevel -1 still builds the pose of the found point (-1, -1).
+    std::vector<unsigned char> work(3 * (TW * TH + 32 * 32));
+    double m[9];
+    EXPECT_EQ(Rectify::rectifyGray8WithMatchCommon(1, work.data(), src.data(), TW, TH, 40, 30, 80, 60, tmpl.data(), 32,
+                                                   32, 0, 0, 0.0f, m, -1, 0, false),
+              0.0f);
+    EXPECT_DOUBLE_EQ(m[6], 80 + 1);
+    EXPECT_DOUBLE_EQ(m[7], 60 + 1);
+}
+
+// ---------------------------------------------------------------- two-valued template
+
+namespace
+{
+// An L-shaped object (value 200) on a flat picture (50), its 20 x 20 box's top-left at (bx, by).
+Gray lScene(int bx, int by)
+{
+    Gray g(static_cast<size_t>(TW) * TH, 50);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x < 6 || y >= 14)
+                g[(by + y) * TW + bx + x] = 200;
+    return g;
+}
+
+Gray lTemplate()
+{
+    Gray t(20 * 20, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x < 6 || y >= 14)
+                t[y * 20 + x] = 1;
+    return t;
+}
+
+using TwoValuedGray = float (*)(unsigned char*, int, int, int, bool, bool, int, int, int, int, const unsigned char*,
+                                int, int, int, int, float, int, bool);
+} // namespace
+
+TEST(Rectify, TwoValuedTemplateRestoresAShiftedSceneExactlyInside)
+{
+    // Region (40, 30, 80, 60), centre (80, 60): the reference L's centre (its box's top-left + 10) lies there.
+    const Gray ref = lScene(70, 50);
+    const Gray tmpl = lTemplate();
+    struct Form
+    {
+        const char* what;
+        TwoValuedGray gray;
+        TwoValuedGray dib;
+        std::vector<int> accelerations;
+    };
+    const Form forms[] = {
+        {"containment", &Rectify::rectifyGray8WithMaxContain, &Rectify::rectifyDIBWithMaxContain, {-1, 0, 2, 3}},
+        // The binary match refines with the overlap sampled at the half step,
+        // which can already read 1 one pixel off: exact on the full grid only.
+        {"binary match", &Rectify::rectifyGray8WithMonoMatch, &Rectify::rectifyDIBWithMonoMatch, {-1, 0}},
+    };
+    for (const Form& f : forms)
+        for (int acceleration : f.accelerations)
+        {
+            Gray img = shifted(ref, TW, TH, 5, -3);
+            EXPECT_FLOAT_EQ(f.gray(img.data(), TW, TH, 128, false, false, 40, 30, 80, 60, tmpl.data(), 20, 20, 0, 0,
+                                   0.0f, acceleration, false),
+                            1.0f)
+                << f.what << " " << acceleration;
+            for (int y = 3; y < TH - 1; ++y)
+                for (int x = 0; x < TW - 6; ++x)
+                    ASSERT_EQ(img[y * TW + x], ref[y * TW + x]) << f.what << " " << x << "," << y;
+
+            Dib dib = toDib(shifted(ref, TW, TH, 5, -3), TW, TH);
+            const Dib dref = toDib(ref, TW, TH);
+            // The gray conversion of toDib gives 52 and 124 for 50 and 200.
+            EXPECT_FLOAT_EQ(f.dib(dib.data(), TW, TH, 90, false, false, 40, 30, 80, 60, tmpl.data(), 20, 20, 0, 0,
+                                  0.0f, acceleration, false),
+                            1.0f)
+                << f.what;
+            for (int y = 3; y < TH - 1; ++y)
+                for (int x = 0; x < TW - 6; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_EQ(dib.px(x, y)[c], dref.px(x, y)[c]) << f.what << " " << x << "," << y;
+        }
+}
+
+TEST(Rectify, TwoValuedTemplateScoringZeroLeavesThePicture)
+{
+    const Gray src = shifted(lScene(70, 50), TW, TH, 5, -3);
+    const Gray tmpl = lTemplate();
+    const Gray empty(20 * 20, 0);
+    const Gray flat(static_cast<size_t>(TW) * TH, 50);
+    struct Case
+    {
+        const char* what;
+        const Gray* img;
+        const Gray* tmpl;
+        bool gpu;
+    };
+    const Case cases[] = {
+        {"template without object", &src, &empty, false},
+        {"picture without object", &flat, &tmpl, false},
+        {"GPU flag without environment", &src, &tmpl, true},
+    };
+    for (const Case& c : cases)
+        for (TwoValuedGray fn : {&Rectify::rectifyGray8WithMaxContain, &Rectify::rectifyGray8WithMonoMatch})
+        {
+            Gray img = *c.img;
+            EXPECT_EQ(fn(img.data(), TW, TH, 128, false, false, 40, 30, 80, 60, c.tmpl->data(), 20, 20, 0, 0, 0.0f, 2,
+                         c.gpu),
+                      0.0f)
+                << c.what;
+            EXPECT_EQ(img, *c.img) << c.what;
+        }
+    for (const Case& c : cases)
+        for (TwoValuedGray fn : {&Rectify::rectifyDIBWithMaxContain, &Rectify::rectifyDIBWithMonoMatch})
+        {
+            Dib dib = toDib(*c.img, TW, TH);
+            const Dib before = dib;
+            EXPECT_EQ(fn(dib.data(), TW, TH, 128, false, false, 40, 30, 80, 60, c.tmpl->data(), 20, 20, 0, 0, 0.0f, 2,
+                         c.gpu),
+                      0.0f)
+                << c.what;
+            EXPECT_EQ(dib.bytes, before.bytes) << c.what;
+        }
+}
+
+TEST(Rectify, TwoValuedCommonPlacesTheTemplateCentreWithOffsetAndTurn)
+{
+    // Crop of the region (40, 30, 80, 60) of the reference: L box at (30, 20) in the crop.
+    Gray roi = cut(lScene(70, 50), TW, 40, 30, 80, 60);
+    const Gray tmpl = lTemplate();
+    double m[9];
+    ASSERT_FLOAT_EQ(Rectify::rectifyGray8WithMaxContainCommon(nullptr, roi.data(), 80, 60, 40, 30, 128, false, false,
+                                                              tmpl.data(), 20, 20, 3, -2, 90.0f, 0, m),
+                    1.0f);
+    // The roi became two-valued.
+    EXPECT_EQ(roi[20 * 80 + 30], 1);
+    EXPECT_EQ(roi[0], 0);
+    // The template centre (80, 60) goes to (83, 58); a point 10 to its right goes 10 below that.
+    double p[3] = {80, 60, 1}, q[3];
+    MatrixMath::transformPoint3(q, m, p);
+    EXPECT_NEAR(q[0], 83, 1e-5);
+    EXPECT_NEAR(q[1], 58, 1e-5);
+    p[0] = 90;
+    MatrixMath::transformPoint3(q, m, p);
+    EXPECT_NEAR(q[0], 83, 1e-4);
+    EXPECT_NEAR(q[1], 68, 1e-4);
+}
