@@ -629,43 +629,40 @@ namespace
 using TwoValuedCommon = float (*)(unsigned char*, unsigned char*, int, int, int, int, int, bool, bool,
                                   const unsigned char*, int, int, int, int, float, int, double*);
 
-float twoValuedGray(TwoValuedCommon common, unsigned char* img, int w, int h, int threshold, bool inverse,
-                    bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th,
-                    int offX, int offY, float angle, int acceleration, bool gpu)
+// The wrappers of the two-valued searches: the region is cut (for colour
+// from the DIB, then converted) into the front of the scratch array, which
+// after the search takes the warp's result.
+float twoValued(TwoValuedCommon common, bool colour, unsigned char* img, int w, int h, int threshold, bool inverse,
+                bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th, int offX,
+                int offY, float angle, int acceleration, bool gpu)
 {
     if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || tw < 1 || th < 1 ||
         gpuMissing(gpu))
         return 0.0f;
     const size_t crop = area(rw, rh);
-    auto buf = scratch(std::max(3 * crop, area(w, h)));
-    ToneTools::getSubGray(img, w, h, buf.get(), rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
-    double m[9];
-    const float score = common(buf.get() + crop, buf.get(), rw, rh, x, y, threshold, inverse, fitHistogram, tmpl,
-                               tw, th, offX, offY, angle, acceleration, m);
-    if (score > 0.0f)
-        warpGray(img, w, h, m, buf.get(), gpu);
-    return score > 0.0f ? score : 0.0f;
-}
-
-float twoValuedDIB(TwoValuedCommon common, unsigned char* img, int w, int h, int threshold, bool inverse,
-                   bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl, int tw, int th,
-                   int offX, int offY, float angle, int acceleration, bool gpu)
-{
-    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || tw < 1 || th < 1 ||
-        gpuMissing(gpu))
-        return 0.0f;
-    const size_t crop = area(rw, rh);
-    const size_t colourCrop = dibStride(rw) * static_cast<size_t>(rh);
-    auto buf = scratch(std::max(crop + colourCrop, dibStride(w) * static_cast<size_t>(h)));
-    unsigned char* colour = buf.get() + crop;
-    DIBOperator::getSubDIB(img, w, h, colour, rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
-    ToneTools::DIB2Gray(colour, buf.get(), rw, rh, gpu);
+    const size_t picture = colour ? dibStride(w) * static_cast<size_t>(h) : area(w, h);
+    const size_t cut = colour ? crop + dibStride(rw) * static_cast<size_t>(rh) : 3 * crop;
+    auto buf = scratch(std::max(cut, picture));
+    if (colour)
+    {
+        unsigned char* colourCrop = buf.get() + crop;
+        DIBOperator::getSubDIB(img, w, h, colourCrop, rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
+        ToneTools::DIB2Gray(colourCrop, buf.get(), rw, rh, gpu);
+    }
+    else
+    {
+        ToneTools::getSubGray(img, w, h, buf.get(), rw, rh, x + rw / 2, y + rh / 2, 0.0f, false);
+    }
     double m[9];
     const float score = common(nullptr, buf.get(), rw, rh, x, y, threshold, inverse, fitHistogram, tmpl, tw, th,
                                offX, offY, angle, acceleration, m);
-    if (score > 0.0f)
+    if (!(score > 0.0f))
+        return 0.0f;
+    if (colour)
         warpDIB(img, w, h, m, buf.get(), gpu);
-    return score > 0.0f ? score : 0.0f;
+    else
+        warpGray(img, w, h, m, buf.get(), gpu);
+    return score;
 }
 } // namespace
 
@@ -673,7 +670,7 @@ float Rectify::rectifyGray8WithMaxContain(unsigned char* img, int w, int h, int 
                                           bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                           int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValuedGray(&rectifyGray8WithMaxContainCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
+    return twoValued(&rectifyGray8WithMaxContainCommon, false, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
                          rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
@@ -681,7 +678,7 @@ float Rectify::rectifyDIBWithMaxContain(unsigned char* img, int w, int h, int th
                                         bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                         int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValuedDIB(&rectifyGray8WithMaxContainCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
+    return twoValued(&rectifyGray8WithMaxContainCommon, true, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
                         tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
@@ -689,7 +686,7 @@ float Rectify::rectifyGray8WithMonoMatch(unsigned char* img, int w, int h, int t
                                          bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                          int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValuedGray(&rectifyGray8WithMonoMatchCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
+    return twoValued(&rectifyGray8WithMonoMatchCommon, false, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
                          rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
@@ -697,7 +694,7 @@ float Rectify::rectifyDIBWithMonoMatch(unsigned char* img, int w, int h, int thr
                                        bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                        int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValuedDIB(&rectifyGray8WithMonoMatchCommon, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
+    return twoValued(&rectifyGray8WithMonoMatchCommon, true, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
                         tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
