@@ -470,9 +470,10 @@ float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const 
     int fy = -1;
     bool located = false;
     int best = 0;
-    for (int p = topLevel; p >= 0; --p)
+    // From level 30 on the template has no pixel left: those levels are skipped anyway.
+    for (int p = std::min(topLevel, 30); p >= 0; --p)
     {
-        const float u = 1.0f / static_cast<float>(1 << std::min(p, 30));
+        const float u = 1.0f / static_cast<float>(1 << p);
         const int sw = static_cast<int>(static_cast<float>(rw) * u);
         const int sh = static_cast<int>(static_cast<float>(rh) * u);
         const int stw = static_cast<int>(static_cast<float>(tw) * u);

@@ -477,7 +477,7 @@ TEST(Rectify, TemplateRestoresAShiftedSceneExactlyInside)
     // which warps leave 0.
     const Gray ref = texture(TW, TH);
     const Gray tmpl = cut(ref, TW, 80 - 16, 60 - 16, 32, 32);
-    for (int topLevel : {0, 1})
+    for (int topLevel : {0, 1, 1000000})
     {
         Gray img = shifted(ref, TW, TH, 5, -3);
         const float score = Rectify::rectifyGray8WithMatch(1, img.data(), TW, TH, 40, 30, 80, 60, tmpl.data(), 32, 32,
