@@ -671,32 +671,32 @@ float Rectify::rectifyGray8WithMaxContain(unsigned char* img, int w, int h, int 
                                           bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                           int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValued(&rectifyGray8WithMaxContainCommon, false, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
-                         rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+    return twoValued(&rectifyGray8WithMaxContainCommon, false, img, w, h, threshold, inverse, fitHistogram, x, y,
+                     rw, rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
 float Rectify::rectifyDIBWithMaxContain(unsigned char* img, int w, int h, int threshold, bool inverse,
                                         bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                         int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValued(&rectifyGray8WithMaxContainCommon, true, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
-                        tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+    return twoValued(&rectifyGray8WithMaxContainCommon, true, img, w, h, threshold, inverse, fitHistogram, x, y,
+                     rw, rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
 float Rectify::rectifyGray8WithMonoMatch(unsigned char* img, int w, int h, int threshold, bool inverse,
                                          bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                          int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValued(&rectifyGray8WithMonoMatchCommon, false, img, w, h, threshold, inverse, fitHistogram, x, y, rw,
-                         rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+    return twoValued(&rectifyGray8WithMonoMatchCommon, false, img, w, h, threshold, inverse, fitHistogram, x, y,
+                     rw, rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
 float Rectify::rectifyDIBWithMonoMatch(unsigned char* img, int w, int h, int threshold, bool inverse,
                                        bool fitHistogram, int x, int y, int rw, int rh, const unsigned char* tmpl,
                                        int tw, int th, int offX, int offY, float angle, int acceleration, bool gpu)
 {
-    return twoValued(&rectifyGray8WithMonoMatchCommon, true, img, w, h, threshold, inverse, fitHistogram, x, y, rw, rh,
-                        tmpl, tw, th, offX, offY, angle, acceleration, gpu);
+    return twoValued(&rectifyGray8WithMonoMatchCommon, true, img, w, h, threshold, inverse, fitHistogram, x, y,
+                     rw, rh, tmpl, tw, th, offX, offY, angle, acceleration, gpu);
 }
 
 } // namespace Nivo

@@ -103,7 +103,8 @@ void benchTemplate()
     Nivo::Rectify::rectifyGray8WithMatchCommon(1, work.data(), src.data(), WIDTH, HEIGHT, 1000, 700, 400, 400,
                                                tmpl.data(), 64, 64, 0, 0, 0.0f, m, 2, 0, false);
     char ach[200];
-    std::snprintf(ach, sizeof(ach), "score %.3f, shift (%g, %g) vs OpenCV (%d, %d); frequency-domain correlation on OpenCV's side; ",
+    std::snprintf(ach, sizeof(ach),
+                  "score %.3f, shift (%g, %g) vs OpenCV (%d, %d); frequency-domain correlation on OpenCV's side; ",
                   fScore, m[6], m[7], 1200 - (1000 + cMax.x + 32), 900 - (700 + cMax.y + 32));
     strAgreement = ach + describe(compare(img.data(), WIDTH, cDst.data, WIDTH, 1, 8, 0), 0);
 #endif
