@@ -184,18 +184,18 @@ void transform(CUDA_Arithm& env, L& launcher, unsigned char* dst, int dw, int dh
 
 // ---- bilinear resize ----
 
-// The frame of an operation that writes every destination pixel (0 where it
-// has no sample): slots for destination and source, one launch, the
-// destination copied back. The destination goes up first, so the padding
-// bytes of a colour image's rows come back as they were.
+// The frame of an operation that writes every destination pixel it samples
+// into a destination filled with one byte (a colour image's row padding
+// comes back as that byte): slots for destination and source, one launch,
+// the destination copied back.
 template <class K, class L, class P>
 void resampleFilled(CUDA_Arithm& env, L& launcher, const LumoGrid& grid, P p, unsigned char* dst,
-                    const unsigned char* src, size_t nDst, size_t nSrc)
+                    const unsigned char* src, size_t nDst, size_t nSrc, unsigned char fill)
 {
     LumoGpu::Slots slots(env);
     p.dst = slots.template request<unsigned char>(nDst);
     unsigned char* dSrc = slots.template request<unsigned char>(nSrc);
-    if (!slots.ok() || !slots.toDevice(p.dst, dst, nDst) || !slots.toDevice(dSrc, src, nSrc))
+    if (!slots.ok() || !slots.fill(p.dst, fill, nDst) || !slots.toDevice(dSrc, src, nSrc))
     {
         return;
     }
@@ -265,7 +265,7 @@ void scaleTwoLinear(CUDA_Arithm& env, L& launcher, unsigned char* dst, const uns
     p.sh = srcSize[1];
     p.ch = ch;
     resampleFilled<scaleTwoLinearBlockGray8>(env, launcher, grid, p, dst, src, rowBytes(p.dw, ch) * size_t(p.dh),
-                                              rowBytes(p.sw, ch) * size_t(p.sh));
+                                              rowBytes(p.sw, ch) * size_t(p.sh), 128);
 }
 
 // ---- rotated patch ----
@@ -299,17 +299,10 @@ struct getSubGray8Block
         const float fq = float(y) - float(p.dh - 1) * 0.5f;
         const float u = (fp * p.c - fq * p.s) + p.cx;
         const float v = LumoGpu::fusedMulAdd(fp, p.s, fq * p.c) + p.cy;
-        unsigned char* out = p.dst + size_t(y) * rowBytes(p.dw, p.ch) + size_t(x) * p.ch;
         if (innerPoint(u, v, p.sw, p.sh))
         {
-            sampleInner(out, p.src, rowBytes(p.sw, p.ch), p.ch, u, v);
-        }
-        else
-        {
-            for (int c = 0; c < p.ch; ++c)
-            {
-                out[c] = 0;
-            }
+            sampleInner(p.dst + size_t(y) * rowBytes(p.dw, p.ch) + size_t(x) * p.ch, p.src, rowBytes(p.sw, p.ch),
+                        p.ch, u, v);
         }
     }
 };
@@ -336,7 +329,7 @@ void getSub(CUDA_Arithm& env, L& launcher, const unsigned char* src, int sw, int
     p.cy = float(cy);
     p.ch = ch;
     resampleFilled<getSubGray8Block>(env, launcher, grid, p, dst, src, rowBytes(dw, ch) * size_t(dh),
-                                     rowBytes(sw, ch) * size_t(sh));
+                                     rowBytes(sw, ch) * size_t(sh), 0);
 }
 
 // ---- quadrilateral correction ----
@@ -521,11 +514,6 @@ template <class L>
 void correct(CUDA_Arithm& env, L& launcher, const unsigned char* src, unsigned char* dst, int w, int h,
              const float* srcQuads, const float* dstQuads, int n, int ch = 1)
 {
-    // The plane's form passes over a pair whose destination corners all lie
-    // outside the image and accepts edges down to 0.01; the colour form takes
-    // every pair and stops below 0.1.
-    const double dStop = ch == 1 ? 0.01 : 0.1;
-    const bool bSkipOutside = ch == 1;
     LumoGrid grid;
     // A source below 2 x 2 has no bilinear neighbourhood: nothing is written.
     if (src == nullptr || dst == nullptr || srcQuads == nullptr || dstQuads == nullptr || n < 1 || w < 2 || h < 2
@@ -555,7 +543,7 @@ void correct(CUDA_Arithm& env, L& launcher, const unsigned char* src, unsigned c
     {
         const float* sq = srcQuads + 8 * size_t(k);
         const float* dq = dstQuads + 8 * size_t(k);
-        bool bInside = !bSkipOutside;
+        bool bInside = false;
         for (int c = 0; c < 4 && !bInside; ++c)
         {
             bInside = dq[2 * c] >= 0.0f && dq[2 * c] < float(w) && dq[2 * c + 1] >= 0.0f && dq[2 * c + 1] < float(h);
@@ -572,7 +560,7 @@ void correct(CUDA_Arithm& env, L& launcher, const unsigned char* src, unsigned c
         {
             // A short edge (or one not a number) stops the call: the
             // destination keeps what it held before.
-            if (!(double(afSrcLen[e]) >= dStop) || !(double(afDstLen[e]) >= dStop))
+            if (!(double(afSrcLen[e]) >= 0.01) || !(double(afDstLen[e]) >= 0.01))
             {
                 return;
             }

@@ -73,15 +73,15 @@ inline int colourFarDifferences(const std::vector<unsigned char>& a, const std::
     return n;
 }
 
-// True when every padding byte of the colour DIB holds kPadding.
-inline bool paddingKept(const std::vector<unsigned char>& dib, int w, int h)
+// True when every padding byte of the colour DIB holds the byte.
+inline bool paddingIs(const std::vector<unsigned char>& dib, int w, int h, unsigned char pad)
 {
     const size_t nStride = dibStrideOf(w);
     for (int y = 0; y < h; ++y)
     {
         for (size_t i = 3 * size_t(w); i < nStride; ++i)
         {
-            if (dib[size_t(y) * nStride + i] != kPadding)
+            if (dib[size_t(y) * nStride + i] != pad)
             {
                 return false;
             }

@@ -116,7 +116,7 @@ TEST_P(GpuColourEndToEnd, CorrectionAgreesWhereBothWroteAndKeepsAllAtAShortEdge)
     EXPECT_GT(nBoth, 3 * 1500);
     EXPECT_TRUE(gpu.guardsIntact());
 
-    dstQuads[1].x1 = dstQuads[1].x0 + 0.05f;
+    dstQuads[1].x1 = dstQuads[1].x0 + 0.005f;
     dstQuads[1].y1 = dstQuads[1].y0;
     Guarded kept(colourFilled(w, h, 0x21));
     DIBOperator::correct(src.data(), kept.data(), w, h, srcQuads.data(), dstQuads.data(), 2, true);

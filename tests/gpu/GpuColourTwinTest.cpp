@@ -14,7 +14,7 @@ using Nivo::DIBOperator;
 
 } // namespace
 
-TEST_P(GpuColourTwin, ResizeAgreesWithinOneLevelAndKeepsThePadding)
+TEST_P(GpuColourTwin, ResizeAgreesWithinOneLevelAndFillsThePaddingWith128)
 {
     const struct
     {
@@ -30,7 +30,7 @@ TEST_P(GpuColourTwin, ResizeAgreesWithinOneLevelAndKeepsThePadding)
         Guarded twin(colourFilled(c.dw, c.dh, 0x44));
         LumoTone::scaleTwoLinear(env(), launcher(), twin.data(), src.data(), anDst, anSrc, 3);
         EXPECT_LE(maxDiffOf(lib, twin.bytes()), 1) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
-        EXPECT_TRUE(paddingKept(twin.bytes(), c.dw, c.dh));
+        EXPECT_TRUE(paddingIs(twin.bytes(), c.dw, c.dh, 128));
         EXPECT_TRUE(twin.guardsIntact());
     }
     // 2 -> 4 columns: column 3 is the mean of the two source columns, in every channel.
@@ -70,7 +70,7 @@ TEST_P(GpuColourTwin, RotatedPatchAgreesWithinOneLevelAwayFromItsEdge)
             LumoTone::getSub(env(), launcher(), src.data(), sw, sh, twin.data(), dw, dh, cx, 20, angle, 3);
             std::string where;
             EXPECT_EQ(colourFarDifferences(lib, twin.bytes(), dw, dh, &where), 0) << angle << " " << cx << " " << where;
-            EXPECT_TRUE(paddingKept(twin.bytes(), dw, dh));
+            EXPECT_TRUE(paddingIs(twin.bytes(), dw, dh, 0));
             EXPECT_TRUE(twin.guardsIntact());
         }
     }
@@ -88,7 +88,7 @@ TEST_P(GpuColourTwin, OneSizeWarpAgreesWithinOneLevelAndKeepsUnmappedPixels)
     LumoTone::transform(env(), launcher(), twin.data(), w, h, src.data(), w, h, nullptr, 0, 0, 0, inv.data(), 3);
     std::string where;
     EXPECT_EQ(colourFarDifferences(lib, twin.bytes(), w, h, &where), 0) << where;
-    EXPECT_TRUE(paddingKept(twin.bytes(), w, h));
+    EXPECT_TRUE(paddingIs(twin.bytes(), w, h, kPadding));
     EXPECT_TRUE(twin.guardsIntact());
 
     // The identity copies every pixel with x < w-1 and y < h-1 and leaves the
@@ -126,7 +126,7 @@ TEST_P(GpuColourTwin, TwoSizeWarpComputesOnlyMarkedTiles)
                         inv.data(), 3);
     std::string where;
     EXPECT_EQ(colourFarDifferences(lib, twin.bytes(), dw, dh, &where), 0) << where;
-    EXPECT_TRUE(paddingKept(twin.bytes(), dw, dh));
+    EXPECT_TRUE(paddingIs(twin.bytes(), dw, dh, kPadding));
     EXPECT_TRUE(twin.guardsIntact());
 
     // A tile left unmarked stays as it was even where its points reach the source.
@@ -171,7 +171,7 @@ TEST_P(GpuColourTwin, CorrectionAgreesWithinOneLevelWhereBothWrote)
     LumoTone::correct(env(), launcher(), src.data(), twin.data(), w, h, &srcQuads[0].x0, &dstQuads[0].x0, 2, 3);
     const std::vector<unsigned char> got = twin.bytes();
     EXPECT_TRUE(twin.guardsIntact());
-    EXPECT_TRUE(paddingKept(got, w, h));
+    EXPECT_TRUE(paddingIs(got, w, h, kPadding));
     std::string where;
     EXPECT_EQ(colourFarDifferences(lib, got, w, h, &where), 0) << where;
     int nBoth = 0;
@@ -185,7 +185,7 @@ TEST_P(GpuColourTwin, CorrectionAgreesWithinOneLevelWhereBothWrote)
     EXPECT_EQ(nTwinOnly, 0);
 }
 
-TEST_P(GpuColourTwin, CorrectionStopsAtATenthOfAPixelEdge)
+TEST_P(GpuColourTwin, CorrectionKeepsTheWholeDestinationAtAShortEdge)
 {
     const int w = 61;
     const int h = 47;
@@ -193,8 +193,8 @@ TEST_P(GpuColourTwin, CorrectionStopsAtATenthOfAPixelEdge)
     std::vector<DIBOperator::Rect> srcQuads;
     std::vector<DIBOperator::Rect> dstQuads;
     colourPairs(srcQuads, dstQuads);
-    // An edge of 0.05: the plane's form would take it, the colour form stops.
-    dstQuads[1].x1 = dstQuads[1].x0 + 0.05f;
+    // Corners 0 and 1 of the second destination nearly together.
+    dstQuads[1].x1 = dstQuads[1].x0 + 0.005f;
     dstQuads[1].y1 = dstQuads[1].y0;
     std::vector<unsigned char> lib = colourFilled(w, h, 0);
     DIBOperator::correct(src.data(), lib.data(), w, h, srcQuads.data(), dstQuads.data(), 2, false);
