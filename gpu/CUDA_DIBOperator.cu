@@ -1,6 +1,6 @@
 #include "CUDA_DIBOperator.h"
 
-#include "CUDA_Arithm.h"
+#include "frame/DIBOperatorKernels.h"
 #include "frame/GpuLauncher.h"
 #include "frame/ToneToolsKernels.h"
 
@@ -9,18 +9,11 @@
 // correction run the gray twins' bodies over three channels.
 namespace Nivo
 {
-namespace
+void CUDA_DeviationValue(unsigned char* img, int w, int h, int radius)
 {
-bool gpuReady()
-{
-    return CUDA_Arithm::getInstance()->IsUseCUDA();
-}
-} // namespace
-
-void CUDA_DeviationValue(unsigned char*, int, int, int)
-{
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoColour::deviation(env, launcher, img, w, h, radius);
 }
 
 void CUDA_transformDIB(unsigned char* dst, const unsigned char* src, int w, int h, float* m)
@@ -57,16 +50,19 @@ void CUDA_getSubDIB(const unsigned char* src, int sw, int sh, unsigned char* dst
     LumoTone::getSub(env, launcher, src, sw, sh, dst, dw, dh, cx, cy, angleDeg, 3);
 }
 
-void CUDA_RGB2OtherColorSpace(int, const unsigned char*, unsigned char*, unsigned char*, unsigned char*, int, int)
+void CUDA_RGB2OtherColorSpace(int type, const unsigned char* src, unsigned char* plane1, unsigned char* plane2,
+                              unsigned char* plane3, int w, int h)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoColour::RGB2OtherColorSpace(env, launcher, type, src, plane1, plane2, plane3, w, h);
 }
 
-void CUDA_ColorDistance(int, int, int, int, const unsigned char*, unsigned char*, int, int)
+void CUDA_ColorDistance(int type, int r, int g, int b, const unsigned char* src, unsigned char* dst, int w, int h)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoColour::ColorDistance(env, launcher, type, r, g, b, src, dst, w, h);
 }
 
 void CUDA_correctDIB(const unsigned char* src, unsigned char* dst, int w, int h, float* srcQuads, float* dstQuads,
@@ -77,9 +73,11 @@ void CUDA_correctDIB(const unsigned char* src, unsigned char* dst, int w, int h,
     LumoTone::correct(env, launcher, src, dst, w, h, srcQuads, dstQuads, n, 3);
 }
 
-void CUDA_adjustRGB(unsigned char*, int, int, float, float, float, float, float, float)
+void CUDA_adjustRGB(unsigned char* img, int w, int h, float gammaR, float gammaG, float gammaB, float gainR,
+                    float gainG, float gainB)
 {
-    if (!gpuReady())
-        return;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    LumoColour::adjust(env, launcher, img, w, h, gammaR, gammaG, gammaB, gainR, gainG, gainB);
 }
 } // namespace Nivo

@@ -123,4 +123,68 @@ TEST_P(GpuColourEndToEnd, CorrectionAgreesWhereBothWroteAndKeepsAllAtAShortEdge)
     EXPECT_EQ(kept.bytes(), colourFilled(w, h, 0x21));
 }
 
+TEST_P(GpuColourEndToEnd, PlanesDistanceGammaAndDeviationAgree)
+{
+    const int w = 45;
+    const int h = 31;
+    const std::vector<unsigned char> src = colourPicture(w, h, 41);
+    const size_t n = size_t(w) * h;
+    for (int type = 0; type <= 3; ++type)
+    {
+        std::vector<unsigned char> cpu(3 * n, 0x11);
+        Guarded gpu(3 * n, 0x22);
+        DIBOperator::RGB2OtherColorSpace(type, src.data(), cpu.data(), cpu.data() + n, cpu.data() + 2 * n, w, h,
+                                         false);
+        DIBOperator::RGB2OtherColorSpace(type, src.data(), gpu.data(), gpu.data() + n, gpu.data() + 2 * n, w, h,
+                                         true);
+        EXPECT_LE(maxDiffOf(cpu, gpu.bytes()), type == 0 ? 0 : 1) << type;
+
+        std::vector<unsigned char> cpuDist(n, 0x11);
+        Guarded gpuDist(n, 0x22);
+        DIBOperator::ColorDistance(type, 200, 120, 40, src.data(), cpuDist.data(), w, h, false);
+        DIBOperator::ColorDistance(type, 200, 120, 40, src.data(), gpuDist.data(), w, h, true);
+        EXPECT_LE(maxDiffOf(cpuDist, gpuDist.bytes()), 1) << type;
+        EXPECT_TRUE(gpu.guardsIntact() && gpuDist.guardsIntact());
+    }
+
+    // The library limits gammas and gains before the twin builds its tables.
+    std::vector<unsigned char> cpu = src;
+    Guarded gpu(src);
+    DIBOperator::adjustRGB(cpu.data(), w, h, 0.001f, 20.0f, 1.3f, 0.01f, 30.0f, 1.5f, false);
+    DIBOperator::adjustRGB(gpu.data(), w, h, 0.001f, 20.0f, 1.3f, 0.01f, 30.0f, 1.5f, true);
+    const std::vector<unsigned char> got = gpu.bytes();
+    for (int y = 1; y < h - 1; ++y)
+    {
+        for (int x = 3; x < 3 * (w - 1); ++x)
+        {
+            const size_t i = size_t(y) * dibStrideOf(w) + x;
+            ASSERT_LE(std::abs(int(got[i]) - int(cpu[i])), 1) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(got[0], src[0]);
+
+    // Deviation filter on two colours; a radius below 1 does nothing on either path.
+    std::vector<unsigned char> two = colourFilled(w, h, 0);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const bool bFirst = (x * 5 + y * 3) % 7 < 3;
+            unsigned char* p = &two[size_t(y) * dibStrideOf(w) + 3 * size_t(x)];
+            p[0] = bFirst ? 210 : 15;
+            p[1] = bFirst ? 160 : 70;
+            p[2] = bFirst ? 40 : 90;
+        }
+    }
+    std::vector<unsigned char> work(dibStrideOf(w) * h + 4 * 25);
+    std::vector<unsigned char> cpuDev = two;
+    Guarded gpuDev(two);
+    DIBOperator::DeviationValue(work.data(), cpuDev.data(), w, h, 2, false);
+    DIBOperator::DeviationValue(work.data(), gpuDev.data(), w, h, 2, true);
+    EXPECT_EQ(cpuDev, gpuDev.bytes());
+    Guarded none(two);
+    DIBOperator::DeviationValue(work.data(), none.data(), w, h, 0, true);
+    EXPECT_EQ(none.bytes(), two);
+}
+
 LUMO_TWIN_RUNS(GpuColourEndToEnd);

@@ -1,5 +1,6 @@
 #include "ColourTwinCases.h"
 #include "DIBOperator.h"
+#include "frame/DIBOperatorKernels.h"
 #include "frame/ToneToolsKernels.h"
 
 // The colour warps, resize, rotated patch and correction twins through the
@@ -213,3 +214,168 @@ TEST_P(GpuColourTwin, CorrectionKeepsTheWholeDestinationAtAShortEdge)
 }
 
 LUMO_TWIN_RUNS(GpuColourTwin);
+
+namespace
+{
+class GpuColourToneTwin : public GpuTwin
+{
+};
+
+// A colour picture with gray, saturated and dark pixels besides the texture.
+std::vector<unsigned char> mixedPicture(int w, int h)
+{
+    std::vector<unsigned char> v = colourPicture(w, h, 41);
+    const unsigned char aauchSpecial[][3] = {{100, 100, 100}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0},
+                                             {255, 255, 255}, {3, 1, 2},   {30, 20, 10}, {200, 10, 250}};
+    const size_t nCount = sizeof(aauchSpecial) / sizeof(aauchSpecial[0]);
+    for (size_t k = 0; k < size_t(w); ++k)
+    {
+        std::memcpy(&v[3 * k], aauchSpecial[k % nCount], 3);
+    }
+    return v;
+}
+} // namespace
+
+TEST_P(GpuColourToneTwin, PlanesAgreeWithinOneLevelAndRgbExactly)
+{
+    const int w = 45;
+    const int h = 31;
+    const std::vector<unsigned char> src = mixedPicture(w, h);
+    const size_t n = size_t(w) * h;
+    for (int type = 0; type <= 3; ++type)
+    {
+        std::vector<unsigned char> lib[3];
+        std::vector<Guarded> twin;
+        for (int k = 0; k < 3; ++k)
+        {
+            lib[k].assign(n, 0x11);
+            twin.emplace_back(n, 0x22);
+        }
+        DIBOperator::RGB2OtherColorSpace(type, src.data(), lib[0].data(), lib[1].data(), lib[2].data(), w, h, false);
+        LumoColour::RGB2OtherColorSpace(env(), launcher(), type, src.data(), twin[0].data(), twin[1].data(),
+                                        twin[2].data(), w, h);
+        for (int k = 0; k < 3; ++k)
+        {
+            const int nDiff = maxDiffOf(lib[k], twin[size_t(k)].bytes());
+            EXPECT_LE(nDiff, type == 0 ? 0 : 1) << "type " << type << " plane " << k;
+            EXPECT_TRUE(twin[size_t(k)].guardsIntact());
+        }
+    }
+    // A null plane is neither computed nor written; type 7 leaves the planes.
+    Guarded only(n, 0x22);
+    LumoColour::RGB2OtherColorSpace(env(), launcher(), 1, src.data(), nullptr, only.data(), nullptr, w, h);
+    std::vector<unsigned char> s(n);
+    DIBOperator::RGB2OtherColorSpace(1, src.data(), nullptr, s.data(), nullptr, w, h, false);
+    EXPECT_LE(maxDiffOf(s, only.bytes()), 1);
+    Guarded kept(n, 0x22);
+    LumoColour::RGB2OtherColorSpace(env(), launcher(), 7, src.data(), kept.data(), kept.data(), kept.data(), w, h);
+    EXPECT_EQ(kept.bytes(), std::vector<unsigned char>(n, 0x22));
+}
+
+TEST_P(GpuColourToneTwin, ColourDistanceAgreesWithinOneLevel)
+{
+    const int w = 45;
+    const int h = 31;
+    const std::vector<unsigned char> src = mixedPicture(w, h);
+    const size_t n = size_t(w) * h;
+    for (int type = 0; type <= 3; ++type)
+    {
+        for (const auto& rgb : {std::vector<int>{10, 20, 30}, std::vector<int>{200, 120, 40}})
+        {
+            std::vector<unsigned char> lib(n, 0x11);
+            Guarded twin(n, 0x22);
+            DIBOperator::ColorDistance(type, rgb[0], rgb[1], rgb[2], src.data(), lib.data(), w, h, false);
+            LumoColour::ColorDistance(env(), launcher(), type, rgb[0], rgb[1], rgb[2], src.data(), twin.data(), w, h);
+            EXPECT_LE(maxDiffOf(lib, twin.bytes()), 1) << "type " << type << " " << rgb[0];
+            EXPECT_TRUE(twin.guardsIntact());
+        }
+    }
+    // The reference colour itself is 255; a red of 255 against (10, 20, 30) in RGB is 86.
+    std::vector<unsigned char> two = colourFilled(2, 1, 0);
+    const unsigned char auchPixels[6] = {30, 20, 10, 30, 20, 255};
+    std::memcpy(two.data(), auchPixels, 6);
+    Guarded out(2, 0);
+    LumoColour::ColorDistance(env(), launcher(), 0, 10, 20, 30, two.data(), out.data(), 2, 1);
+    EXPECT_EQ(out.bytes(), (std::vector<unsigned char>{255, 86}));
+    Guarded kept(n, 0x22);
+    LumoColour::ColorDistance(env(), launcher(), 4, 10, 20, 30, src.data(), kept.data(), w, h);
+    EXPECT_EQ(kept.bytes(), std::vector<unsigned char>(n, 0x22));
+}
+
+TEST_P(GpuColourToneTwin, GammaAndGainAgreeInsideAnUntouchedBorder)
+{
+    const int w = 45;
+    const int h = 31;
+    const std::vector<unsigned char> src = mixedPicture(w, h);
+    for (const auto& g : {std::vector<float>{0.5f, 1.0f, 2.2f, 1.2f, 0.8f, 1.0f},
+                          std::vector<float>{0.001f, 20.0f, 1.0f, 0.01f, 30.0f, 1.5f}})
+    {
+        std::vector<unsigned char> lib = src;
+        Guarded twin(src);
+        DIBOperator::adjustRGB(lib.data(), w, h, g[0], g[1], g[2], g[3], g[4], g[5], false);
+        LumoColour::adjust(env(), launcher(), twin.data(), w, h, g[0], g[1], g[2], g[3], g[4], g[5]);
+        const std::vector<unsigned char> got = twin.bytes();
+        EXPECT_TRUE(twin.guardsIntact());
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < 3 * w; ++x)
+            {
+                const size_t i = size_t(y) * dibStrideOf(w) + x;
+                if (x < 3 || y < 1 || x >= 3 * (w - 1) || y >= h - 1)
+                {
+                    ASSERT_EQ(got[i], src[i]) << x << ", " << y;
+                }
+                else
+                {
+                    ASSERT_LE(std::abs(int(got[i]) - int(lib[i])), 1) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_TRUE(paddingIs(got, w, h, kPadding));
+    }
+    // 2 x 100 does nothing; 3 x 3 changes only the centre.
+    Guarded thin(colourFilled(2, 100, 100));
+    LumoColour::adjust(env(), launcher(), thin.data(), 2, 100, 2.0f, 2.0f, 2.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(thin.bytes(), colourFilled(2, 100, 100));
+    Guarded small(colourFilled(3, 3, 100));
+    LumoColour::adjust(env(), launcher(), small.data(), 3, 3, 2.0f, 2.0f, 2.0f, 1.0f, 1.0f, 1.0f);
+    std::vector<unsigned char> want = colourFilled(3, 3, 100);
+    want[12 + 3] = want[12 + 4] = want[12 + 5] = 39;
+    EXPECT_EQ(small.bytes(), want);
+}
+
+TEST_P(GpuColourToneTwin, DeviationFilterEqualsTheProcessorOnTwoColours)
+{
+    const int w = 37;
+    const int h = 29;
+    // Two colours in irregular patches.
+    std::vector<unsigned char> src = colourFilled(w, h, 0);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const bool bFirst = ((x * 7 + y * 3) % 11 < 5) != (x > 20 && y < 12);
+            unsigned char* p = &src[size_t(y) * dibStrideOf(w) + 3 * size_t(x)];
+            p[0] = bFirst ? 200 : 20;
+            p[1] = bFirst ? 180 : 90;
+            p[2] = bFirst ? 30 : 60;
+        }
+    }
+    for (int radius : {1, 2, 4})
+    {
+        const int nSide = 2 * radius + 1;
+        std::vector<unsigned char> work(dibStrideOf(w) * h + 4 * size_t(nSide) * nSide);
+        std::vector<unsigned char> lib = src;
+        DIBOperator::DeviationValue(work.data(), lib.data(), w, h, radius, false);
+        Guarded twin(src);
+        LumoColour::deviation(env(), launcher(), twin.data(), w, h, radius);
+        EXPECT_EQ(lib, twin.bytes()) << radius;
+        EXPECT_NE(lib, src) << radius;
+        EXPECT_TRUE(twin.guardsIntact());
+    }
+    Guarded same(src);
+    LumoColour::deviation(env(), launcher(), same.data(), w, h, 0);
+    EXPECT_EQ(same.bytes(), src);
+}
+
+LUMO_TWIN_RUNS(GpuColourToneTwin);
