@@ -138,24 +138,7 @@ TEST_P(GpuColourTwin, TwoSizeWarpComputesOnlyMarkedTiles)
                         inv.data(), 3);
     const std::vector<unsigned char> got = part.bytes();
     const std::vector<unsigned char> all = twin.bytes();
-    int nWrittenInTile = 0;
-    for (int y = 0; y < dh; ++y)
-    {
-        for (int x = 0; x < 3 * dw; ++x)
-        {
-            const size_t i = size_t(y) * dibStrideOf(dw) + x;
-            if (x < 150 && y < 50)
-            {
-                ASSERT_EQ(got[i], 0) << x << ", " << y;
-                nWrittenInTile += all[i] != 0;
-            }
-            else
-            {
-                ASSERT_EQ(got[i], all[i]) << x << ", " << y;
-            }
-        }
-    }
-    EXPECT_GT(nWrittenInTile, 0);
+    EXPECT_GT(unmarkedTileKept(got, all, dibStrideOf(dw), dh, 3), 0);
 }
 
 TEST_P(GpuColourTwin, CorrectionAgreesWithinOneLevelWhereBothWrote)

@@ -173,24 +173,7 @@ TEST_P(GpuGrayTwin, TwoSizeWarpComputesOnlyMarkedTiles)
                         inv.data());
     const std::vector<unsigned char> got = part.bytes();
     const std::vector<unsigned char> all = twin.bytes();
-    int nWrittenInTile = 0;
-    for (int y = 0; y < dh; ++y)
-    {
-        for (int x = 0; x < dw; ++x)
-        {
-            const size_t i = size_t(y) * dw + x;
-            if (x < 50 && y < 50)
-            {
-                ASSERT_EQ(got[i], 0) << x << ", " << y;
-                nWrittenInTile += all[i] != 0;
-            }
-            else
-            {
-                ASSERT_EQ(got[i], all[i]) << x << ", " << y;
-            }
-        }
-    }
-    EXPECT_GT(nWrittenInTile, 0);
+    EXPECT_GT(unmarkedTileKept(got, all, size_t(dw), dh, 1), 0);
 }
 
 TEST_P(GpuGrayTwin, CorrectionAgreesWithinOneLevelWhereBothWrote)

@@ -76,6 +76,38 @@ inline std::vector<char> tilesOf(const float* m, int dw, int dh, int sw, int sh,
     return tiles;
 }
 
+// Checks a two-size warp whose first tile was left unmarked (got) against
+// the one with every marked tile (all): rows of stride bytes, bpp bytes a
+// pixel. The first 50 x 50 tile stays 0, everything else agrees; returns the
+// bytes the full warp wrote in that tile.
+inline int unmarkedTileKept(const std::vector<unsigned char>& got, const std::vector<unsigned char>& all, size_t stride,
+                            int dh, int bpp)
+{
+    int nWrittenInTile = 0;
+    for (int y = 0; y < dh; ++y)
+    {
+        for (size_t x = 0; x < stride; ++x)
+        {
+            const size_t i = size_t(y) * stride + x;
+            if (x < size_t(50 * bpp) && y < 50)
+            {
+                EXPECT_EQ(got[i], 0) << x << ", " << y;
+                if (got[i] != 0)
+                {
+                    return -1;
+                }
+                nWrittenInTile += all[i] != 0;
+            }
+            else if (got[i] != all[i])
+            {
+                ADD_FAILURE() << x << ", " << y;
+                return -1;
+            }
+        }
+    }
+    return nWrittenInTile;
+}
+
 // A perspective warp that moves the picture a little and tilts it.
 const float kWarp[9] = {0.93f, 0.07f, 0.0004f, -0.05f, 1.04f, -0.0003f, 3.5f, -2.25f, 1.0f};
 
