@@ -1,6 +1,7 @@
 #include "CUDA_PictureMatch.h"
 
-#include "CUDA_Arithm.h"
+#include "frame/GpuLauncher.h"
+#include "frame/PictureMatchKernels.h"
 
 namespace Nivo
 {
@@ -8,18 +9,9 @@ int CUDA_findShap(const unsigned char* candidates, const unsigned char* fineMap,
                   int h, const short* contour, int nPts, float angleRange, float centreAngle, int refX, int refY,
                   float minScore, int mergeDistance, float* results, int maxResults)
 {
-    (void)angleRange;
-    (void)centreAngle;
-    (void)refX;
-    (void)refY;
-    (void)minScore;
-    (void)mergeDistance;
-    const CUDA_Arithm& env = *CUDA_Arithm::getInstance();
-    if (!env.IsUseCUDA() || candidates == nullptr || fineMap == nullptr || coarseMap == nullptr ||
-        contour == nullptr || results == nullptr || w < 1 || h < 1 || nPts < 1 || maxResults < 1)
-        return 0;
-    // The contour kernels come with the GPU build of this operation; until
-    // then the twin finds nothing, as without a device.
-    return 0;
+    CUDA_Arithm& env = LumoGpu::twinEnv();
+    GpuLauncher launcher(env);
+    return LumoShape::findShap(env, launcher, candidates, fineMap, coarseMap, w, h, contour, nPts, angleRange,
+                               centreAngle, refX, refY, minScore, mergeDistance, results, maxResults);
 }
-}
+} // namespace Nivo

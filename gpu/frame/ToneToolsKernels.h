@@ -38,12 +38,23 @@ LUMO_HD bool innerPoint(float u, float v, int w, int h)
     return u > -1.0f && v > -1.0f && u < float(w - 1) && v < float(h - 1);
 }
 
-// Sample at a point innerPoint accepted.
-LUMO_HD unsigned char sampleInner(const unsigned char* src, int w, float u, float v)
+// Sample of every channel at a point innerPoint accepted: a plane (ch 1) or
+// interleaved blue, green, red (ch 3), rows of stride bytes.
+LUMO_HD void sampleInner(unsigned char* out, const unsigned char* src, size_t stride, int ch, float u, float v)
 {
     const int iu = int(u);
     const int iv = int(v);
-    return bilinear(src, size_t(w), iu, iv, u - float(iu), v - float(iv), 1, size_t(w));
+    for (int c = 0; c < ch; ++c)
+    {
+        out[c] = bilinear(src + c, stride, iu * ch, iv, u - float(iu), v - float(iv), ch, stride);
+    }
+}
+
+// Row stride of an image of width w and ch channels: a plane's rows are w
+// bytes, a colour image's are a DIB's.
+LUMO_HD size_t rowBytes(int w, int ch)
+{
+    return ch == 1 ? size_t(w) : LumoGpu::dibStride(w);
 }
 
 // ---- projective warps ----
@@ -61,6 +72,7 @@ struct WarpParams
     int maskW;
     int maskH;
     int scale;
+    int ch;     // 1 (plane) or 3 (colour)
 };
 
 // Source position of destination pixel (x, y); false where the denominator
@@ -87,7 +99,8 @@ LUMO_HD void warpPixel(const WarpParams& p, int x, int y)
     {
         return;
     }
-    p.dst[size_t(y) * p.dw + x] = sampleInner(p.src, p.sw, u, v);
+    sampleInner(p.dst + size_t(y) * rowBytes(p.dw, p.ch) + size_t(x) * p.ch, p.src, rowBytes(p.sw, p.ch), p.ch, u,
+                v);
 }
 
 // One size: every destination pixel.
@@ -128,16 +141,16 @@ struct transformGray8Block1
 
 template <class L>
 void transform(CUDA_Arithm& env, L& launcher, unsigned char* dst, int dw, int dh, const unsigned char* src, int sw,
-               int sh, const char* mask, int maskW, int maskH, int scale, const float* m)
+               int sh, const char* mask, int maskW, int maskH, int scale, const float* m, int ch = 1)
 {
     LumoGrid grid;
-    if (dst == nullptr || src == nullptr || m == nullptr || sw < 1 || sh < 1
+    if (dst == nullptr || src == nullptr || m == nullptr || sw < 1 || sh < 1 || (ch != 1 && ch != 3)
         || (mask != nullptr && (maskW < 1 || maskH < 1 || scale < 1)) || !LumoGpu::gridFor(env, dw, dh, grid))
     {
         return;
     }
-    const size_t nDst = size_t(dw) * size_t(dh);
-    const size_t nSrc = size_t(sw) * size_t(sh);
+    const size_t nDst = rowBytes(dw, ch) * size_t(dh);
+    const size_t nSrc = rowBytes(sw, ch) * size_t(sh);
     const size_t nMask = mask != nullptr ? size_t(maskW) * size_t(maskH) : 0;
     LumoGpu::Slots slots(env);
     WarpParams p;
@@ -160,6 +173,7 @@ void transform(CUDA_Arithm& env, L& launcher, unsigned char* dst, int dw, int dh
     p.maskW = maskW;
     p.maskH = maskH;
     p.scale = scale;
+    p.ch = ch;
     const bool bOk = mask != nullptr ? launcher.template launch<transformGray8Block1>(grid, p)
                                      : launcher.template launch<transformGray8Block>(grid, p);
     if (bOk)
@@ -171,16 +185,17 @@ void transform(CUDA_Arithm& env, L& launcher, unsigned char* dst, int dw, int dh
 // ---- bilinear resize ----
 
 // The frame of an operation that writes every destination pixel it samples
-// into a destination filled with 0: slots for destination and source, one
-// launch, the destination copied back.
+// into a destination filled with one byte (a colour image's row padding
+// comes back as that byte): slots for destination and source, one launch,
+// the destination copied back.
 template <class K, class L, class P>
 void resampleFilled(CUDA_Arithm& env, L& launcher, const LumoGrid& grid, P p, unsigned char* dst,
-                    const unsigned char* src, size_t nDst, size_t nSrc)
+                    const unsigned char* src, size_t nDst, size_t nSrc, unsigned char fill)
 {
     LumoGpu::Slots slots(env);
     p.dst = slots.template request<unsigned char>(nDst);
     unsigned char* dSrc = slots.template request<unsigned char>(nSrc);
-    if (!slots.ok() || !slots.fill(p.dst, 0, nDst) || !slots.toDevice(dSrc, src, nSrc))
+    if (!slots.ok() || !slots.fill(p.dst, fill, nDst) || !slots.toDevice(dSrc, src, nSrc))
     {
         return;
     }
@@ -199,6 +214,7 @@ struct ResizeParams
     int dh;
     int sw;
     int sh;
+    int ch;
 };
 
 struct scaleTwoLinearBlockGray8
@@ -222,18 +238,23 @@ struct scaleTwoLinearBlockGray8
         const int nLastY = p.sh > 1 ? p.sh - 2 : 0;
         iu = iu > nLastX ? nLastX : iu;
         iv = iv > nLastY ? nLastY : iv;
-        p.dst[size_t(y) * p.dw + x] = bilinear(p.src, size_t(p.sw), iu, iv, fu, fv, p.sw > 1 ? 1 : 0,
-                                               p.sh > 1 ? size_t(p.sw) : 0);
+        const size_t nSrcStride = rowBytes(p.sw, p.ch);
+        unsigned char* out = p.dst + size_t(y) * rowBytes(p.dw, p.ch) + size_t(x) * p.ch;
+        for (int c = 0; c < p.ch; ++c)
+        {
+            out[c] = bilinear(p.src + c, nSrcStride, iu * p.ch, iv, fu, fv, p.sw > 1 ? p.ch : 0,
+                              p.sh > 1 ? nSrcStride : 0);
+        }
     }
 };
 
 template <class L>
 void scaleTwoLinear(CUDA_Arithm& env, L& launcher, unsigned char* dst, const unsigned char* src, const int* dstSize,
-                    const int* srcSize)
+                    const int* srcSize, int ch = 1)
 {
     LumoGrid grid;
     if (dst == nullptr || src == nullptr || dstSize == nullptr || srcSize == nullptr || srcSize[0] < 1
-        || srcSize[1] < 1 || !LumoGpu::gridFor(env, dstSize[0], dstSize[1], grid))
+        || srcSize[1] < 1 || (ch != 1 && ch != 3) || !LumoGpu::gridFor(env, dstSize[0], dstSize[1], grid))
     {
         return;
     }
@@ -242,8 +263,9 @@ void scaleTwoLinear(CUDA_Arithm& env, L& launcher, unsigned char* dst, const uns
     p.dh = dstSize[1];
     p.sw = srcSize[0];
     p.sh = srcSize[1];
-    resampleFilled<scaleTwoLinearBlockGray8>(env, launcher, grid, p, dst, src, size_t(p.dw) * size_t(p.dh),
-                                              size_t(p.sw) * size_t(p.sh));
+    p.ch = ch;
+    resampleFilled<scaleTwoLinearBlockGray8>(env, launcher, grid, p, dst, src, rowBytes(p.dw, ch) * size_t(p.dh),
+                                              rowBytes(p.sw, ch) * size_t(p.sh), 128);
 }
 
 // ---- rotated patch ----
@@ -260,6 +282,7 @@ struct SubParams
     float cy;
     float s;
     float c;
+    int ch;
 };
 
 struct getSubGray8Block
@@ -278,17 +301,19 @@ struct getSubGray8Block
         const float v = LumoGpu::fusedMulAdd(fp, p.s, fq * p.c) + p.cy;
         if (innerPoint(u, v, p.sw, p.sh))
         {
-            p.dst[size_t(y) * p.dw + x] = sampleInner(p.src, p.sw, u, v);
+            sampleInner(p.dst + size_t(y) * rowBytes(p.dw, p.ch) + size_t(x) * p.ch, p.src, rowBytes(p.sw, p.ch),
+                        p.ch, u, v);
         }
     }
 };
 
 template <class L>
 void getSub(CUDA_Arithm& env, L& launcher, const unsigned char* src, int sw, int sh, unsigned char* dst, int dw,
-            int dh, int cx, int cy, float angleDeg)
+            int dh, int cx, int cy, float angleDeg, int ch = 1)
 {
     LumoGrid grid;
-    if (src == nullptr || dst == nullptr || sw < 1 || sh < 1 || !LumoGpu::gridFor(env, dw, dh, grid))
+    if (src == nullptr || dst == nullptr || sw < 1 || sh < 1 || (ch != 1 && ch != 3)
+        || !LumoGpu::gridFor(env, dw, dh, grid))
     {
         return;
     }
@@ -302,8 +327,9 @@ void getSub(CUDA_Arithm& env, L& launcher, const unsigned char* src, int sw, int
     p.dh = dh;
     p.cx = float(cx);
     p.cy = float(cy);
-    resampleFilled<getSubGray8Block>(env, launcher, grid, p, dst, src, size_t(dw) * size_t(dh),
-                                     size_t(sw) * size_t(sh));
+    p.ch = ch;
+    resampleFilled<getSubGray8Block>(env, launcher, grid, p, dst, src, rowBytes(dw, ch) * size_t(dh),
+                                     rowBytes(sw, ch) * size_t(sh), 0);
 }
 
 // ---- quadrilateral correction ----
@@ -333,6 +359,7 @@ struct CorrectParams
     int h;
     int nx;
     int ny;
+    int ch;
 };
 
 // Crossing of the lines p1-p2 and q1-q2; false when the determinant is below
@@ -449,7 +476,12 @@ struct correctGray8Block
         const int ty = int(qy);
         const int iu = LumoGpu::clampInt(tx, 0, p.w - 2);
         const int iv = LumoGpu::clampInt(ty, 0, p.h - 2);
-        p.dst[nAt] = bilinear(p.src, size_t(p.w), iu, iv, qx - float(tx), qy - float(ty), 1, size_t(p.w));
+        const size_t nStride = rowBytes(p.w, p.ch);
+        const size_t nOff = size_t(iy) * nStride + size_t(ix) * p.ch;
+        for (int c = 0; c < p.ch; ++c)
+        {
+            p.dst[nOff + c] = bilinear(p.src + c, nStride, iu * p.ch, iv, qx - float(tx), qy - float(ty), p.ch, nStride);
+        }
     }
 };
 
@@ -480,17 +512,17 @@ inline void quadParams(const float* quad, bool bDst, float* block, int nx, int n
 
 template <class L>
 void correct(CUDA_Arithm& env, L& launcher, const unsigned char* src, unsigned char* dst, int w, int h,
-             const float* srcQuads, const float* dstQuads, int n)
+             const float* srcQuads, const float* dstQuads, int n, int ch = 1)
 {
     LumoGrid grid;
     // A source below 2 x 2 has no bilinear neighbourhood: nothing is written.
     if (src == nullptr || dst == nullptr || srcQuads == nullptr || dstQuads == nullptr || n < 1 || w < 2 || h < 2
-        || !LumoGpu::gridFor(env, w, h, grid))
+        || (ch != 1 && ch != 3) || !LumoGpu::gridFor(env, w, h, grid))
     {
         return;
     }
-    const size_t nPixels = size_t(w) * size_t(h);
-    const size_t nClaim = (nPixels + 3) & ~size_t(3);
+    const size_t nClaim = (size_t(w) * size_t(h) + 3) & ~size_t(3);
+    const size_t nPixels = rowBytes(w, ch) * size_t(h);
     LumoGpu::Slots slots(env);
     CorrectParams p;
     unsigned char* dSrc = slots.request<unsigned char>(nPixels);
@@ -506,6 +538,7 @@ void correct(CUDA_Arithm& env, L& launcher, const unsigned char* src, unsigned c
     p.q = dBlock;
     p.w = w;
     p.h = h;
+    p.ch = ch;
     for (int k = 0; k < n; ++k)
     {
         const float* sq = srcQuads + 8 * size_t(k);

@@ -1,7 +1,6 @@
 #include "GrayTwinCases.h"
 #include "MonoProcess.h"
 #include "ToneTools.h"
-#include "TwinFixture.h"
 #include "TwinsOnHost.h"
 
 // Each GPU-flagged gray call of the image library against its unflagged
@@ -10,39 +9,10 @@
 // matrix, the 50 x 50 tile map, the quadrilaterals, the probe candidates).
 namespace
 {
-CUDA_Arithm* s_pcTwinEnv = nullptr;
-BlockOrder s_eTwinOrder = BlockOrder::Forward;
-} // namespace
-
-BlockOrder& twinsOnHostOrder()
-{
-    return s_eTwinOrder;
-}
-
-CUDA_Arithm& LumoGpu::twinEnv()
-{
-    return *s_pcTwinEnv;
-}
-
-namespace
-{
 using Nivo::ToneTools;
 
-class GpuGrayEndToEnd : public GpuTwin
+class GpuGrayEndToEnd : public TwinsOnHostTest
 {
-protected:
-    void SetUp() override
-    {
-        GpuTwin::SetUp();
-        s_pcTwinEnv = m_pcEnv.get();
-        s_eTwinOrder = GetParam().m_eOrder;
-    }
-
-    void TearDown() override
-    {
-        s_pcTwinEnv = nullptr;
-        GpuTwin::TearDown();
-    }
 };
 
 

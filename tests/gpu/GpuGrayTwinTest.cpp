@@ -20,69 +20,6 @@ class GpuGrayTwin : public GpuTwin
 
 using Nivo::ToneTools;
 
-// Inverse of a column-major matrix as the library hands it to the twins.
-std::vector<float> inverseOf(const float* m)
-{
-    double q[9];
-    for (int i = 0; i < 9; ++i)
-    {
-        q[i] = m[i];
-    }
-    EXPECT_TRUE(MatrixMath::InverseMatrix3(q));
-    std::vector<float> f(9);
-    for (int i = 0; i < 9; ++i)
-    {
-        f[i] = float(q[i]);
-    }
-    return f;
-}
-
-// The tiles of 50 x 50 destination pixels the library marks for the two-size
-// warp: a border point that maps onto an accepted source position.
-std::vector<char> tilesOf(const float* m, int dw, int dh, int sw, int sh, int& nx, int& ny)
-{
-    double q[9];
-    for (int i = 0; i < 9; ++i)
-    {
-        q[i] = m[i];
-    }
-    MatrixMath::InverseMatrix3(q);
-    nx = (dw + 49) / 50;
-    ny = (dh + 49) / 50;
-    std::vector<char> tiles(size_t(nx) * ny, 0);
-    auto reaches = [&](int x, int y) {
-        if (x >= dw || y >= dh)
-        {
-            return false;
-        }
-        const float den = float(q[2] * x + q[5] * y + q[8]);
-        if (!(std::fabs(den) > 1.1920929e-7f))
-        {
-            return false;
-        }
-        const float sx = float(q[0] * x + q[3] * y + q[6]) / den;
-        const float sy = float(q[1] * x + q[4] * y + q[7]) / den;
-        return sx > -1.0f && sy > -1.0f && sx < float(sw - 1) && sy < float(sh - 1);
-    };
-    for (int ty = 0; ty < ny; ++ty)
-    {
-        for (int tx = 0; tx < nx; ++tx)
-        {
-            for (int k = 0; k < 50; ++k)
-            {
-                const int x0 = 50 * tx;
-                const int y0 = 50 * ty;
-                if (reaches(x0 + k, y0) || reaches(x0, y0 + k) || reaches(x0 + k, y0 + 49) || reaches(x0 + 49, y0 + k))
-                {
-                    tiles[size_t(ty) * nx + tx] = 1;
-                    break;
-                }
-            }
-        }
-    }
-    return tiles;
-}
-
 // Skeleton points of a two-valued picture bucketed by 15-pixel cells, as the
 // library prepares them for the probe twin.
 struct ProbeInput
@@ -236,24 +173,7 @@ TEST_P(GpuGrayTwin, TwoSizeWarpComputesOnlyMarkedTiles)
                         inv.data());
     const std::vector<unsigned char> got = part.bytes();
     const std::vector<unsigned char> all = twin.bytes();
-    int nWrittenInTile = 0;
-    for (int y = 0; y < dh; ++y)
-    {
-        for (int x = 0; x < dw; ++x)
-        {
-            const size_t i = size_t(y) * dw + x;
-            if (x < 50 && y < 50)
-            {
-                ASSERT_EQ(got[i], 0) << x << ", " << y;
-                nWrittenInTile += all[i] != 0;
-            }
-            else
-            {
-                ASSERT_EQ(got[i], all[i]) << x << ", " << y;
-            }
-        }
-    }
-    EXPECT_GT(nWrittenInTile, 0);
+    EXPECT_GT(unmarkedTileKept(got, all, size_t(dw), dh, 1), 0);
 }
 
 TEST_P(GpuGrayTwin, CorrectionAgreesWithinOneLevelWhereBothWrote)

@@ -8,7 +8,105 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "MatrixMath.h"
 #include "ToneTools.h"
+
+// Inverse of a column-major matrix as the library hands it to the twins.
+inline std::vector<float> inverseOf(const float* m)
+{
+    double q[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        q[i] = m[i];
+    }
+    EXPECT_TRUE(MatrixMath::InverseMatrix3(q));
+    std::vector<float> f(9);
+    for (int i = 0; i < 9; ++i)
+    {
+        f[i] = float(q[i]);
+    }
+    return f;
+}
+
+// The tiles of 50 x 50 destination pixels the library marks for the two-size
+// warp: a border point that maps onto an accepted source position.
+inline std::vector<char> tilesOf(const float* m, int dw, int dh, int sw, int sh, int& nx, int& ny)
+{
+    double q[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        q[i] = m[i];
+    }
+    MatrixMath::InverseMatrix3(q);
+    nx = (dw + 49) / 50;
+    ny = (dh + 49) / 50;
+    std::vector<char> tiles(size_t(nx) * ny, 0);
+    auto reaches = [&](int x, int y) {
+        if (x >= dw || y >= dh)
+        {
+            return false;
+        }
+        const float den = float(q[2] * x + q[5] * y + q[8]);
+        if (!(std::fabs(den) > 1.1920929e-7f))
+        {
+            return false;
+        }
+        const float sx = float(q[0] * x + q[3] * y + q[6]) / den;
+        const float sy = float(q[1] * x + q[4] * y + q[7]) / den;
+        return sx > -1.0f && sy > -1.0f && sx < float(sw - 1) && sy < float(sh - 1);
+    };
+    for (int ty = 0; ty < ny; ++ty)
+    {
+        for (int tx = 0; tx < nx; ++tx)
+        {
+            for (int k = 0; k < 50; ++k)
+            {
+                const int x0 = 50 * tx;
+                const int y0 = 50 * ty;
+                if (reaches(x0 + k, y0) || reaches(x0, y0 + k) || reaches(x0 + k, y0 + 49) || reaches(x0 + 49, y0 + k))
+                {
+                    tiles[size_t(ty) * nx + tx] = 1;
+                    break;
+                }
+            }
+        }
+    }
+    return tiles;
+}
+
+// Checks a two-size warp whose first tile was left unmarked (got) against
+// the one with every marked tile (all): rows of stride bytes, bpp bytes a
+// pixel. The first 50 x 50 tile stays 0, everything else agrees; returns the
+// bytes the full warp wrote in that tile.
+inline int unmarkedTileKept(const std::vector<unsigned char>& got, const std::vector<unsigned char>& all, size_t stride,
+                            int dh, int bpp)
+{
+    int nWrittenInTile = 0;
+    for (int y = 0; y < dh; ++y)
+    {
+        for (size_t x = 0; x < stride; ++x)
+        {
+            const size_t i = size_t(y) * stride + x;
+            if (x < size_t(50 * bpp) && y < 50)
+            {
+                EXPECT_EQ(got[i], 0) << x << ", " << y;
+                if (got[i] != 0)
+                {
+                    return -1;
+                }
+                nWrittenInTile += all[i] != 0;
+            }
+            else if (got[i] != all[i])
+            {
+                ADD_FAILURE() << x << ", " << y;
+                return -1;
+            }
+        }
+    }
+    return nWrittenInTile;
+}
 
 // A perspective warp that moves the picture a little and tilts it.
 const float kWarp[9] = {0.93f, 0.07f, 0.0004f, -0.05f, 1.04f, -0.0003f, 3.5f, -2.25f, 1.0f};
