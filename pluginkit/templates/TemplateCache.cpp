@@ -79,6 +79,7 @@ void TemplateFileCache::dropPathLocked(const QString& strPath)
     auto it = m_mapTemplate.lower_bound(Key(strPath, INT_MIN));
     while (it != m_mapTemplate.end() && it->first.first == strPath)
         it = m_mapTemplate.erase(it);
+    ++m_nGeneration;
 }
 
 PicInfoPtr TemplateFileCache::find(const QString& strPath, int nSlot) const
@@ -90,12 +91,23 @@ PicInfoPtr TemplateFileCache::find(const QString& strPath, int nSlot) const
 
 PicInfoPtr TemplateFileCache::request(const QString& strPath, const Decoder& fnDecode, int nSlot)
 {
-    if (PicInfoPtr pStored = find(strPath, nSlot))
-        return pStored;
+    quint64 nGeneration = 0;
+    {
+        QMutexLocker cLock(&m_cMutex);
+        const auto it = m_mapTemplate.find(Key(strPath, nSlot));
+        if (it != m_mapTemplate.end())
+            return it->second;
+        nGeneration = m_nGeneration;
+    }
     PicInfoPtr pNew = fnDecode(strPath);
     if (!pNew)
         return pNew;
     QMutexLocker cLock(&m_cMutex);
+    // A record was dropped while this one was decoded (a newer file time, or
+    // clear()): what was decoded may be the older file, so it is handed to
+    // this caller only and the next request decodes again.
+    if (nGeneration != m_nGeneration)
+        return pNew;
     // The first record stored wins; a later decode of the same file is dropped.
     return m_mapTemplate.emplace(Key(strPath, nSlot), std::move(pNew)).first->second;
 }
@@ -114,6 +126,7 @@ void TemplateFileCache::clear()
 {
     QMutexLocker cLock(&m_cMutex);
     m_mapTemplate.clear();
+    ++m_nGeneration;
 }
 
 bool TemplateFileCache::hasTime(const QString& strPath) const

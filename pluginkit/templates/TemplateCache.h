@@ -117,6 +117,7 @@ private:
     std::map<QString, qint64> m_mapTemplateTime; // nanoseconds since the epoch
     mutable QMutex m_cMutex;
     std::map<Key, PicInfoPtr> m_mapTemplate;
+    quint64 m_nGeneration = 0; // counts drops of records (under m_cMutex)
 };
 
 // Records from pictures and files.
