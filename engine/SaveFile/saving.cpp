@@ -14,6 +14,13 @@
 #include "globalfunction.h"
 #include "steptext.h"
 
+#ifdef LUMO_DESIGNER_BUILD
+#include <QCoreApplication>
+#include <QThread>
+
+#include "viewform.h"
+#endif
+
 std::atomic<int> gNumber{0};
 
 const char* Saving::s_ID = "Nivo_Saving";
@@ -253,10 +260,39 @@ char* Saving::execute(char* szConfigStr, StepDataHub* pcRAZ)
 
 void Saving::saveView(int nWnd, const QString& strFilePath)
 {
-    // The designer saves its view canvas as it stands, once the view has
-    // taken what is queued; that capture comes with the designer's views.
-    Q_UNUSED(nWnd);
-    Q_UNUSED(strFilePath);
+    ViewForm* pcView = ViewForm::s_apcViewForms[nWnd];
+    if (pcView == nullptr)
+        return;
+    QCoreApplication* pcApp = QCoreApplication::instance();
+    if (pcApp != nullptr && QThread::currentThread() == pcApp->thread())
+    {
+        // A single run on the GUI thread: no paint can come while it waits,
+        // so the view takes its queued jobs here.
+        while (pcView->drawOneJob())
+        {
+        }
+    }
+    else
+    {
+        // The view's paints drain the queue; the canvas is saved as it
+        // stands once the queue is empty, or after about a second.
+        GlobalFunction* pcGF = GlobalFunction::getInstance();
+        for (int i = 0; i < 100; ++i)
+        {
+            GlobalFunction::ViewDrawOption* pcVDO = pcGF->requestViewDrawOption(nWnd);
+            if (pcVDO == nullptr)
+                break;
+            const bool bQueued = pcVDO->haveDrawingOpt();
+            pcGF->releaseViewDrawOption(nWnd, pcVDO);
+            if (!bQueued)
+                break;
+            QThread::msleep(10);
+        }
+    }
+    QImage* pcCanvas = pcView->requestCanvas();
+    if (pcCanvas != nullptr && !pcCanvas->isNull())
+        pcCanvas->save(strFilePath, nullptr, -1);
+    pcView->releaseCanvas();
 }
 
 #else
