@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "dlgmemorydiskstatus.h"
 #include "dlgnameinput.h"
 #include "globalfunction.h"
 #include "projectfile.h"
@@ -303,14 +304,12 @@ void MainWindow::on_saveOptionAs_triggered()
 
 void MainWindow::on_viewMemoryWnd_triggered()
 {
-#ifdef LUMO_HAVE_MEMDISK_STATUS
     if (m_pcMemDiskStatusDlg == nullptr)
     {
         m_pcMemDiskStatusDlg = new DlgMemoryDiskStatus(nullptr);
         m_pcMemDiskStatusDlg->move(x() + width() - m_pcMemDiskStatusDlg->width(), y());
     }
     m_pcMemDiskStatusDlg->show();
-#endif
 }
 
 void MainWindow::on_btnStartAll_clicked()
@@ -353,5 +352,7 @@ void MainWindow::closeEvent(QCloseEvent* pcEvent)
     TaskMgr::deleteThis();
     pcEvent->accept();
     // The program ends with its main window, whatever other window is open.
+    if (m_pcMemDiskStatusDlg != nullptr)
+        m_pcMemDiskStatusDlg->close();
     QCoreApplication::quit();
 }

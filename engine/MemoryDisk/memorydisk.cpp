@@ -4,11 +4,14 @@
 #include <climits>
 #include <cstring>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QThread>
 #include <QMutexLocker>
 #include <QSemaphore>
 
 #include "StepDataHub.h"
+#include "dlgmemorydiskconfig.h"
 #include "globalfunction.h"
 
 namespace
@@ -342,11 +345,24 @@ QString MemoryDisk::getClass()
 
 char* MemoryDisk::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
-    Q_UNUSED(szConfigStr);
-    Q_UNUSED(pcRAZ);
     Q_UNUSED(bCallInQT);
-    // No dialog yet: the empty text keeps the caller's config string.
-    return s_achEmpty;
+    // The dialog needs a widget application and its thread; a second dialog
+    // while one is open is refused.
+    static bool s_bDialogOpen = false;
+    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
+        return s_achEmpty;
+    s_bDialogOpen = true;
+    QString strResult;
+    {
+        DlgMemoryDiskConfig cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
+        if (cDlg.exec() == 1)
+            strResult = cDlg.getConfigString();
+    }
+    s_bDialogOpen = false;
+    if (strResult.isEmpty())
+        return s_achEmpty;
+    return transConfigStr(strResult);
 }
 
 char* MemoryDisk::execute(char* szConfigStr, StepDataHub* pcRAZ)
