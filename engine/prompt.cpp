@@ -68,6 +68,14 @@ QString Prompt::saveFileName(QWidget* pcParent, const QString& strCaption, const
     return QFileDialog::getSaveFileName(pcParent, strCaption, strDir, strFilter);
 }
 
+QString Prompt::directory(QWidget* pcParent, const QString& strCaption)
+{
+    Answer cAnswer;
+    if (answered(Request{Kind::Directory, strCaption, QString(), QColor()}, cAnswer))
+        return cAnswer.strPath;
+    return QFileDialog::getExistingDirectory(pcParent, strCaption, QString(), QFileDialog::ShowDirsOnly);
+}
+
 QColor Prompt::colour(const QColor& cInitial, QWidget* pcParent)
 {
     Answer cAnswer;

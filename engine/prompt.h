@@ -20,6 +20,7 @@ enum class Kind
     Question,
     OpenFile,
     SaveFile,
+    Directory,
     Colour
 };
 
@@ -50,6 +51,8 @@ bool question(QWidget* pcParent, const QString& strTitle, const QString& strText
               QMessageBox::StandardButton eDefault = QMessageBox::No);
 QString openFileName(QWidget* pcParent, const QString& strCaption, const QString& strDir, const QString& strFilter);
 QString saveFileName(QWidget* pcParent, const QString& strCaption, const QString& strDir, const QString& strFilter);
+// A folder (folders shown only); empty when cancelled.
+QString directory(QWidget* pcParent, const QString& strCaption);
 // An invalid colour when cancelled.
 QColor colour(const QColor& cInitial, QWidget* pcParent);
 } // namespace Prompt

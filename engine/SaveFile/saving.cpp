@@ -14,10 +14,12 @@
 #include "globalfunction.h"
 #include "steptext.h"
 
-#ifdef LUMO_DESIGNER_BUILD
-#include <QCoreApplication>
+#include <QApplication>
 #include <QThread>
 
+#include "dlgsavefile.h"
+
+#ifdef LUMO_DESIGNER_BUILD
 #include "viewform.h"
 #endif
 
@@ -194,12 +196,24 @@ char* Saving::transConfigStr(QString& strConfigStr)
 
 char* Saving::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
-    // The configuration dialog is not part of this build: cancel, so the
-    // caller keeps the old config string.
-    Q_UNUSED(szConfigStr);
-    Q_UNUSED(pcRAZ);
     Q_UNUSED(bCallInQT);
-    return s_achEmpty;
+    // The dialog needs a widget application and its thread; a second dialog
+    // while one is open is refused.
+    static bool s_bDialogOpen = false;
+    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (pcRAZ == nullptr || pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
+        return s_achEmpty;
+    s_bDialogOpen = true;
+    QString strResult;
+    {
+        DlgSaveFile cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
+        if (cDlg.exec() == QDialog::Accepted)
+            strResult = cDlg.getConfigString();
+    }
+    s_bDialogOpen = false;
+    if (strResult.isEmpty())
+        return s_achEmpty;
+    return transConfigStr(strResult);
 }
 
 char* Saving::execute(char* szConfigStr, StepDataHub* pcRAZ)

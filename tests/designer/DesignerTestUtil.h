@@ -37,6 +37,7 @@ public:
                 break;
             case Prompt::Kind::OpenFile:
             case Prompt::Kind::SaveFile:
+            case Prompt::Kind::Directory:
                 cAnswer.strPath = m_lstPaths.isEmpty() ? QString() : m_lstPaths.takeFirst();
                 break;
             case Prompt::Kind::Colour:
