@@ -243,25 +243,8 @@ void MainWindow::on_openOption_triggered()
         TaskInfo* pcTask = pcMgr->getTask(nKey);
         if (pcTask == nullptr)
             continue;
-        QWidget* pcPage = addTaskPage(pcTask, pcTask->getName(), true);
-        QTableWidget* pcTable = pcPage->findChild<QTableWidget*>(QStringLiteral("tblTaskFlow"));
-        const QList<TaskItem>* plstItems = pcTask->getTaskItem();
-        // The rows are written as they are; they are not edits.
-        const QSignalBlocker cBlock(pcTable);
-        pcTable->setRowCount(0);
-        for (const TaskItem& cItem : *plstItems)
-        {
-            const int nRow = pcTable->rowCount();
-            pcTable->insertRow(nRow);
-            QTableWidgetItem* pcName =
-                new QTableWidgetItem(cItem.m_strDescribe.isEmpty() ? cItem.m_strArithmName : cItem.m_strDescribe);
-            pcName->setToolTip(cItem.m_strArithmName);
-            pcTable->setItem(nRow, 0, pcName);
-            pcTable->setItem(nRow, 1, new QTableWidgetItem(QString::number(cItem.m_nMaxExeTimes)));
-            QTableWidgetItem* pcTime = new QTableWidgetItem(QString());
-            pcTime->setFlags(pcTime->flags() & ~Qt::ItemIsEditable);
-            pcTable->setItem(nRow, 2, pcTime);
-        }
+        addTaskPage(pcTask, pcTask->getName(), true);
+        pcTask->showStepRows();
     }
 }
 

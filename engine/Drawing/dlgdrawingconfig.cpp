@@ -1,13 +1,11 @@
 #include "dlgdrawingconfig.h"
 
-#include <QApplication>
-#include <QThread>
-
 #include "ArithmParam.h"
 #include "drawing.h"
 #include "StepDataHub.h"
 #include "globalfunction.h"
 #include "prompt.h"
+#include "stepdialog.h"
 #include "ui_dlgdrawingconfig.h"
 
 namespace
@@ -65,29 +63,6 @@ QString colourText(QPushButton* pcButton)
     return num(static_cast<int>(buttonColour(pcButton).rgba()));
 }
 
-template <class T> void fillTable(QTableWidget* pcTable, const QMap<int, T*>* pMap, QMap<int, int>& mapID,
-                                  QMap<int, int>& mapIDR)
-{
-    if (pMap != nullptr)
-    {
-        int nRow = 0;
-        for (auto it = pMap->constBegin(); it != pMap->constEnd(); ++it)
-        {
-            if (it.value() == nullptr)
-                continue;
-            pcTable->insertRow(nRow);
-            pcTable->setItem(nRow, 0, new QTableWidgetItem(it.value()->getName()));
-            pcTable->setItem(nRow, 1, new QTableWidgetItem(it.value()->getDescribe()));
-            mapID.insert(nRow, it.key());
-            mapIDR.insert(it.key(), nRow);
-            ++nRow;
-        }
-    }
-    pcTable->resizeColumnToContents(0);
-    pcTable->resizeColumnToContents(1);
-    pcTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pcTable->setSelectionMode(QAbstractItemView::SingleSelection);
-}
 
 } // namespace
 
@@ -108,14 +83,14 @@ DlgDrawingConfig::DlgDrawingConfig(QString strConfigStr, StepDataHub* pcRAZ, QWi
 
     if (m_pcRAZ != nullptr)
     {
-        fillTable(ui->tblRGB, m_pcRAZ->requestParamDIBMap(), m_amapParamID[0], m_amapParamIDR[0]);
-        fillTable(ui->tblGray8, m_pcRAZ->requestParamGray8Map(), m_amapParamID[1], m_amapParamIDR[1]);
-        fillTable(ui->tblGray16, m_pcRAZ->requestParamGray16Map(), m_amapParamID[2], m_amapParamIDR[2]);
-        fillTable(ui->tblPoints, m_pcRAZ->requestParamPointsMap(), m_amapParamID[3], m_amapParamIDR[3]);
-        fillTable(ui->tblLines, m_pcRAZ->requestParamLinesMap(), m_amapParamID[4], m_amapParamIDR[4]);
-        fillTable(ui->tblPolys, m_pcRAZ->requestParamPolysMap(), m_amapParamID[5], m_amapParamIDR[5]);
-        fillTable(ui->tblAreas, m_pcRAZ->requestParamAreasMap(), m_amapParamID[6], m_amapParamIDR[6]);
-        fillTable(ui->tblStrings, m_pcRAZ->requestParamStringsMap(), m_amapParamID[7], m_amapParamIDR[7]);
+        fillParamTable(ui->tblRGB, m_pcRAZ->requestParamDIBMap(), m_amapParamID[0], &m_amapParamIDR[0]);
+        fillParamTable(ui->tblGray8, m_pcRAZ->requestParamGray8Map(), m_amapParamID[1], &m_amapParamIDR[1]);
+        fillParamTable(ui->tblGray16, m_pcRAZ->requestParamGray16Map(), m_amapParamID[2], &m_amapParamIDR[2]);
+        fillParamTable(ui->tblPoints, m_pcRAZ->requestParamPointsMap(), m_amapParamID[3], &m_amapParamIDR[3]);
+        fillParamTable(ui->tblLines, m_pcRAZ->requestParamLinesMap(), m_amapParamID[4], &m_amapParamIDR[4]);
+        fillParamTable(ui->tblPolys, m_pcRAZ->requestParamPolysMap(), m_amapParamID[5], &m_amapParamIDR[5]);
+        fillParamTable(ui->tblAreas, m_pcRAZ->requestParamAreasMap(), m_amapParamID[6], &m_amapParamIDR[6]);
+        fillParamTable(ui->tblStrings, m_pcRAZ->requestParamStringsMap(), m_amapParamID[7], &m_amapParamIDR[7]);
     }
 
     if (strConfigStr.isEmpty())
@@ -374,20 +349,8 @@ char* Drawing::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCal
 {
     Q_UNUSED(bCallInQT);
     static char s_achNone[1] = {'\0'};
-    // The dialog needs a widget application and its thread; a second dialog
-    // while one is open is refused.
-    static bool s_bDialogOpen = false;
-    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
-        return s_achNone;
-    s_bDialogOpen = true;
-    QString strResult;
-    {
-        DlgDrawingConfig cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
-        if (cDlg.exec() == 1)
-            strResult = cDlg.getConfigString();
-    }
-    s_bDialogOpen = false;
+    static bool s_bOpen = false;
+    QString strResult = runStepDialog<DlgDrawingConfig>(s_bOpen, szConfigStr, pcRAZ);
     if (strResult.isEmpty())
         return s_achNone;
     return transConfigStr(strResult);

@@ -4,32 +4,9 @@
 #include "StepDataHub.h"
 #include "globalfunction.h"
 #include "prompt.h"
+#include "stepdialog.h"
 #include "ui_dlgmemorydiskconfig.h"
 
-namespace
-{
-// One row per picture in ascending id order; rows map to ids.
-template <class T> void fillTable(QTableWidget* pcTable, const QMap<int, T*>* pMap, QMap<int, int>& mapRowID)
-{
-    if (pMap == nullptr)
-        return;
-    int nRow = 0;
-    for (auto it = pMap->constBegin(); it != pMap->constEnd(); ++it)
-    {
-        if (it.value() == nullptr)
-            continue;
-        pcTable->insertRow(nRow);
-        pcTable->setItem(nRow, 0, new QTableWidgetItem(it.value()->getName()));
-        pcTable->setItem(nRow, 1, new QTableWidgetItem(it.value()->getDescribe()));
-        mapRowID.insert(nRow, it.key());
-        ++nRow;
-    }
-    pcTable->resizeColumnToContents(0);
-    pcTable->resizeColumnToContents(1);
-    pcTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pcTable->setSelectionMode(QAbstractItemView::SingleSelection);
-}
-} // namespace
 
 DlgMemoryDiskConfig::DlgMemoryDiskConfig(QString strConfigStr, StepDataHub* pcRAZ, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), ui(new Ui::DlgMemoryDiskConfig),
@@ -39,8 +16,8 @@ DlgMemoryDiskConfig::DlgMemoryDiskConfig(QString strConfigStr, StepDataHub* pcRA
     setFixedSize(300, 460);
     if (m_pcRAZ != nullptr)
     {
-        fillTable(ui->tblRGB, m_pcRAZ->requestParamDIBMap(), m_mapDIBParamID);
-        fillTable(ui->tblGray8, m_pcRAZ->requestParamGray8Map(), m_mapGray8ParamID);
+        fillParamTable(ui->tblRGB, m_pcRAZ->requestParamDIBMap(), m_mapDIBParamID);
+        fillParamTable(ui->tblGray8, m_pcRAZ->requestParamGray8Map(), m_mapGray8ParamID);
     }
     const QString strDisk = GlobalFunction::getBody(strConfigStr, "<MemDisk>", "</MemDisk>");
     const QString strID = GlobalFunction::getBody(strConfigStr, "<InputID>", "</InputID>");

@@ -1,4 +1,5 @@
 #include "memorydisk.h"
+#include "stepdialog.h"
 #include "steptext.h"
 
 #include <climits>
@@ -346,20 +347,8 @@ QString MemoryDisk::getClass()
 char* MemoryDisk::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
     Q_UNUSED(bCallInQT);
-    // The dialog needs a widget application and its thread; a second dialog
-    // while one is open is refused.
-    static bool s_bDialogOpen = false;
-    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
-        return s_achEmpty;
-    s_bDialogOpen = true;
-    QString strResult;
-    {
-        DlgMemoryDiskConfig cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
-        if (cDlg.exec() == 1)
-            strResult = cDlg.getConfigString();
-    }
-    s_bDialogOpen = false;
+    static bool s_bOpen = false;
+    QString strResult = runStepDialog<DlgMemoryDiskConfig>(s_bOpen, szConfigStr, pcRAZ);
     if (strResult.isEmpty())
         return s_achEmpty;
     return transConfigStr(strResult);

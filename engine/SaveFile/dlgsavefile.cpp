@@ -6,6 +6,7 @@
 #include "StepDataHub.h"
 #include "globalfunction.h"
 #include "prompt.h"
+#include "stepdialog.h"
 #include "ui_dlgsavefile.h"
 #include "ui_dlgselectpic.h"
 
@@ -37,29 +38,6 @@ bool cutsConfig(const QString& strText)
     return strText.contains(QLatin1Char('<')) || strText.contains(QLatin1Char('>'));
 }
 
-template <class T> void fillTable(QTableWidget* pcTable, const QMap<int, T*>* pMap, QMap<int, int>& mapID,
-                                  QMap<int, int>& mapIDR)
-{
-    if (pMap != nullptr)
-    {
-        int nRow = 0;
-        for (auto it = pMap->constBegin(); it != pMap->constEnd(); ++it)
-        {
-            if (it.value() == nullptr)
-                continue;
-            pcTable->insertRow(nRow);
-            pcTable->setItem(nRow, 0, new QTableWidgetItem(it.value()->getName()));
-            pcTable->setItem(nRow, 1, new QTableWidgetItem(it.value()->getDescribe()));
-            mapID.insert(nRow, it.key());
-            mapIDR.insert(it.key(), nRow);
-            ++nRow;
-        }
-    }
-    pcTable->resizeColumnToContents(0);
-    pcTable->resizeColumnToContents(1);
-    pcTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    pcTable->setSelectionMode(QAbstractItemView::SingleSelection);
-}
 
 } // namespace
 
@@ -203,8 +181,8 @@ DlgSelectPic::DlgSelectPic(StepDataHub* pcRAZ, QWidget* parent)
     ui->setupUi(this);
     if (m_pcRAZ != nullptr)
     {
-        fillTable(ui->tblRGB, m_pcRAZ->requestParamDIBMap(), m_mapDIBParamID, m_mapDIBParamIDR);
-        fillTable(ui->tblGray8, m_pcRAZ->requestParamGray8Map(), m_mapGray8ParamID, m_mapGray8ParamIDR);
+        fillParamTable(ui->tblRGB, m_pcRAZ->requestParamDIBMap(), m_mapDIBParamID, &m_mapDIBParamIDR);
+        fillParamTable(ui->tblGray8, m_pcRAZ->requestParamGray8Map(), m_mapGray8ParamID, &m_mapGray8ParamIDR);
     }
 }
 

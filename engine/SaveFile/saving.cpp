@@ -12,6 +12,7 @@
 #include "StepDataHub.h"
 #include "drawing.h"
 #include "globalfunction.h"
+#include "stepdialog.h"
 #include "steptext.h"
 
 #include <QApplication>
@@ -197,20 +198,8 @@ char* Saving::transConfigStr(QString& strConfigStr)
 char* Saving::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
     Q_UNUSED(bCallInQT);
-    // The dialog needs a widget application and its thread; a second dialog
-    // while one is open is refused.
-    static bool s_bDialogOpen = false;
-    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (pcRAZ == nullptr || pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
-        return s_achEmpty;
-    s_bDialogOpen = true;
-    QString strResult;
-    {
-        DlgSaveFile cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
-        if (cDlg.exec() == QDialog::Accepted)
-            strResult = cDlg.getConfigString();
-    }
-    s_bDialogOpen = false;
+    static bool s_bOpen = false;
+    QString strResult = pcRAZ != nullptr ? runStepDialog<DlgSaveFile>(s_bOpen, szConfigStr, pcRAZ) : QString();
     if (strResult.isEmpty())
         return s_achEmpty;
     return transConfigStr(strResult);

@@ -514,6 +514,18 @@ void TaskInfo::writeStepTime(int nRow, qint64 nMs)
         pcCell->setText(QString::number(nMs));
 }
 
+void TaskInfo::showStepRows()
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr)
+        return;
+    // Written as they are: not edits of the steps.
+    const QSignalBlocker cBlock(pcTable);
+    pcTable->setRowCount(0);
+    for (const TaskItem& cItem : qAsConst(m_lstArithm))
+        appendTableRow(cItem);
+}
+
 void TaskInfo::appendTableRow(const TaskItem& cItem)
 {
     QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
@@ -760,28 +772,21 @@ void TaskInfo::addArithm(QAction* pcAction)
 {
     QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
     if (pcTable != nullptr && !pcTable->selectedItems().isEmpty())
-    {
         insertArithm(pcTable->selectedItems().first()->row(), pcAction);
-        return;
-    }
-    if (!m_mapArithm.contains(pcAction))
-        return;
-    TaskItem cItem = m_mapArithm.value(pcAction);
-    if (ArithmMgr::getInstance()->getArithm(cItem.m_strArithmID) == nullptr)
-    {
-        warn(QStringLiteral("Arithm is not finded."));
-        return;
-    }
-    fillStoreFor(-1);
-    const QString strAnswer = askStepConfig(cItem);
-    if (strAnswer.isEmpty())
-        return;
-    cItem.m_strOptionStr = strAnswer;
-    m_lstArithm.append(cItem);
-    insertTableRow(m_lstArithm.size() - 1, cItem);
+    else
+        addStepAt(-1, pcAction);
 }
 
 void TaskInfo::insertArithm(int nPos, QAction* pcAction)
+{
+    if (nPos >= 0 && nPos < m_lstArithm.size())
+        addStepAt(nPos, pcAction);
+    else if (m_mapArithm.contains(pcAction) &&
+             ArithmMgr::getInstance()->getArithm(m_mapArithm.value(pcAction).m_strArithmID) == nullptr)
+        warn(QStringLiteral("Arithm is not finded."));
+}
+
+void TaskInfo::addStepAt(int nPos, QAction* pcAction)
 {
     if (!m_mapArithm.contains(pcAction))
         return;
@@ -791,15 +796,14 @@ void TaskInfo::insertArithm(int nPos, QAction* pcAction)
         warn(QStringLiteral("Arithm is not finded."));
         return;
     }
-    if (nPos < 0 || nPos >= m_lstArithm.size())
-        return;
     fillStoreFor(nPos);
     const QString strAnswer = askStepConfig(cItem);
     if (strAnswer.isEmpty())
         return;
     cItem.m_strOptionStr = strAnswer;
-    m_lstArithm.insert(nPos, cItem);
-    insertTableRow(nPos, cItem);
+    const int nRow = nPos < 0 ? m_lstArithm.size() : nPos;
+    m_lstArithm.insert(nRow, cItem);
+    insertTableRow(nRow, cItem);
 }
 
 void TaskInfo::modifyOption()

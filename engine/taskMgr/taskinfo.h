@@ -56,6 +56,8 @@ public:
     // Connects the attached widgets to the task; disconnectEvents undoes it.
     void connectEvents();
     void disconnectEvents();
+    // Fills the attached step table with one row per step.
+    void showStepRows();
 
 #ifndef LUMO_DESIGNER_BUILD
     // Embedding interface only (defined beside it). Configures step
@@ -94,6 +96,8 @@ public slots:
 
 private:
     void insertArithm(int nPos, QAction* pcAction);
+    // Adds the menu entry's step at nPos (-1: at the end) after its dialog.
+    void addStepAt(int nPos, QAction* pcAction);
     void prepareForRemoveArithm(TaskItem cItem);
     // Cleans the store and runs what lies in front of step nPos (-1: all).
     void fillStoreFor(int nPos);

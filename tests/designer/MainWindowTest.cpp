@@ -119,7 +119,9 @@ TEST_F(MainWindowTest, AddTakesTheNameAndCancelAddsNothing)
     EXPECT_EQ(g_nCPUNumber, pcThread->count());
     EXPECT_EQ(QStringLiteral("自动线程"), pcThread->itemText(0));
     if (pcThread->count() > 1)
+    {
         EXPECT_EQ(QStringLiteral("绑定线程1"), pcThread->itemText(1));
+    }
 }
 
 TEST_F(MainWindowTest, NameHoldingAProjectTagIsRefused)
