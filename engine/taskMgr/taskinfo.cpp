@@ -806,17 +806,25 @@ void TaskInfo::addStepAt(int nPos, QAction* pcAction)
     insertTableRow(nRow, cItem);
 }
 
-void TaskInfo::modifyOption()
+int TaskInfo::selectedRow(const QString& strNone)
 {
     QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
     if (pcTable == nullptr)
-        return;
-    if (pcTable->selectedItems().isEmpty())
+        return -1;
+    const QList<QTableWidgetItem*> lstSelected = pcTable->selectedItems();
+    if (lstSelected.isEmpty())
     {
-        warn(QStringLiteral("No arithm have been selected."));
-        return;
+        warn(strNone);
+        return -1;
     }
-    const int nRow = pcTable->selectedItems().first()->row();
+    return lstSelected.first()->row();
+}
+
+void TaskInfo::modifyOption()
+{
+    const int nRow = selectedRow(QStringLiteral("No arithm have been selected."));
+    if (nRow < 0)
+        return;
     if (nRow >= m_lstArithm.size())
     {
         warn(QStringLiteral("Serious error, arithm num is not equal with arithm list\uFF0Cplease reconfig this task."));
@@ -840,41 +848,32 @@ void TaskInfo::prepareForRemoveArithm(TaskItem cItem)
 
 void TaskInfo::delArithm()
 {
-    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
-    if (pcTable == nullptr)
+    const int nRow = selectedRow(QStringLiteral("No arithm have been selected."));
+    if (nRow < 0)
         return;
-    if (pcTable->selectedItems().isEmpty())
-    {
-        warn(QStringLiteral("No arithm have been selected."));
-        return;
-    }
     if (!Prompt::question(nullptr, QStringLiteral("Warning"),
                           QStringLiteral("Would you like to delete the arithm? It can not be recover after delete.")))
         return;
-    const int nRow = pcTable->selectedItems().first()->row();
     if (nRow < m_lstArithm.size())
     {
         prepareForRemoveArithm(m_lstArithm.at(nRow));
         m_lstArithm.removeAt(nRow);
     }
     m_pcLastSelectedItem = nullptr;
-    pcTable->removeRow(nRow);
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable != nullptr)
+        pcTable->removeRow(nRow);
 }
 
 void TaskInfo::runHere()
 {
-    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
-    if (pcTable == nullptr)
+    const int nRow = selectedRow(QStringLiteral("No arithm is selected."));
+    if (nRow < 0)
         return;
-    if (pcTable->selectedItems().isEmpty())
-    {
-        warn(QStringLiteral("No arithm is selected."));
-        return;
-    }
     if (m_pcDS != nullptr)
         m_pcDS->start();
     QString strMsg;
-    if (!runOnce(strMsg, true, pcTable->selectedItems().first()->row(), 10000) && !strMsg.isEmpty())
+    if (!runOnce(strMsg, true, nRow, 10000) && !strMsg.isEmpty())
         warn(strMsg);
     if (m_pcDS != nullptr)
         m_pcDS->stop();

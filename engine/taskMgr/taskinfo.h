@@ -98,6 +98,8 @@ private:
     void insertArithm(int nPos, QAction* pcAction);
     // Adds the menu entry's step at nPos (-1: at the end) after its dialog.
     void addStepAt(int nPos, QAction* pcAction);
+    // Row of the selected step; -1 (after the warning strNone) when none.
+    int selectedRow(const QString& strNone);
     void prepareForRemoveArithm(TaskItem cItem);
     // Cleans the store and runs what lies in front of step nPos (-1: all).
     void fillStoreFor(int nPos);
