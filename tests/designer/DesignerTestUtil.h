@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "StepDataHub.h"
 #include "prompt.h"
 
 // Readable texts in the test output.
@@ -88,6 +89,32 @@ private:
 
     QTimer m_cTimer;
     std::function<void(QWidget*)> m_fnAct;
+};
+
+// A step or source dialog Dlg(config, store, parent) over a store of its own.
+template <class Dlg> class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pcRAZ = StepDataHub::newInstance();
+    }
+    void TearDown() override
+    {
+        delete m_pcDlg;
+        StepDataHub::deleteInstance(m_pcRAZ);
+    }
+    // Opens the dialog (modeless) on the config string; an earlier one goes.
+    void open(const QString& strConfig)
+    {
+        delete m_pcDlg;
+        m_pcDlg = new Dlg(strConfig, m_pcRAZ, nullptr);
+        m_pcDlg->show();
+    }
+
+    StepDataHub* m_pcRAZ = nullptr;
+    Dlg* m_pcDlg = nullptr;
+    PromptRecorder m_cPrompts;
 };
 
 template <class T> T* child(QWidget* pcParent, const char* pchName)

@@ -13,12 +13,12 @@
 
 namespace {
 
-class DlgDrawingConfigTest : public ::testing::Test
+class DlgDrawingConfigTest : public DialogTest<DlgDrawingConfig>
 {
 protected:
     void SetUp() override
     {
-        m_pcRAZ = StepDataHub::newInstance();
+        DialogTest::SetUp();
         ArithmParam* apcParam[] = {m_pcRAZ->getParamDIB(3),    m_pcRAZ->getParamGray8(3),
                                    m_pcRAZ->getParamGray16(3), m_pcRAZ->getParamPoints(3),
                                    m_pcRAZ->getParamLines(3),  m_pcRAZ->getParamPolys(3),
@@ -27,25 +27,10 @@ protected:
             pcParam->setName(QStringLiteral("v3"));
         m_pcRAZ->getParamDIB(0)->setName(QStringLiteral("zero"));
     }
-    void TearDown() override
-    {
-        delete m_pcDlg;
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-    void open(const QString& strConfig)
-    {
-        delete m_pcDlg;
-        m_pcDlg = new DlgDrawingConfig(strConfig, m_pcRAZ, nullptr);
-        m_pcDlg->show();
-    }
     void selectRow(const char* pchTable, int nRow)
     {
         child<QTableWidget>(m_pcDlg, pchTable)->selectRow(nRow);
     }
-
-    StepDataHub* m_pcRAZ = nullptr;
-    DlgDrawingConfig* m_pcDlg = nullptr;
-    PromptRecorder m_cPrompts;
 };
 
 TEST_F(DlgDrawingConfigTest, OpenAndOkGiveTheSameStringForEveryKind)

@@ -13,28 +13,10 @@
 
 namespace {
 
-class DlgSaveFileTest : public ::testing::Test
+class DlgSaveFileTest : public DialogTest<DlgSaveFile>
 {
 protected:
-    void SetUp() override
-    {
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        delete m_pcDlg;
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-    void open(const QString& strConfig)
-    {
-        delete m_pcDlg;
-        m_pcDlg = new DlgSaveFile(strConfig, m_pcRAZ, nullptr);
-        m_pcDlg->show();
-    }
 
-    StepDataHub* m_pcRAZ = nullptr;
-    DlgSaveFile* m_pcDlg = nullptr;
-    PromptRecorder m_cPrompts;
 };
 
 TEST_F(DlgSaveFileTest, RefusesWithoutFolderOrWithABadPictureId)

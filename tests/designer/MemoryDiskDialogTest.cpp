@@ -18,32 +18,14 @@
 
 namespace {
 
-class MemoryDiskConfigTest : public ::testing::Test
+class MemoryDiskConfigTest : public DialogTest<DlgMemoryDiskConfig>
 {
 protected:
-    void SetUp() override
-    {
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        delete m_pcDlg;
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-    void open(const QString& strConfig)
-    {
-        m_pcDlg = new DlgMemoryDiskConfig(strConfig, m_pcRAZ, nullptr);
-        m_pcDlg->show();
-    }
     void doubleClickRow(const char* pchTable, int nRow)
     {
         QTableWidget* pcTable = child<QTableWidget>(m_pcDlg, pchTable);
         QMetaObject::invokeMethod(pcTable, "doubleClicked", Q_ARG(QModelIndex, pcTable->model()->index(nRow, 0)));
     }
-
-    StepDataHub* m_pcRAZ = nullptr;
-    DlgMemoryDiskConfig* m_pcDlg = nullptr;
-    PromptRecorder m_cPrompts;
 };
 
 TEST_F(MemoryDiskConfigTest, AnOldConfigurationRoundTrips)
