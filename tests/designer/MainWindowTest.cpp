@@ -342,3 +342,15 @@ TEST_F(MainWindowTest, CloseAnsweredNoKeepsTasksRunning)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AThreadBindingWithoutAnEntryIsKept)
+{
+    m_cPrompts.m_lstPaths << writeFile("k.lumo", taskBlock("k", QString(), {}, 999).toUtf8());
+    trigger("openOption");
+    ASSERT_EQ(1, m_pcTabs->count());
+    EXPECT_TRUE(TaskMgr::getInstance()->toString().contains(QStringLiteral("<-Kernel->999</-Kernel->")));
+}
+
+} // namespace
