@@ -48,6 +48,9 @@ DlgDataSource::DlgDataSource(QMap<QString, DataSource::DataSourceInfo*>* pmapDSI
 
 DlgDataSource::~DlgDataSource()
 {
+    // An instance not handed out (the dialog was never confirmed) goes with it.
+    if (!m_bAccepted)
+        delete m_pcDSI;
     delete ui;
 }
 
