@@ -21,6 +21,7 @@
 #include "drawing.h"
 #include "globalfunction.h"
 #include "itemcursor.h"
+#include "projectfile.h"
 #include "taskinfo.h"
 #include "taskmgr.h"
 
@@ -54,13 +55,6 @@ const char* const s_pchTaskNotExist = "Task is not exist.";
 const char* const s_pchTaskRunning = "Task is running.";
 const char* const s_pchNoGuiThread = "Config window needs a QApplication in the calling thread.";
 
-// A project file larger than this is not one.
-const qint64 s_nMaxProjectBytes = 16 * 1024 * 1024;
-// Nor is one with more tasks or steps (in all) than these: a file of many
-// tiny blocks would otherwise make hundreds of thousands of tasks, each with
-// its own store, and the memory of a board.
-const int s_nMaxTasks = 1000;
-const int s_nMaxSteps = 100000;
 
 bool gbInited = false;
 QList<QString> glstErrMsg;
@@ -274,41 +268,6 @@ TaskInfo* taskForDialog(int nTaskPos, char*& pchError)
     return pcTask;
 }
 
-// Task blocks without anything else around them: each with a body, none
-// nested, none open, and not more tasks and steps than a project holds. The
-// reader would silently drop what breaks the first rules.
-bool checkProjectText(const QString& strText, int& nBlocks)
-{
-    const QString strStart = QStringLiteral("<=TaskInfo=>");
-    ItemCursor cBlocks(strText, strStart, QStringLiteral("</=TaskInfo=>"));
-    nBlocks = 0;
-    for (;;)
-    {
-        int s = -1;
-        int e = -1;
-        const QString strBody = cBlocks.take(&s, &e);
-        if (s < 0 && e < 0)
-            break;
-        if (s < 0 || e < s)
-            return false;
-        if (strBody.trimmed().isEmpty() || strBody.contains(strStart, Qt::CaseInsensitive))
-            return false;
-        if (++nBlocks > s_nMaxTasks)
-            return false;
-    }
-    return cBlocks.remaining().trimmed().isEmpty() &&
-           strText.count(QStringLiteral("<-TaskItem->"), Qt::CaseInsensitive) <= s_nMaxSteps;
-}
-
-// The project text of the file's bytes; false when they are not UTF-8.
-bool decodeProject(const QByteArray& baText, QString& strText)
-{
-    QTextCodec* pcCodec = QTextCodec::codecForMib(106);
-    QTextCodec::ConverterState cState;
-    strText = pcCodec->toUnicode(baText.constData(), baText.size(), &cState);
-    return cState.invalidChars == 0 && cState.remainingChars == 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- interface
@@ -319,31 +278,11 @@ char* openTasksFile(char* szTaskFilePath)
     const QString strPath = szTaskFilePath != nullptr ? QString::fromLocal8Bit(szTaskFilePath) : QString();
     if (strPath.isEmpty())
         return transConfigStr(s_pchOpenFailed);
-    QFile cFile(strPath);
-    if (!cFile.open(QIODevice::ReadOnly))
-        return transConfigStr(s_pchOpenFailed);
-
-    QByteArray baText;
-    QByteArray baChunk(64 * 1024, '\0');
-    for (;;)
-    {
-        const qint64 nRead = cFile.read(baChunk.data(), baChunk.size());
-        if (nRead < 0)
-            return transConfigStr(s_pchOpenFailed);
-        if (nRead == 0)
-            break;
-        baText.append(baChunk.constData(), static_cast<int>(nRead));
-        if (baText.size() > s_nMaxProjectBytes)
-            return transConfigStr(s_pchInvalidProject);
-    }
-    cFile.close();
-
-    const int nZero = baText.indexOf('\0');
-    if (nZero >= 0)
-        baText.truncate(nZero);
     QString strText;
-    int nBlocks = 0;
-    if (!decodeProject(baText, strText) || !checkProjectText(strText, nBlocks))
+    const ProjectFile::Status eStatus = ProjectFile::read(strPath, strText);
+    if (eStatus == ProjectFile::OpenFailed)
+        return transConfigStr(s_pchOpenFailed);
+    if (eStatus == ProjectFile::Invalid)
         return transConfigStr(s_pchInvalidProject);
 
     TaskMgr* pcMgr = TaskMgr::getInstance();
@@ -359,15 +298,7 @@ char* saveTasksFile(char* szTaskFilePath)
     const QString strPath = szTaskFilePath != nullptr ? QString::fromUtf8(szTaskFilePath) : QString();
     if (strPath.isEmpty())
         return transConfigStr(s_pchSaveFailed);
-    const QByteArray baText = TaskMgr::getInstance()->toString().toUtf8();
-    // Written beside the file and renamed over it only when complete.
-    QSaveFile cFile(strPath);
-    if (!cFile.open(QIODevice::WriteOnly))
-        return transConfigStr(s_pchSaveFailed);
-    // Everything must be on the disk before the rename; the commit alone
-    // misses a failure of its final flush. An unfinished save file is removed
-    // when it goes out of scope.
-    if (cFile.write(baText) != baText.size() || !cFile.flush() || fsync(cFile.handle()) != 0 || !cFile.commit())
+    if (!ProjectFile::write(strPath, TaskMgr::getInstance()->toString()))
         return transConfigStr(s_pchSaveFailed);
     return gszBlank;
 }
@@ -638,17 +569,4 @@ QString TaskInfo::showConfigWindow(int nArithmPos)
         m_lstArithm[nArithmPos].m_strOptionStr = strAnswer;
     }
     return QString();
-}
-
-void TaskInfo::selectDataSource()
-{
-    if (m_bRunning || !m_bExited)
-        return;
-    QString strConfig = m_strDataSourceConfigString;
-    DataSource::DataSourceInstance* pcDS = DataSource::getInstance()->newDataSource(m_pcRAZ, strConfig);
-    if (pcDS == nullptr)
-        return;
-    delete m_pcDS;
-    m_pcDS = pcDS;
-    m_strDataSourceConfigString = strConfig;
 }

@@ -1,5 +1,10 @@
 #include "datasource.h"
 
+#include <QApplication>
+#include <QThread>
+
+#include "dlgdatasource.h"
+
 #include <climits>
 #include <cstring>
 
@@ -170,10 +175,25 @@ DataSource::DataSourceInstance* DataSource::createDataSourceFromConfigString(Ste
 
 DataSource::DataSourceInstance* DataSource::newDataSource(StepDataHub* pcRAZ, QString& strConfigStr)
 {
-    // No dialog yet: nothing is chosen and the caller keeps its config string.
-    Q_UNUSED(pcRAZ);
-    Q_UNUSED(strConfigStr);
-    return nullptr;
+    // The dialog needs a widget application and its thread; a second one
+    // while one is open is refused.
+    static bool s_bDialogOpen = false;
+    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (pcRAZ == nullptr || pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
+        return nullptr;
+    s_bDialogOpen = true;
+    DataSourceInstance* pcInstance = nullptr;
+    {
+        DlgDataSource cDlg(&m_mapDataSourceInfo, pcRAZ, strConfigStr, nullptr);
+        if (cDlg.exec() == QDialog::Accepted)
+        {
+            pcInstance = cDlg.getDataSourceInstance();
+            if (pcInstance != nullptr)
+                strConfigStr = cDlg.getConfigString();
+        }
+    }
+    s_bDialogOpen = false;
+    return pcInstance;
 }
 
 // ---------------------------------------------------------------- kind

@@ -238,14 +238,7 @@ QString Drawing::getClass()
     return QString::fromUtf8("系统");
 }
 
-char* Drawing::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
-{
-    Q_UNUSED(szConfigStr);
-    Q_UNUSED(pcRAZ);
-    Q_UNUSED(bCallInQT);
-    // No dialog yet: the caller keeps the old config string.
-    return s_achEmpty;
-}
+// Drawing::showConfigWindow lives beside its dialog (dlgdrawingconfig.cpp).
 
 char* Drawing::execute(char* szConfigStr, StepDataHub* pcRAZ)
 {

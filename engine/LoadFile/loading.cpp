@@ -11,6 +11,7 @@
 #include "StepDataHub.h"
 #include "dlgloadfile.h"
 #include "globalfunction.h"
+#include "stepdialog.h"
 #include "steptext.h"
 
 const char* Loading::s_ID = "Nivo_Loading";
@@ -26,8 +27,6 @@ inline int dibRowBytes(int nWidth)
 {
     return (nWidth * 3 + 3) & ~3;
 }
-
-bool s_bDialogOpen = false;
 
 // Largest picture the step reads, in pixels (8192 x 8192): a file of a few
 // kilobytes can claim any size, and the reader would ask for the memory of
@@ -84,19 +83,8 @@ char* Loading::transConfigStr(QString& strConfigStr)
 char* Loading::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
     Q_UNUSED(bCallInQT);
-    // The dialog needs a widget application and its thread; a second dialog
-    // while one is open is refused.
-    QApplication* pcApp = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (pcApp == nullptr || QThread::currentThread() != pcApp->thread() || s_bDialogOpen)
-        return s_achEmpty;
-    s_bDialogOpen = true;
-    QString strResult;
-    {
-        DlgLoadFile cDlg(QString::fromUtf8(szConfigStr != nullptr ? szConfigStr : ""), pcRAZ, nullptr);
-        if (cDlg.exec() == QDialog::Accepted)
-            strResult = cDlg.getConfigString();
-    }
-    s_bDialogOpen = false;
+    static bool s_bOpen = false;
+    QString strResult = runStepDialog<DlgLoadFile>(s_bOpen, szConfigStr, pcRAZ);
     if (strResult.isEmpty())
         return s_achEmpty;
     return transConfigStr(strResult);

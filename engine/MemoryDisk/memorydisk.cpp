@@ -1,14 +1,18 @@
 #include "memorydisk.h"
+#include "stepdialog.h"
 #include "steptext.h"
 
 #include <climits>
 #include <cstring>
 
+#include <QApplication>
 #include <QByteArray>
+#include <QThread>
 #include <QMutexLocker>
 #include <QSemaphore>
 
 #include "StepDataHub.h"
+#include "dlgmemorydiskconfig.h"
 #include "globalfunction.h"
 
 namespace
@@ -342,11 +346,12 @@ QString MemoryDisk::getClass()
 
 char* MemoryDisk::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
-    Q_UNUSED(szConfigStr);
-    Q_UNUSED(pcRAZ);
     Q_UNUSED(bCallInQT);
-    // No dialog yet: the empty text keeps the caller's config string.
-    return s_achEmpty;
+    static bool s_bOpen = false;
+    QString strResult = runStepDialog<DlgMemoryDiskConfig>(s_bOpen, szConfigStr, pcRAZ);
+    if (strResult.isEmpty())
+        return s_achEmpty;
+    return transConfigStr(strResult);
 }
 
 char* MemoryDisk::execute(char* szConfigStr, StepDataHub* pcRAZ)

@@ -12,7 +12,17 @@
 #include "StepDataHub.h"
 #include "drawing.h"
 #include "globalfunction.h"
+#include "stepdialog.h"
 #include "steptext.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include "dlgsavefile.h"
+
+#ifdef LUMO_DESIGNER_BUILD
+#include "viewform.h"
+#endif
 
 std::atomic<int> gNumber{0};
 
@@ -187,12 +197,12 @@ char* Saving::transConfigStr(QString& strConfigStr)
 
 char* Saving::showConfigWindow(char* szConfigStr, StepDataHub* pcRAZ, bool bCallInQT)
 {
-    // The configuration dialog is not part of this build: cancel, so the
-    // caller keeps the old config string.
-    Q_UNUSED(szConfigStr);
-    Q_UNUSED(pcRAZ);
     Q_UNUSED(bCallInQT);
-    return s_achEmpty;
+    static bool s_bOpen = false;
+    QString strResult = pcRAZ != nullptr ? runStepDialog<DlgSaveFile>(s_bOpen, szConfigStr, pcRAZ) : QString();
+    if (strResult.isEmpty())
+        return s_achEmpty;
+    return transConfigStr(strResult);
 }
 
 char* Saving::execute(char* szConfigStr, StepDataHub* pcRAZ)
@@ -253,10 +263,39 @@ char* Saving::execute(char* szConfigStr, StepDataHub* pcRAZ)
 
 void Saving::saveView(int nWnd, const QString& strFilePath)
 {
-    // The designer saves its view canvas as it stands, once the view has
-    // taken what is queued; that capture comes with the designer's views.
-    Q_UNUSED(nWnd);
-    Q_UNUSED(strFilePath);
+    ViewForm* pcView = ViewForm::s_apcViewForms[nWnd];
+    if (pcView == nullptr)
+        return;
+    QCoreApplication* pcApp = QCoreApplication::instance();
+    if (pcApp != nullptr && QThread::currentThread() == pcApp->thread())
+    {
+        // A single run on the GUI thread: no paint can come while it waits,
+        // so the view takes its queued jobs here.
+        while (pcView->drawOneJob())
+        {
+        }
+    }
+    else
+    {
+        // The view's paints drain the queue; the canvas is saved as it
+        // stands once the queue is empty, or after about a second.
+        GlobalFunction* pcGF = GlobalFunction::getInstance();
+        for (int i = 0; i < 100; ++i)
+        {
+            GlobalFunction::ViewDrawOption* pcVDO = pcGF->requestViewDrawOption(nWnd);
+            if (pcVDO == nullptr)
+                break;
+            const bool bQueued = pcVDO->haveDrawingOpt();
+            pcGF->releaseViewDrawOption(nWnd, pcVDO);
+            if (!bQueued)
+                break;
+            QThread::msleep(10);
+        }
+    }
+    QImage* pcCanvas = pcView->requestCanvas();
+    if (pcCanvas != nullptr && !pcCanvas->isNull())
+        pcCanvas->save(strFilePath, nullptr, -1);
+    pcView->releaseCanvas();
 }
 
 #else

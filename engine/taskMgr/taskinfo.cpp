@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCursor>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QThread>
 
@@ -14,6 +18,7 @@
 #include "drawing.h"
 #include "globalfunction.h"
 #include "itemcursor.h"
+#include "prompt.h"
 
 namespace {
 
@@ -93,13 +98,16 @@ TaskInfo::TaskInfo(QString strName, FnHaveMessage fnHaveErrorMessage)
       m_fnHaveErrorMessage(fnHaveErrorMessage),
       m_fnHavePrintMessage(nullptr),
       m_hThread(0),
-      m_nRunNo(0)
+      m_nRunNo(0),
+      m_pcMenu(nullptr),
+      m_pcLastSelectedItem(nullptr)
 {
     connect(this, &TaskInfo::threadFinished, this, &TaskInfo::threadFinishedArrived, Qt::AutoConnection);
 }
 
 TaskInfo::~TaskInfo()
 {
+    disconnectEvents();
     waitForWorker();
     m_hThread = 0;
     delete m_pcDS;
@@ -126,6 +134,15 @@ bool TaskInfo::IsRunning()
 void TaskInfo::addRunTaskButton(QObject* pcRunTask)
 {
     m_pcRunTask = pcRunTask;
+}
+
+bool TaskInfo::holdsProjectTag(const QString& strText)
+{
+    static const QRegularExpression s_cTag(
+        QStringLiteral("</?(=TaskInfo=|-(TaskName|Kernel|View|DataSource|TaskItem|MaxExeTimes|ArithmID|OptionStr|"
+                       "ClassName|ArithmName|Describe)-)>"),
+        QRegularExpression::CaseInsensitiveOption);
+    return s_cTag.match(strText).hasMatch();
 }
 
 void TaskInfo::addViewSelectCombo(QObject* pcViewSelect)
@@ -497,6 +514,18 @@ void TaskInfo::writeStepTime(int nRow, qint64 nMs)
         pcCell->setText(QString::number(nMs));
 }
 
+void TaskInfo::showStepRows()
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr)
+        return;
+    // Written as they are: not edits of the steps.
+    const QSignalBlocker cBlock(pcTable);
+    pcTable->setRowCount(0);
+    for (const TaskItem& cItem : qAsConst(m_lstArithm))
+        appendTableRow(cItem);
+}
+
 void TaskInfo::appendTableRow(const TaskItem& cItem)
 {
     QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
@@ -583,3 +612,357 @@ void TaskInfo::fromString(QString strText)
         appendTableRow(cItem);
     }
 }
+
+// ---------------------------------------------------------------- tab editing
+
+void TaskInfo::warn(const QString& strText)
+{
+    Prompt::message(nullptr, QStringLiteral("Warning"), strText);
+}
+
+void TaskInfo::connectEvents()
+{
+    // A widget that goes away first is forgotten, so nothing later reaches it.
+    auto forget = [this](QObject* pcWidget, QObject** ppcMember) {
+        if (pcWidget != nullptr)
+            connect(pcWidget, &QObject::destroyed, this, [ppcMember]() { *ppcMember = nullptr; });
+    };
+    if (QAbstractButton* pcRun = qobject_cast<QAbstractButton*>(m_pcRunTask))
+    {
+        connect(pcRun, &QAbstractButton::clicked, this, &TaskInfo::RunClicked);
+        forget(pcRun, &m_pcRunTask);
+    }
+    if (QComboBox* pcView = qobject_cast<QComboBox*>(m_pcViewSelect))
+    {
+        connect(pcView, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TaskInfo::ViewSelected);
+        forget(pcView, &m_pcViewSelect);
+    }
+    if (QComboBox* pcThread = qobject_cast<QComboBox*>(m_pcThreadSelect))
+    {
+        connect(pcThread, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TaskInfo::ThreadSelected);
+        forget(pcThread, &m_pcThreadSelect);
+    }
+    if (QAbstractButton* pcSource = qobject_cast<QAbstractButton*>(m_pcDataSource))
+    {
+        connect(pcSource, &QAbstractButton::clicked, this, &TaskInfo::DataSourceClicked);
+        forget(pcSource, &m_pcDataSource);
+    }
+    if (QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow))
+    {
+        pcTable->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(pcTable, &QWidget::customContextMenuRequested, this, &TaskInfo::showContextmenu);
+        connect(pcTable, &QTableWidget::cellChanged, this, &TaskInfo::TaskFlowTblCellChanged);
+        connect(pcTable, &QTableWidget::itemPressed, this, &TaskInfo::TableItemClicked);
+        connect(pcTable, &QObject::destroyed, this, [this]() {
+            m_pcTaskFlow = nullptr;
+            m_pcMenu = nullptr;
+            m_pcLastSelectedItem = nullptr;
+            m_mapArithm.clear();
+        });
+    }
+}
+
+void TaskInfo::disconnectEvents()
+{
+    QObject* apcWidget[] = {m_pcRunTask, m_pcViewSelect, m_pcThreadSelect, m_pcDataSource, m_pcTaskFlow};
+    for (QObject* pcWidget : apcWidget)
+    {
+        if (pcWidget != nullptr)
+            disconnect(pcWidget, nullptr, this, nullptr);
+    }
+}
+
+void TaskInfo::showContextmenu(QPoint cPos)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (m_hThread != 0 || m_bRunning || pcTable == nullptr)
+        return;
+    if (m_pcMenu == nullptr)
+    {
+        m_pcMenu = new QMenu(pcTable);
+        QMenu* pcBase = m_pcMenu->addMenu(QStringLiteral("添加算法"));
+        QMenu* pcExt = m_pcMenu->addMenu(QStringLiteral("添加扩展算法"));
+        QMap<QString, QMenu*> mapBase;
+        QMap<QString, QMenu*> mapExt;
+        ArithmMgr* pcMgr = ArithmMgr::getInstance();
+        const QList<QString> lstClasses = pcMgr->getArithmClassNames();
+        for (const QString& strClass : lstClasses)
+        {
+            const QList<QString> lstNames = pcMgr->getArithmNames(strClass);
+            for (const QString& strName : lstNames)
+            {
+                TaskItem cTemplate;
+                cTemplate.m_strClassName = strClass;
+                cTemplate.m_strArithmName = strName;
+                cTemplate.m_strArithmID = pcMgr->getArithm(strClass, strName);
+                Arithm* pcArithm = pcMgr->getArithm(cTemplate.m_strArithmID);
+                if (pcArithm == nullptr)
+                    continue;
+                QMap<QString, QMenu*>& mapSub = pcArithm->IsExtLib() ? mapExt : mapBase;
+                QMenu* pcSub = mapSub.value(strClass, nullptr);
+                if (pcSub == nullptr)
+                {
+                    pcSub = (pcArithm->IsExtLib() ? pcExt : pcBase)->addMenu(strClass);
+                    mapSub.insert(strClass, pcSub);
+                    connect(pcSub, &QMenu::triggered, this, &TaskInfo::addArithm);
+                }
+                m_mapArithm.insert(pcSub->addAction(strName), cTemplate);
+            }
+        }
+        m_pcMenu->addSeparator();
+        connect(m_pcMenu->addAction(QStringLiteral("修改配置")), &QAction::triggered, this, &TaskInfo::modifyOption);
+        connect(m_pcMenu->addAction(QStringLiteral("删除")), &QAction::triggered, this, &TaskInfo::delArithm);
+        m_pcMenu->addSeparator();
+        connect(m_pcMenu->addAction(QStringLiteral("执行到选中算法")), &QAction::triggered, this, &TaskInfo::runHere);
+    }
+    m_pcMenu->exec(pcTable->mapToGlobal(cPos + QPoint(0, 20)));
+}
+
+void TaskInfo::fillStoreFor(int nPos)
+{
+    m_pcRAZ->clean();
+    if (m_pcDS != nullptr)
+        m_pcDS->start();
+    QString strMsg;
+    if (nPos == 0)
+    {
+        if (m_pcDS != nullptr)
+            m_pcDS->execute();
+    }
+    else if (!runOnce(strMsg, true, nPos < 0 ? -1 : nPos - 1, 10000) && !strMsg.isEmpty())
+    {
+        warn(strMsg);
+    }
+    if (m_pcDS != nullptr)
+        m_pcDS->stop();
+}
+
+QString TaskInfo::askStepConfig(const TaskItem& cItem)
+{
+    Arithm* pcArithm = ArithmMgr::getInstance()->getArithm(cItem.m_strArithmID);
+    if (pcArithm == nullptr)
+        return QString();
+    const QString strAnswer = pcArithm->showConfigWindow(cItem.m_strOptionStr, m_pcRAZ);
+    if (holdsProjectTag(strAnswer))
+    {
+        Prompt::message(nullptr, QStringLiteral("警告"), QStringLiteral("配置文本中不能包含项目文件的标记."), true);
+        return QString();
+    }
+    return strAnswer;
+}
+
+void TaskInfo::insertTableRow(int nRow, const TaskItem& cItem)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr)
+        return;
+    // Filling the cells counts as editing them: column 0 gives the
+    // description, column 1 the run limit again.
+    pcTable->insertRow(nRow);
+    QTableWidgetItem* pcName = new QTableWidgetItem(cItem.m_strArithmName);
+    pcName->setToolTip(cItem.m_strArithmName);
+    pcTable->setItem(nRow, 0, pcName);
+    pcTable->setItem(nRow, 1, new QTableWidgetItem(QString::number(cItem.m_nMaxExeTimes)));
+    QTableWidgetItem* pcTime = new QTableWidgetItem(QString());
+    pcTime->setFlags(pcTime->flags() & ~Qt::ItemIsEditable);
+    pcTable->setItem(nRow, 2, pcTime);
+}
+
+void TaskInfo::addArithm(QAction* pcAction)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable != nullptr && !pcTable->selectedItems().isEmpty())
+        insertArithm(pcTable->selectedItems().first()->row(), pcAction);
+    else
+        addStepAt(-1, pcAction);
+}
+
+void TaskInfo::insertArithm(int nPos, QAction* pcAction)
+{
+    if (nPos >= 0 && nPos < m_lstArithm.size())
+        addStepAt(nPos, pcAction);
+    else if (m_mapArithm.contains(pcAction) &&
+             ArithmMgr::getInstance()->getArithm(m_mapArithm.value(pcAction).m_strArithmID) == nullptr)
+        warn(QStringLiteral("Arithm is not finded."));
+}
+
+void TaskInfo::addStepAt(int nPos, QAction* pcAction)
+{
+    if (!m_mapArithm.contains(pcAction))
+        return;
+    TaskItem cItem = m_mapArithm.value(pcAction);
+    if (ArithmMgr::getInstance()->getArithm(cItem.m_strArithmID) == nullptr)
+    {
+        warn(QStringLiteral("Arithm is not finded."));
+        return;
+    }
+    fillStoreFor(nPos);
+    const QString strAnswer = askStepConfig(cItem);
+    if (strAnswer.isEmpty())
+        return;
+    cItem.m_strOptionStr = strAnswer;
+    const int nRow = nPos < 0 ? m_lstArithm.size() : nPos;
+    m_lstArithm.insert(nRow, cItem);
+    insertTableRow(nRow, cItem);
+}
+
+int TaskInfo::selectedRow(const QString& strNone)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr)
+        return -1;
+    const QList<QTableWidgetItem*> lstSelected = pcTable->selectedItems();
+    if (lstSelected.isEmpty())
+    {
+        warn(strNone);
+        return -1;
+    }
+    return lstSelected.first()->row();
+}
+
+void TaskInfo::modifyOption()
+{
+    const int nRow = selectedRow(QStringLiteral("No arithm have been selected."));
+    if (nRow < 0)
+        return;
+    if (nRow >= m_lstArithm.size())
+    {
+        warn(QStringLiteral("Serious error, arithm num is not equal with arithm list\uFF0Cplease reconfig this task."));
+        return;
+    }
+    if (ArithmMgr::getInstance()->getArithm(m_lstArithm.at(nRow).m_strArithmID) == nullptr)
+    {
+        warn(QStringLiteral("No arithm have been selected, please delete it."));
+        return;
+    }
+    fillStoreFor(nRow);
+    const QString strAnswer = askStepConfig(m_lstArithm.at(nRow));
+    if (!strAnswer.isEmpty())
+        m_lstArithm[nRow].m_strOptionStr = strAnswer;
+}
+
+void TaskInfo::prepareForRemoveArithm(TaskItem cItem)
+{
+    Q_UNUSED(cItem);
+}
+
+void TaskInfo::delArithm()
+{
+    const int nRow = selectedRow(QStringLiteral("No arithm have been selected."));
+    if (nRow < 0)
+        return;
+    if (!Prompt::question(nullptr, QStringLiteral("Warning"),
+                          QStringLiteral("Would you like to delete the arithm? It can not be recover after delete.")))
+        return;
+    if (nRow < m_lstArithm.size())
+    {
+        prepareForRemoveArithm(m_lstArithm.at(nRow));
+        m_lstArithm.removeAt(nRow);
+    }
+    m_pcLastSelectedItem = nullptr;
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable != nullptr)
+        pcTable->removeRow(nRow);
+}
+
+void TaskInfo::runHere()
+{
+    const int nRow = selectedRow(QStringLiteral("No arithm is selected."));
+    if (nRow < 0)
+        return;
+    if (m_pcDS != nullptr)
+        m_pcDS->start();
+    QString strMsg;
+    if (!runOnce(strMsg, true, nRow, 10000) && !strMsg.isEmpty())
+        warn(strMsg);
+    if (m_pcDS != nullptr)
+        m_pcDS->stop();
+}
+
+void TaskInfo::TaskFlowTblCellChanged(int nRow, int nColumn)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr || nRow < 0 || nRow >= m_lstArithm.size())
+        return;
+    QTableWidgetItem* pcCell = pcTable->item(nRow, nColumn);
+    if (pcCell == nullptr)
+        return;
+    if (nColumn == 0)
+    {
+        if (holdsProjectTag(pcCell->text()))
+        {
+            const TaskItem& cItem = m_lstArithm.at(nRow);
+            {
+                const QSignalBlocker cBlock(pcTable);
+                pcCell->setText(cItem.m_strDescribe.isEmpty() ? cItem.m_strArithmName : cItem.m_strDescribe);
+            }
+            Prompt::message(nullptr, QStringLiteral("警告"), QStringLiteral("名称中不能包含项目文件的标记."), true);
+            return;
+        }
+        m_lstArithm[nRow].m_strDescribe = pcCell->text();
+    }
+    else if (nColumn == 1)
+    {
+        bool bOK = false;
+        const int nLimit = pcCell->text().toInt(&bOK, 10);
+        if (bOK)
+            m_lstArithm[nRow].m_nMaxExeTimes = nLimit;
+    }
+}
+
+void TaskInfo::TableItemClicked(QTableWidgetItem* pcItem)
+{
+    QTableWidget* pcTable = qobject_cast<QTableWidget*>(m_pcTaskFlow);
+    if (pcTable == nullptr)
+        return;
+    if (pcItem != nullptr && pcItem == m_pcLastSelectedItem)
+    {
+        pcTable->clearSelection();
+        m_pcLastSelectedItem = nullptr;
+        return;
+    }
+    const QList<QTableWidgetItem*> lstSelected = pcTable->selectedItems();
+    if (!lstSelected.isEmpty())
+        m_pcLastSelectedItem = lstSelected.first();
+}
+
+void TaskInfo::ViewSelected(int nIndex)
+{
+    m_nWhichView = nIndex;
+}
+
+void TaskInfo::ThreadSelected(int nIndex)
+{
+    m_nWhichKernel = nIndex;
+}
+
+void TaskInfo::DataSourceClicked()
+{
+    runDataSourceDialog();
+}
+
+void TaskInfo::runDataSourceDialog()
+{
+    if (m_bRunning || !m_bExited)
+        return;
+    QString strConfig = m_strDataSourceConfigString;
+    DataSource::DataSourceInstance* pcDS = DataSource::getInstance()->newDataSource(m_pcRAZ, strConfig);
+    if (pcDS == nullptr)
+        return;
+    if (holdsProjectTag(strConfig))
+    {
+        delete pcDS;
+        Prompt::message(nullptr, QStringLiteral("警告"), QStringLiteral("配置文本中不能包含项目文件的标记."), true);
+        return;
+    }
+    delete m_pcDS;
+    m_pcDS = pcDS;
+    m_strDataSourceConfigString = strConfig;
+}
+
+#ifndef LUMO_DESIGNER_BUILD
+void TaskInfo::selectDataSource()
+{
+    runDataSourceDialog();
+}
+#endif

@@ -6,12 +6,17 @@
 #include <atomic>
 
 #include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include "datasource.h"
 #include "taskitem.h"
 
+class QAction;
+class QMenu;
+class QTableWidgetItem;
 class StepDataHub;
 class TaskMgr;
 
@@ -48,6 +53,12 @@ public:
     // One run and the end-of-task steps on the caller's thread.
     void runTaskOnce();
 
+    // Connects the attached widgets to the task; disconnectEvents undoes it.
+    void connectEvents();
+    void disconnectEvents();
+    // Fills the attached step table with one row per step.
+    void showStepRows();
+
 #ifndef LUMO_DESIGNER_BUILD
     // Embedding interface only (defined beside it). Configures step
     // nArithmPos on the caller's thread after running the steps before it;
@@ -56,6 +67,10 @@ public:
     // The data-source dialog; a confirmed choice replaces the data source.
     void selectDataSource();
 #endif
+
+    // True when the text holds a tag of the project file (any letter case):
+    // stored in a task it would restructure the project when read back.
+    static bool holdsProjectTag(const QString& strText);
 
     // The task's lines in the project text, and reading them back.
     QString toString();
@@ -68,8 +83,31 @@ signals:
 public slots:
     void RunClicked();
     void threadFinishedArrived(QString strMsg, bool bOK, uint nRunNo);
+    void showContextmenu(QPoint cPos);
+    void addArithm(QAction* pcAction);
+    void delArithm();
+    void modifyOption();
+    void runHere();
+    void TaskFlowTblCellChanged(int nRow, int nColumn);
+    void TableItemClicked(QTableWidgetItem* pcItem);
+    void ViewSelected(int nIndex);
+    void ThreadSelected(int nIndex);
+    void DataSourceClicked();
 
 private:
+    void insertArithm(int nPos, QAction* pcAction);
+    // Adds the menu entry's step at nPos (-1: at the end) after its dialog.
+    void addStepAt(int nPos, QAction* pcAction);
+    // Row of the selected step; -1 (after the warning strNone) when none.
+    int selectedRow(const QString& strNone);
+    void prepareForRemoveArithm(TaskItem cItem);
+    // Cleans the store and runs what lies in front of step nPos (-1: all).
+    void fillStoreFor(int nPos);
+    // Opens a step's dialog; the empty text on cancel or a refused answer.
+    QString askStepConfig(const TaskItem& cItem);
+    void insertTableRow(int nRow, const TaskItem& cItem);
+    void runDataSourceDialog();
+    void warn(const QString& strText);
     bool runOnce(QString& strMsg, bool bInitExeTimes, int nPos, int nTimeOut);
     bool runEndSteps(QString& strMsg, bool bWorkerForm);
     bool finishRun(bool bResult, bool bInitExeTimes);
@@ -107,6 +145,9 @@ private:
     pthread_t m_hThread;
     // Number of the latest start; a report of an earlier start resets nothing.
     uint m_nRunNo;
+    QMenu* m_pcMenu;
+    QMap<QAction*, TaskItem> m_mapArithm;
+    QTableWidgetItem* m_pcLastSelectedItem;
 
     friend class TaskMgr;
     friend class TaskInfoTestAccess;

@@ -73,6 +73,11 @@ void TaskMgr::removeTask(int nIndex)
     delete pcTask;
 }
 
+TaskInfo* TaskMgr::takeTask(int nIndex)
+{
+    return m_mapTask.take(nIndex);
+}
+
 void TaskMgr::clear()
 {
     // Taken out of the map first: a task's destructor may wait for its worker.

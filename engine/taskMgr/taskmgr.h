@@ -24,6 +24,8 @@ public:
     TaskInfo* getTask(int nIndex);
     int getTaskNum();
     void removeTask(int nIndex);
+    // Drops the key and hands its task to the caller (null when none).
+    TaskInfo* takeTask(int nIndex);
     void clear();
 
     // The project text of all tasks, and replacing all tasks by one.

@@ -89,10 +89,11 @@ TEST_F(ConfigTest, BadPositionsMissingTasksAndRunningTasksAreRefused)
     const QByteArray baBefore = savedProject();
     EXPECT_EQ(configure(2, 7), QString());
     EXPECT_EQ(configure(2, -1), QString());
-    // No data-source dialog offers a choice yet: the source stays.
+    // A cancelled data-source dialog leaves the source.
+    answerDialog(QStringLiteral("DlgDataSource"), QString(), "btnCancel");
     EXPECT_EQ(selectSource(2), QString());
     EXPECT_EQ(savedProject(), baBefore);
-    EXPECT_EQ(m_nAnswered, 0);
+    EXPECT_EQ(m_nAnswered, 1);
 
     // Keys are not renumbered when a task is removed.
     TaskMgr::getInstance()->removeTask(1);
@@ -100,6 +101,26 @@ TEST_F(ConfigTest, BadPositionsMissingTasksAndRunningTasksAreRefused)
     EXPECT_EQ(selectSource(1), QStringLiteral("Task is not exist."));
     EXPECT_EQ(configure(2, 0), strBadPos);
     EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(ConfigTest, TheDataSourceDialogReplacesTheSourceOnOk)
+{
+    openProject({Task{QStringLiteral("T"), testSource(), {}}});
+    QTimer* pcTimer = new QTimer(qApp);
+    QObject::connect(pcTimer, &QTimer::timeout, pcTimer, [pcTimer]() {
+        QWidget* pcDialog = QApplication::activeModalWidget();
+        if (pcDialog == nullptr || pcDialog->objectName() != QLatin1String("DlgDataSource"))
+            return;
+        pcTimer->stop();
+        pcTimer->deleteLater();
+        // The old source is shown; the settings button confirms it.
+        pcDialog->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("chosen"));
+        pcDialog->findChild<QPushButton*>(QStringLiteral("btnSetting"))->click();
+        pcDialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    pcTimer->start(10);
+    EXPECT_EQ(selectSource(0), QString());
+    EXPECT_TRUE(savedProject().contains("<OutputName>chosen</OutputName>"));
 }
 
 TEST_F(ConfigTest, AnAcceptedDialogKeepsItsAnswerAfterTheStepsBeforeItRan)

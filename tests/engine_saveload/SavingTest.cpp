@@ -5,12 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "SaveLoadUtil.h"
 
@@ -373,7 +376,21 @@ TEST(SavingStep, IdentityOfTheStep)
     EXPECT_EQ(QString::fromUtf8("系统"), Saving::getClass());
     StorePtr pcRAZ = newStore();
     QByteArray baConfig("<BasePath>/x</BasePath>");
+    // The dialog opens; cancelled it answers nothing, confirmed its string.
+    auto press = [](const char* pchButton) {
+        QTimer::singleShot(50, [pchButton]() {
+            QWidget* pcDlg = QApplication::activeModalWidget();
+            ASSERT_NE(nullptr, pcDlg);
+            EXPECT_EQ(QStringLiteral("DlgSaveFile"), pcDlg->objectName());
+            pcDlg->findChild<QPushButton*>(QLatin1String(pchButton))->click();
+        });
+    };
+    press("btnCancel");
     EXPECT_STREQ("", Saving::showConfigWindow(baConfig.data(), pcRAZ.get(), true));
+    press("btnOK");
+    EXPECT_STREQ("<BasePath>/x</BasePath><IsStringID>0</IsStringID><Identity>0</Identity><Format>0</Format>"
+                 "<Exg>0</Exg><Wnd>0</Wnd>",
+                 Saving::showConfigWindow(baConfig.data(), pcRAZ.get(), true));
 }
 
 TEST(SavingStep, ConfigTextBufferGrowsForLongTexts)

@@ -5,6 +5,9 @@
 //   TS_COUNT_GETID             exports testGetIdCalls(): calls of getID so far
 //   TS_NULL_TEXTS              showConfigWindow and execute return null
 //   TS_NULL_ID                 getID returns null
+//   TS_ANSWER_FROM_ENV         showConfigWindow answers the text of the
+//                              environment variable LUMO_TESTSTEP_ANSWER and
+//                              appends the config it got to strings 904
 //
 // execute(config, store):
 //   <Name>      appended to strings 900 (call log)
@@ -18,7 +21,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -115,10 +120,23 @@ TS_EXPORT int testGetIdCalls()
 #endif
 
 #ifndef TS_NO_SHOWCONFIG
-TS_EXPORT char* showConfigWindow(char*, StepDataHub*, bool)
+TS_EXPORT char* showConfigWindow(char* szConfig, StepDataHub* pcRAZ, bool)
 {
-#ifdef TS_NULL_TEXTS
+#if !defined(TS_ANSWER_FROM_ENV)
+    (void)szConfig;
+    (void)pcRAZ;
+#endif
+#if defined(TS_NULL_TEXTS)
     return nullptr;
+#elif defined(TS_ANSWER_FROM_ENV)
+    thread_local std::vector<char> t_vecAnswer;
+    const char* pchAnswer = std::getenv("LUMO_TESTSTEP_ANSWER");
+    const std::string strAnswer = pchAnswer != nullptr ? pchAnswer : "";
+    if (pcRAZ != nullptr)
+        pcRAZ->getParamStrings(904)->addString(QString::fromUtf8(szConfig != nullptr ? szConfig : ""));
+    t_vecAnswer.assign(strAnswer.begin(), strAnswer.end());
+    t_vecAnswer.push_back('\0');
+    return t_vecAnswer.data();
 #else
     return s_achEmpty;
 #endif
