@@ -158,6 +158,48 @@ TEST_F(ShapeStep, TurnedPartFoundWithinOnePixelAndHalfADegree)
     }
 }
 
+// The camera photo (test data): its middle part as the template, the photo
+// turned by known angles about that part's centre.
+TEST_F(ShapeStep, TurnedPhotoFoundWithinTwoPixelsAndOneDegree)
+{
+    const QImage cPhoto = QImage(QStringLiteral(SHAPELOCATE_TEST_DATA "/camera.png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(cPhoto.isNull());
+    {
+        QImage cGray = grayPicture(cPhoto.width(), cPhoto.height(), 0);
+        for (int y = 0; y < cPhoto.height(); ++y)
+            std::memcpy(cGray.scanLine(y), cPhoto.constScanLine(y), cPhoto.width());
+        CreateTmplCanvas cCanvas;
+        cCanvas.setBackImage(cGray);
+        // Mask box (148, 98) 185 x 185: its centre is photo pixel (240, 190).
+        cCanvas.addArea({150, 100, 330, 100, 330, 280, 150, 280}, 1);
+        cCanvas.SetParam("50,500,50");
+        ASSERT_TRUE(cCanvas.saveTmpl(path("photo.tmpl")));
+    }
+    const int nID = nextID();
+    const double poses[][3] = {{320, 240, 25}, {300, 250, -60}, {340, 230, 8}};
+    for (const auto& q : poses)
+    {
+        QImage cScene(640, 480, QImage::Format_RGB32);
+        cScene.fill(qRgb(120, 120, 120));
+        QPainter p(&cScene);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(q[0] + 0.5, q[1] + 0.5);
+        p.rotate(q[2]);
+        p.translate(-240.5, -190.5);
+        p.drawImage(0, 0, cPhoto);
+        p.end();
+        putGray8(1, toGray(cScene));
+        ASSERT_EQ(run(config(1, 2, path("photo.tmpl"), "50,500,50,0", nID, "0,90,0,0.6,0.8,50")), "");
+        const std::vector<double> v = doubles(2);
+        ASSERT_EQ(v.size(), 4u);
+        SCOPED_TRACE(QString("%1,%2,%3 -> %4,%5,%6 (%7)").arg(q[0]).arg(q[1]).arg(q[2]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[0]).toStdString());
+        EXPECT_GT(v[0], 0.7);
+        EXPECT_NEAR(v[1], q[0], 2.0);
+        EXPECT_NEAR(v[2], q[1], 2.0);
+        EXPECT_NEAR(angleDiff(v[3], q[2]), 0.0, 1.0);
+    }
+}
+
 TEST_F(ShapeStep, SeveralTargetsAndTheZeroedTail)
 {
     const double poses[3][3] = {{140, 130, 15}, {460, 140, -40}, {300, 360, 70}};
