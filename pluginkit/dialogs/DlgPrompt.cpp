@@ -39,6 +39,9 @@ DlgPrompt::Answer DlgPrompt::ask(const Request& st)
     case Kind::Warning:
         a.eButton = QMessageBox::warning(st.pParent, st.strTitle, st.strText, st.eButtons, st.eDefault);
         break;
+    case Kind::Critical:
+        a.eButton = QMessageBox::critical(st.pParent, st.strTitle, st.strText, st.eButtons, st.eDefault);
+        break;
     case Kind::SaveFile:
         a.strPath = QFileDialog::getSaveFileName(st.pParent, st.strTitle, st.strText, st.strFilter);
         break;
@@ -73,6 +76,13 @@ QMessageBox::StandardButton DlgPrompt::warning(QWidget* pParent, const QString& 
                                                QMessageBox::StandardButton eDefault)
 {
     return ask({Kind::Warning, pParent, strTitle, strText, eButtons, eDefault, QString()}).eButton;
+}
+
+QMessageBox::StandardButton DlgPrompt::critical(QWidget* pParent, const QString& strTitle, const QString& strText,
+                                                QMessageBox::StandardButtons eButtons,
+                                                QMessageBox::StandardButton eDefault)
+{
+    return ask({Kind::Critical, pParent, strTitle, strText, eButtons, eDefault, QString()}).eButton;
 }
 
 QString DlgPrompt::getSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strDir,

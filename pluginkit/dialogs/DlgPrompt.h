@@ -21,6 +21,7 @@ public:
         Information, // QMessageBox::information
         Question,    // QMessageBox::question
         Warning,     // QMessageBox::warning
+        Critical,    // QMessageBox::critical
         SaveFile,    // QFileDialog::getSaveFileName
         OpenFile     // QFileDialog::getOpenFileName
     };
@@ -61,6 +62,9 @@ public:
     static QMessageBox::StandardButton warning(QWidget* pParent, const QString& strTitle, const QString& strText,
                                                QMessageBox::StandardButtons eButtons = QMessageBox::Ok,
                                                QMessageBox::StandardButton eDefault = QMessageBox::NoButton);
+    static QMessageBox::StandardButton critical(QWidget* pParent, const QString& strTitle, const QString& strText,
+                                                QMessageBox::StandardButtons eButtons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton eDefault = QMessageBox::NoButton);
     static QString getSaveFileName(QWidget* pParent, const QString& strCaption, const QString& strDir,
                                    const QString& strFilter);
     static QString getOpenFileName(QWidget* pParent, const QString& strCaption, const QString& strDir,

@@ -74,6 +74,12 @@ void TemplateFileCache::ensureLatest(const QString& strPath)
     }
 }
 
+void TemplateFileCache::drop(const QString& strPath)
+{
+    QMutexLocker cLock(&m_cMutex);
+    dropPathLocked(strPath);
+}
+
 void TemplateFileCache::dropPathLocked(const QString& strPath)
 {
     auto it = m_mapTemplate.lower_bound(Key(strPath, INT_MIN));

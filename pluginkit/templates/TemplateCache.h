@@ -103,6 +103,8 @@ public:
     // the slot, or pDerived when it was not stored.
     PicInfoPtr storeDerived(const QString& strPath, int nBaseSlot, const PicInfoPtr& pBase, int nSlot,
                             const PicInfoPtr& pDerived);
+    // Drops every record of path (its time stays).
+    void drop(const QString& strPath);
     // Drops every record (the times stay).
     void clear();
 

@@ -1,0 +1,195 @@
+// Contour-template search on a 1280 x 1024 scene (photo background, a drawn
+// bracket of about 200 x 160 px at a known pose, clutter, noise), one core:
+// median milliseconds per search and the pose error, beside OpenCV's
+// coarse-to-fine rotation search with matchTemplate (TM_CCOEFF_NORMED,
+// rotated templates at quarter scale, refined at full scale).
+
+#include "algorithmimpl.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sched.h>
+#include <vector>
+
+#ifdef LUMO_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace
+{
+const double kX = 1000, kY = 260, kAngle = 17;
+
+void drawBracket(QPainter& p, double cx, double cy, double a)
+{
+    p.save();
+    p.translate(cx + 0.5, cy + 0.5);
+    p.rotate(a);
+    p.scale(2.0, 2.0);
+    QPainterPath path;
+    path.moveTo(-50, -40);
+    path.lineTo(50, -40);
+    path.lineTo(50, -5);
+    path.lineTo(10, -5);
+    path.lineTo(10, 40);
+    path.lineTo(-50, 40);
+    path.closeSubpath();
+    path.addEllipse(QPointF(-30, -20), 8, 8);
+    path.addRect(-35, 10, 20, 12);
+    path.setFillRule(Qt::OddEvenFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 30, 30));
+    p.drawPath(path);
+    p.restore();
+}
+
+std::vector<unsigned char> gray(const QImage& c)
+{
+    const QImage g = c.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<unsigned char> v(static_cast<size_t>(g.width()) * g.height());
+    for (int y = 0; y < g.height(); ++y)
+        std::copy(g.constScanLine(y), g.constScanLine(y) + g.width(), v.begin() + static_cast<long>(y) * g.width());
+    return v;
+}
+
+template <class F>
+double medianMs(F fn, int n)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        v.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
+
+int main()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    sched_setaffinity(0, sizeof(set), &set);
+
+    const int W = 1280, H = 1024;
+    QImage cScene(W, H, QImage::Format_RGB32);
+    {
+        const QImage cPhoto(SHAPELOCATE_BENCH_DATA "/camera.png");
+        QPainter p(&cScene);
+        p.drawImage(QRect(0, 0, W, H), cPhoto);
+        p.setRenderHint(QPainter::Antialiasing);
+        std::mt19937 rng(5);
+        for (int i = 0; i < 25; ++i)
+        {
+            const int v = rng() % 256;
+            p.setBrush(QColor(v, v, v));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(rng() % W, rng() % H), 10 + rng() % 40, 10 + rng() % 30);
+        }
+        drawBracket(p, kX, kY, kAngle);
+    }
+    std::vector<unsigned char> vScene = gray(cScene);
+    {
+        std::mt19937 rng(7);
+        std::normal_distribution<float> n(0.0f, 6.0f);
+        for (unsigned char& c : vScene)
+            c = static_cast<unsigned char>(std::min(255.0f, std::max(0.0f, c + n(rng))));
+    }
+    // Template: the bracket upright on a plain background, 260 x 220.
+    const int tw = 260, th = 220;
+    QImage cTmpl(tw, th, QImage::Format_RGB32);
+    cTmpl.fill(qRgb(200, 200, 200));
+    {
+        QPainter p(&cTmpl);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawBracket(p, (tw - 1) / 2.0, (th - 1) / 2.0, 0);
+    }
+    const std::vector<unsigned char> vTmpl = gray(cTmpl);
+    AlgorithmImpl::loadTemplate(1, vTmpl.data(), nullptr, tw, th, 50, 500, 50);
+
+    std::printf("ShapeLocateBench: %dx%d scene, bracket %dx%d at (%.0f, %.0f) %.0f deg, one core\n", W, H, 200, 160,
+                kX, kY, kAngle);
+    for (float fRange : {180.0f, 30.0f})
+    {
+        float a = 0, dx = 0, dy = 0, c = 0;
+        const double ms = medianMs(
+            [&]() {
+                c = AlgorithmImpl::countMatchGray8(1, vScene.data(), W, H, fRange, 0.6f, &a, &dx, &dy, 0, nullptr,
+                                                   false);
+            },
+            7);
+        const double ex = dx + (W - 1) / 2.0 - kX, ey = dy + (H - 1) / 2.0 - kY;
+        double ea = std::fmod(a - kAngle + 540.0, 360.0) - 180.0;
+        std::printf("  ours   +-%3.0f deg: %8.2f ms  score %.3f  error %.2f px %.2f deg\n", fRange, ms, c,
+                    std::hypot(ex, ey), ea);
+#ifdef LUMO_BENCH_OPENCV
+        cv::setNumThreads(1);
+        const cv::Mat mScene(H, W, CV_8U, vScene.data());
+        const cv::Mat mTmpl(th, tw, CV_8U, const_cast<unsigned char*>(vTmpl.data()));
+        double bx = 0, by = 0, ba = 0;
+        const double cvms = medianMs(
+            [&]() {
+                cv::Mat sSmall, tSmall;
+                cv::resize(mScene, sSmall, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+                cv::resize(mTmpl, tSmall, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+                double best = -2;
+                auto search = [&](const cv::Mat& s, const cv::Mat& t, double ang, double& score, cv::Point& loc) {
+                    const cv::Mat r = cv::getRotationMatrix2D(cv::Point2f((t.cols - 1) / 2.0f, (t.rows - 1) / 2.0f),
+                                                              -ang, 1.0);
+                    cv::Mat tr, res;
+                    cv::warpAffine(t, tr, r, t.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+                    cv::matchTemplate(s, tr, res, cv::TM_CCOEFF_NORMED);
+                    cv::minMaxLoc(res, nullptr, &score, nullptr, &loc);
+                };
+                for (double ang = -fRange; ang <= fRange; ang += 4)
+                {
+                    double s;
+                    cv::Point l;
+                    search(sSmall, tSmall, ang, s, l);
+                    if (s > best)
+                    {
+                        best = s;
+                        ba = ang;
+                        bx = (l.x + (tSmall.cols - 1) / 2.0) * 4;
+                        by = (l.y + (tSmall.rows - 1) / 2.0) * 4;
+                    }
+                }
+                // Full scale around the coarse pose.
+                const int m = 12;
+                const cv::Rect roi(std::max(0, int(bx - tw / 2 - m)), std::max(0, int(by - th / 2 - m)), tw + 2 * m,
+                                   th + 2 * m);
+                const cv::Mat sub = mScene(roi & cv::Rect(0, 0, W, H));
+                double fine = -2, fa = ba;
+                for (double ang = ba - 3; ang <= ba + 3; ang += 0.5)
+                {
+                    double s;
+                    cv::Point l;
+                    search(sub, mTmpl, ang, s, l);
+                    if (s > fine)
+                    {
+                        fine = s;
+                        fa = ang;
+                        bx = roi.x + l.x + (tw - 1) / 2.0;
+                        by = roi.y + l.y + (th - 1) / 2.0;
+                    }
+                }
+                ba = fa;
+            },
+            3);
+        double cea = std::fmod(ba - kAngle + 540.0, 360.0) - 180.0;
+        std::printf("  OpenCV +-%3.0f deg: %8.2f ms  error %.2f px %.2f deg   ratio ours/OpenCV %.2f\n", fRange, cvms,
+                    std::hypot(bx - kX, by - kY), cea, ms / cvms);
+#endif
+    }
+    return 0;
+}

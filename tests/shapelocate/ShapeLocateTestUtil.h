@@ -1,0 +1,214 @@
+#ifndef SHAPELOCATETESTUTIL_H
+#define SHAPELOCATETESTUTIL_H
+
+// Drawn parts at known poses, templates made with the editor's canvas, and
+// the plug-in loaded from the folder beside the test program.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "StepDataHub.h"
+#include "StepPluginLib.h"
+#include "createtmplcanvas.h"
+
+namespace shapetest
+{
+
+typedef std::vector<unsigned char> Bytes;
+
+// A gray picture (Indexed8 with the gray palette).
+inline QImage grayPicture(int w, int h, int nFill)
+{
+    QImage c(w, h, QImage::Format_Indexed8);
+    QVector<QRgb> v(256);
+    for (int i = 0; i < 256; ++i)
+        v[i] = qRgb(i, i, i);
+    c.setColorTable(v);
+    c.fill(nFill);
+    return c;
+}
+
+// A bracket with two holes and a notch (about 100 x 70), centred on pixel
+// (cx, cy) and turned by fAngle degrees (y down, clockwise on screen).
+inline void drawBracket(QPainter& p, double cx, double cy, double fAngle, int nGray = 40)
+{
+    p.save();
+    p.translate(cx + 0.5, cy + 0.5);
+    p.rotate(fAngle);
+    QPainterPath path;
+    path.moveTo(-50, -35);
+    path.lineTo(50, -35);
+    path.lineTo(50, -5);
+    path.lineTo(10, -5);
+    path.lineTo(10, 35);
+    path.lineTo(-50, 35);
+    path.closeSubpath();
+    path.addEllipse(QPointF(-30, -18), 8, 8);
+    path.addRect(-35, 10, 20, 12);
+    path.setFillRule(Qt::OddEvenFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(nGray, nGray, nGray));
+    p.drawPath(path);
+    p.restore();
+}
+
+// An arrow (about 90 x 40) centred on pixel (cx, cy).
+inline void drawArrow(QPainter& p, double cx, double cy, double fAngle, int nGray = 60)
+{
+    p.save();
+    p.translate(cx + 0.5, cy + 0.5);
+    p.rotate(fAngle);
+    const QPointF pts[7] = {{-45, -8}, {15, -8}, {15, -20}, {45, 0}, {15, 20}, {15, 8}, {-45, 8}};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(nGray, nGray, nGray));
+    p.drawPolygon(pts, 7);
+    p.restore();
+}
+
+// Gray pixels of an 8-bit picture drawn through a 32-bit one.
+inline QImage toGray(const QImage& cRgb)
+{
+    QImage c = grayPicture(cRgb.width(), cRgb.height(), 0);
+    for (int y = 0; y < cRgb.height(); ++y)
+        for (int x = 0; x < cRgb.width(); ++x)
+            c.scanLine(y)[x] = static_cast<uchar>(qGray(cRgb.pixel(x, y)));
+    return c;
+}
+
+// A scene: light background with a soft gradient, the drawing function
+// called with an antialiased painter.
+template <class F>
+QImage scene(int w, int h, F fnDraw)
+{
+    QImage c(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int v = 190 + (x * 30) / w + (y * 20) / h;
+            c.setPixel(x, y, qRgb(v, v, v));
+        }
+    QPainter p(&c);
+    p.setRenderHint(QPainter::Antialiasing);
+    fnDraw(p);
+    p.end();
+    return toGray(c);
+}
+
+inline Bytes bytesOf(const QImage& c)
+{
+    Bytes v(static_cast<size_t>(c.width()) * c.height());
+    for (int y = 0; y < c.height(); ++y)
+        std::memcpy(v.data() + static_cast<size_t>(y) * c.width(), c.constScanLine(y), c.width());
+    return v;
+}
+
+// The bracket template: a 200 x 200 picture with the bracket centred on
+// (100, 100) and a judged rectangle (40, 50)-(160, 150) around it. The mask
+// box is (38, 48) 125 x 105, whose centre is the bracket's centre.
+inline bool saveBracketTemplate(const QString& strPath)
+{
+    QImage c = scene(200, 200, [](QPainter& p) { drawBracket(p, 100, 100, 0); });
+    CreateTmplCanvas cCanvas;
+    cCanvas.setBackImage(c);
+    cCanvas.addArea({40, 50, 160, 50, 160, 150, 40, 150}, 1);
+    cCanvas.SetParam("50,500,50");
+    cCanvas.SetMainPos(0);
+    return cCanvas.saveTmpl(strPath);
+}
+
+inline bool saveArrowTemplate(const QString& strPath)
+{
+    QImage c = scene(160, 120, [](QPainter& p) { drawArrow(p, 80, 60, 0); });
+    CreateTmplCanvas cCanvas;
+    cCanvas.setBackImage(c);
+    cCanvas.addArea({25, 30, 135, 30, 135, 90, 25, 90}, 1);
+    cCanvas.SetParam("50,500,50");
+    return cCanvas.saveTmpl(strPath);
+}
+
+class Plugin : public StepPluginLib
+{
+public:
+    static Plugin& instance()
+    {
+        static Plugin s_cPlugin;
+        return s_cPlugin;
+    }
+
+private:
+    Plugin() : StepPluginLib(QStringLiteral(SHAPELOCATE_TEST_PLUGIN)) {}
+};
+
+// The config string as the dialog writes it.
+inline QString config(int nSrcID, int nOutput, const QString& strTmpl, const QString& strParams, int nTmplID,
+                      const QString& strMatch, const QString& strROIs = QString(), int nUseCuda = 0,
+                      int nSrcType = 1)
+{
+    QString s = QString("<SrcPicType>%1</SrcPicType><SrcPicID>%2</SrcPicID><Output>%3</Output>"
+                        "<OutputName>pose</OutputName><TemplateInfo>%4|%5</TemplateInfo>"
+                        "<TemplateID>%6</TemplateID><UseCUDA>%7</UseCUDA>")
+                    .arg(nSrcType)
+                    .arg(nSrcID)
+                    .arg(nOutput)
+                    .arg(strTmpl, strParams)
+                    .arg(nTmplID)
+                    .arg(nUseCuda);
+    if (!strROIs.isNull())
+        s += "<ROIs>" + strROIs + "</ROIs>";
+    s += "<MatchParam>" + strMatch + "</MatchParam>";
+    return s;
+}
+
+class StoreFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_cDir.isValid());
+        m_pcRAZ = StepDataHub::newInstance();
+    }
+    void TearDown() override
+    {
+        StepDataHub::deleteInstance(m_pcRAZ);
+    }
+    void putGray8(int nID, const QImage& c)
+    {
+        ParamGray8* pcGray = m_pcRAZ->getParamGray8(nID);
+        pcGray->resize(c.width(), c.height());
+        const Bytes v = bytesOf(c);
+        std::memcpy(pcGray->getGray8(), v.data(), v.size());
+    }
+    std::vector<double> doubles(int nID)
+    {
+        ParamDoubles* p = m_pcRAZ->getParamDoubles(nID);
+        std::vector<double> v;
+        for (int i = 0; i < p->getDoubleNum(); ++i)
+        {
+            double d = 0;
+            p->getDouble(d, i);
+            v.push_back(d);
+        }
+        return v;
+    }
+    QString path(const QString& strName) const
+    {
+        return m_cDir.path() + "/" + strName;
+    }
+
+    QTemporaryDir m_cDir;
+    StepDataHub* m_pcRAZ = nullptr;
+};
+
+} // namespace shapetest
+
+#endif
