@@ -222,6 +222,21 @@ const char* transResultStr(const QString& strResult)
     return stBuffer.pchBuff;
 }
 
+namespace {
+const char* s_pchStepName = "";
+}
+
+const char* StepFrame::stepName()
+{
+    return s_pchStepName;
+}
+
+bool StepFrame::setStepName(const char* pchUtf8)
+{
+    s_pchStepName = pchUtf8 != nullptr ? pchUtf8 : "";
+    return true;
+}
+
 const char* StepFrame::nameText(const char* pchUtf8)
 {
     return transConfigStr(QString::fromUtf8(pchUtf8));

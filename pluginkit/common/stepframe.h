@@ -82,6 +82,10 @@ const char* showConfigWindow(char* szConfigString, StepDataHub* pcDataHub, bool 
                              DlgResult pfnResult);
 // Current size of the return buffer.
 int returnBufferSize();
+// The step's display name (UTF-8), recorded by LUMORA_STEP_PLUGIN when the
+// plug-in is loaded; empty before. Each plug-in carries its own.
+const char* stepName();
+bool setStepName(const char* pchUtf8);
 
 template <class Dlg>
 QDialog* createDlg(const QString& strConfigString, StepDataHub* pcDataHub)
@@ -100,6 +104,7 @@ QString dlgConfigString(QDialog* pDlg)
 // The five entry points of a step plug-in: id, category, display name (UTF-8
 // literals) and the configuration dialog class.
 #define LUMORA_STEP_PLUGIN(ID_TEXT, CLASS_TEXT, NAME_TEXT, DLG_CLASS)                                                  \
+    static const bool s_bLumoraStepNamed = StepFrame::setStepName(NAME_TEXT);                                          \
     LUMORA_STEP_EXPORT const char* getID()                                                                             \
     {                                                                                                                  \
         return StepFrame::nameText(ID_TEXT);                                                                           \

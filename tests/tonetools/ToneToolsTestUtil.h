@@ -14,14 +14,13 @@
 #include <QString>
 
 #include "StepDataHub.h"
+#include "StepPluginLib.h"
 
 namespace tonetest {
 
 typedef std::vector<unsigned char> Bytes;
-typedef const char* (*FnText)();
-typedef const char* (*FnExecute)(char*, StepDataHub*);
 
-class Plugin
+class Plugin : public StepPluginLib
 {
 public:
     static Plugin& instance()
@@ -30,53 +29,8 @@ public:
         return s_cPlugin;
     }
 
-    bool isLoaded() const
-    {
-        return m_fnExecute != nullptr && m_fnGetID != nullptr && m_fnGetClass != nullptr && m_fnGetName != nullptr;
-    }
-    QString errorString() const
-    {
-        return m_cLib.errorString();
-    }
-
-    QString execute(const QString& strConfig, StepDataHub* pcRAZ)
-    {
-        QByteArray baConfig = strConfig.toUtf8();
-        return QString::fromUtf8(m_fnExecute(baConfig.data(), pcRAZ));
-    }
-    const char* executeRaw(char* szConfig, StepDataHub* pcRAZ)
-    {
-        return m_fnExecute(szConfig, pcRAZ);
-    }
-    QString id()
-    {
-        return QString::fromUtf8(m_fnGetID());
-    }
-    QString arithmClass()
-    {
-        return QString::fromUtf8(m_fnGetClass());
-    }
-    QString arithmName()
-    {
-        return QString::fromUtf8(m_fnGetName());
-    }
-
 private:
-    Plugin() : m_cLib(QStringLiteral(TONETOOLS_TEST_PLUGIN))
-    {
-        if (!m_cLib.load())
-            return;
-        m_fnExecute = reinterpret_cast<FnExecute>(m_cLib.resolve("execute"));
-        m_fnGetID = reinterpret_cast<FnText>(m_cLib.resolve("getID"));
-        m_fnGetClass = reinterpret_cast<FnText>(m_cLib.resolve("getArithmClass"));
-        m_fnGetName = reinterpret_cast<FnText>(m_cLib.resolve("getArithmName"));
-    }
-
-    QLibrary m_cLib;
-    FnExecute m_fnExecute = nullptr;
-    FnText m_fnGetID = nullptr;
-    FnText m_fnGetClass = nullptr;
-    FnText m_fnGetName = nullptr;
+    Plugin() : StepPluginLib(QStringLiteral(TONETOOLS_TEST_PLUGIN)) {}
 };
 
 // "<ArithmParam>" value as the dialog writes it.

@@ -39,9 +39,10 @@ public:
     static bool doGamma(DataInfo cDI, float fGamma, bool bUseCuda);
 
 private:
-    // Library operation on a sub-image: pixels, width, height, mask or null.
-    typedef void (*SubOperation)(unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchMask,
-                                 const void* pvParam);
+    // Library operation on a sub-image, in place (source and result are one
+    // buffer): pixels, result, width, height, mask or null.
+    typedef void (*SubOperation)(const unsigned char* puchSrc, unsigned char* puchImg, int nWidth, int nHeight,
+                                 const unsigned char* puchMask, const void* pvParam);
 
     // Largest region area (width x height over the regions with both sizes
     // positive); 0 without such a region.

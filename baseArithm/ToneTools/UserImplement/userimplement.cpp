@@ -2,21 +2,18 @@
 // the store and runs the chosen operation on the input in place.
 
 #include <cmath>
-#include <limits>
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
-#include "CUDA_Arithm.h"
 #include "StepDataHub.h"
 #include "arithm.h"
 #include "globalfunction.h"
 #include "stepframe.h"
+#include "stepkit.h"
 
 namespace {
 
-const char s_szErrConfig[] = "Format of config string are invalid.";
 const char s_szErrMemory[] = "Not enough memory for the regions.";
 
 // Operations in the order of <ArithmType>.
@@ -45,78 +42,19 @@ struct ArithmParams
     float m_fGamma = 1.0f;
 };
 
-QString body(const QString& strConfig, const char* pchTag)
-{
-    const QString strTag = QLatin1String(pchTag);
-    return GlobalFunction::getBody(strConfig, QLatin1Char('<') + strTag + QLatin1Char('>'),
-                                   QLatin1String("</") + strTag + QLatin1Char('>'));
-}
-
-// A whole base-10 number, or nDefault.
-int toIntOr(const QString& strText, int nDefault)
-{
-    bool bOK = false;
-    const int nValue = strText.toInt(&bOK, 10);
-    return bOK ? nValue : nDefault;
-}
-
-float toFloatOr0(const QString& strText)
-{
-    bool bOK = false;
-    const float fValue = strText.toFloat(&bOK);
-    return bOK ? fValue : 0.0f;
-}
-
 ArithmParams readParams(const QString& strText)
 {
     ArithmParams stParams;
-    const QStringList lstFields = strText.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QStringList lstFields = StepKit::splitKeep(strText, QLatin1Char(','));
     if (lstFields.size() < 6)
         return stParams;
-    stParams.m_fCutDark = toFloatOr0(lstFields.at(0));
-    stParams.m_fCutBright = toFloatOr0(lstFields.at(1));
-    stParams.m_nThreshold = toIntOr(lstFields.at(2), 0);
-    stParams.m_fBrightRatio = toFloatOr0(lstFields.at(3));
-    stParams.m_nFillValOutROI = toIntOr(lstFields.at(4), 0);
-    stParams.m_fGamma = toFloatOr0(lstFields.at(5));
+    stParams.m_fCutDark = StepKit::toFloatOr(lstFields.at(0), 0.0f);
+    stParams.m_fCutBright = StepKit::toFloatOr(lstFields.at(1), 0.0f);
+    stParams.m_nThreshold = StepKit::toIntOr(lstFields.at(2), 0);
+    stParams.m_fBrightRatio = StepKit::toFloatOr(lstFields.at(3), 0.0f);
+    stParams.m_nFillValOutROI = StepKit::toIntOr(lstFields.at(4), 0);
+    stParams.m_fGamma = StepKit::toFloatOr(lstFields.at(5), 0.0f);
     return stParams;
-}
-
-// Records "x,y,w,h" separated by "|"; a record with fewer than four fields is
-// skipped, and so is one whose far edge lies beyond the integer range.
-QList<QRect> readROIs(const QString& strText)
-{
-    QList<QRect> lstROIs;
-    if (strText.isEmpty())
-        return lstROIs;
-    const QStringList lstRecords = strText.split(QLatin1Char('|'), Qt::KeepEmptyParts);
-    for (const QString& strRecord : lstRecords)
-    {
-        const QStringList lstFields = strRecord.split(QLatin1Char(','), Qt::KeepEmptyParts);
-        if (lstFields.size() < 4)
-            continue;
-        const int x = toIntOr(lstFields.at(0), 0);
-        const int y = toIntOr(lstFields.at(1), 0);
-        const int w = toIntOr(lstFields.at(2), 0);
-        const int h = toIntOr(lstFields.at(3), 0);
-        const qint64 nRight = static_cast<qint64>(x) + w - 1;
-        const qint64 nBottom = static_cast<qint64>(y) + h - 1;
-        if (w == std::numeric_limits<int>::min() || h == std::numeric_limits<int>::min() ||
-            nRight < std::numeric_limits<int>::min() || nRight > std::numeric_limits<int>::max() ||
-            nBottom < std::numeric_limits<int>::min() || nBottom > std::numeric_limits<int>::max())
-            continue;
-        lstROIs.append(QRect(x, y, w, h));
-    }
-    return lstROIs;
-}
-
-// The Gray8 image under an id of tab 0, looked up without creating anything.
-ParamGray8* findGray8(StepDataHub* pcRAZ, int nType, int nID)
-{
-    if (nType != 0 || nID < 0)
-        return nullptr;
-    const QMap<int, ParamGray8*>* pmapGray8 = pcRAZ->requestParamGray8Map();
-    return pmapGray8 != nullptr ? pmapGray8->value(nID, nullptr) : nullptr;
 }
 
 } // namespace
@@ -126,40 +64,29 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (pcRAZ == nullptr)
         return gszErrArithmDataHubMsg;
 
-    const QString strConfig = szConfigString != nullptr ? QString::fromUtf8(szConfigString) : QString();
+    const QString strConfig = StepKit::configText(szConfigString);
     Arithm::DataInfo cDI;
 
-    const int nSrcType = toIntOr(body(strConfig, "SrcPicType"), 0);
-    const int nSrcID = toIntOr(body(strConfig, "SrcPicID"), -1);
-    ParamGray8* pcSrc = findGray8(pcRAZ, nSrcType, nSrcID);
+    const int nSrcType = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicType"), 0);
+    const int nSrcID = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicID"), -1);
+    ParamGray8* pcSrc = nSrcType == 0 ? StepKit::findGray8(pcRAZ, nSrcID) : nullptr;
     if (pcSrc == nullptr || pcSrc->getWidth() <= 1 || pcSrc->getHeight() <= 1 || pcSrc->getGray8() == nullptr)
-        return s_szErrConfig;
+        return StepKit::gszErrConfigFormat;
     cDI.m_puchData = pcSrc->getGray8();
     cDI.m_nWidth = pcSrc->getWidth();
     cDI.m_nHeight = pcSrc->getHeight();
 
     // A mask that is missing or of another size is left out silently.
-    const int nMaskType = toIntOr(body(strConfig, "MaskPicType"), 0);
-    const int nMaskID = toIntOr(body(strConfig, "MaskPicID"), -1);
-    ParamGray8* pcMask = findGray8(pcRAZ, nMaskType, nMaskID);
-    if (pcMask != nullptr && pcMask->getWidth() == cDI.m_nWidth && pcMask->getHeight() == cDI.m_nHeight)
-        cDI.m_puchMask = pcMask->getGray8();
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
 
-    cDI.m_lstROIs = readROIs(body(strConfig, "ROIs"));
+    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
 
     // The GPU setting stays on whatever the set-up achieves; none of the
     // step's operations has a GPU form, so the results do not depend on it.
-    bool bUseCuda = false;
-    if (toIntOr(body(strConfig, "UseCUDA"), 0) == 1)
-    {
-        bUseCuda = true;
-        CUDA_Arithm* pcCuda = CUDA_Arithm::getInstance();
-        if (!pcCuda->IsUseCUDA())
-            pcCuda->createEnv();
-    }
+    const bool bUseCuda = StepKit::GpuGate(strConfig).requested();
 
-    const int nType = toIntOr(body(strConfig, "ArithmType"), 0);
-    const ArithmParams stParams = readParams(body(strConfig, "ArithmParam"));
+    const int nType = StepKit::toIntOr(StepKit::item(strConfig, "ArithmType"), 0);
+    const ArithmParams stParams = readParams(StepKit::item(strConfig, "ArithmParam"));
 
     bool bDone = true;
     switch (nType)

@@ -3,11 +3,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "stepframe.h"
+
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
     : QDialog(parent), m_strConfigString(strConfigString), m_pcRAZ(pcRAZ)
 {
     setObjectName(QStringLiteral("DlgConfig"));
-    setWindowTitle(QString::fromUtf8("灰度图像处理"));
+    setWindowTitle(QString::fromUtf8(StepFrame::stepName()));
     QPushButton* pcBtnCancel = new QPushButton(QString::fromUtf8("取消"), this);
     pcBtnCancel->setObjectName(QStringLiteral("btnCancel"));
     QVBoxLayout* pcLayout = new QVBoxLayout(this);
@@ -30,3 +32,7 @@ void DlgConfig::on_btnCancel_clicked()
     m_strConfigString.clear();
     reject();
 }
+
+// The meta-object code lives with the class, so a plug-in takes it only
+// together with the dialog.
+#include "moc_dlgconfig.cpp"

@@ -1,14 +1,15 @@
-#ifndef TONETOOLS_DLGCONFIG_H
-#define TONETOOLS_DLGCONFIG_H
+#ifndef LUMORA_DLGCONFIG_H
+#define LUMORA_DLGCONFIG_H
 
 #include <QDialog>
 #include <QString>
 
 class StepDataHub;
 
-// Configuration dialog of the step. For now it only offers Cancel: the
-// config string it returns is always empty, which the engine takes as a
-// cancel, so a step keeps the config string it has.
+// Placeholder configuration dialog of a step plug-in: it only offers Cancel.
+// The config string it returns is always empty, which the engine takes as a
+// cancel, so a step keeps the config string it has. Titled with the step's
+// display name (StepFrame::stepName).
 class DlgConfig : public QDialog
 {
     Q_OBJECT

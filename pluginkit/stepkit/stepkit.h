@@ -1,0 +1,201 @@
+#ifndef STEPKIT_H
+#define STEPKIT_H
+
+// Run helpers shared by the step plug-ins: reading config items, finding
+// inputs in the store without creating anything, cutting regions out of a
+// picture and putting them back, result texts and the GPU gate.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class StepDataHub;
+class ParamGray8;
+class ParamDIB;
+
+namespace StepKit {
+
+// Error texts the steps share (static, owned by the plug-in).
+extern const char gszErrConfigFormat[]; // "Format of config string are invalid."
+extern const char gszErrConfigString[]; // "Invlid config string."
+extern const char gszErrMemory[];       // "Not enough memory."
+extern const char gszErrInputPicture[]; // "Error input picture."
+extern const char gszErrOutputAreas[];  // "Error output areas info."
+
+// ---- Config items -------------------------------------------------------
+
+// The config string handed to a run (UTF-8; null reads as empty).
+QString configText(const char* szConfigString);
+// The text of the first item <strTag>...</strTag> (tags matched ignoring
+// case); empty when missing.
+QString item(const QString& strConfig, const char* pchTag);
+// A base-10 integer; *pbOK tells whether the whole text was one.
+int toInt(const QString& strText, bool* pbOK);
+// A base-10 integer, or nDefault when the text is not one.
+int toIntOr(const QString& strText, int nDefault);
+// A decimal number, or fDefault when the text is not one.
+float toFloatOr(const QString& strText, float fDefault);
+double toDoubleOr(const QString& strText, double dDefault);
+// Item readers over the config string.
+int intItemOr(const QString& strConfig, const char* pchTag, int nDefault);
+// True and the value when the item is present and a number (no range check).
+bool intItem(const QString& strConfig, const char* pchTag, int& nValue);
+// An id item naming a store value: true when it is a number of at least 0.
+bool idItem(const QString& strConfig, const char* pchTag, int& nID);
+// Splits at cSep keeping empty fields.
+QStringList splitKeep(const QString& strText, QChar cSep);
+
+// The region list "x,y,w,h|x,y,w,h...": records of fewer than four fields are
+// skipped, fields that are not numbers read as 0, records whose far edge
+// leaves the integer range are skipped. Text order.
+QList<QRect> readROIs(const QString& strText);
+// As readROIs on the <ROIs> item.
+QList<QRect> readROIsItem(const QString& strConfig);
+
+// ---- Store lookup without creating ----------------------------------------
+
+// The picture stored under nID, or null (nothing is created).
+ParamGray8* findGray8(StepDataHub* pcRAZ, int nID);
+ParamDIB* findDIB(StepDataHub* pcRAZ, int nID);
+
+// Largest side the library's 16-bit coordinate buffers take.
+const int gnMaxShortSide = 32767;
+
+// The Gray8 input named by the id item pchTag: null unless the id is a number
+// of at least 0 and the picture has pixels and both sides within
+// nMinSide..nMaxSide. bStoreFetch: fetched as the store's getter does (an id
+// it does not hold gains an empty picture); else nothing is created.
+ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
+                       bool bStoreFetch);
+// The mask of <MaskPicID> (and <MaskPicType> 0 when given): its pixels when
+// it exists with the size nWidth x nHeight, else null (no mask, no error).
+unsigned char* findMask(StepDataHub* pcRAZ, const QString& strConfig, int nWidth, int nHeight);
+
+// ---- Regions ---------------------------------------------------------------
+
+// Bytes of a DIB row: 3 bytes a pixel rounded up to a multiple of 4.
+inline qint64 dibStride(int nWidth)
+{
+    return (static_cast<qint64>(nWidth) * 3 + 3) & ~qint64(3);
+}
+
+// Regions are used by the centre rule: a region of width w starting at x is
+// placed at column trunc(float(x + w/2) - float(w - 1) * 0.5) (x for x >= 0,
+// x + 1 for a negative x and an even w), rows likewise. Parts outside the
+// picture read as 0 and are never written. A region under 2 pixels wide or
+// high is neither read nor written (getSubPic leaves its buffer as it was).
+//
+// Gray8: picture nWidth x nHeight, one byte a pixel, rows packed; the
+// sub-picture is packed too (width x height bytes).
+void getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, unsigned char* puchData);
+void setSubPic(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, const unsigned char* puchData);
+// DIB: 3 bytes a pixel, rows of dibStride(width) bytes for the picture and
+// for the sub-picture alike.
+void getSubPicDIB(const unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, unsigned char* puchData);
+void setSubPicDIB(unsigned char* puchSrc, int nWidth, int nHeight, const QRect& cArea, const unsigned char* puchData);
+
+// True when the region is at least 2 x 2.
+inline bool usableRegion(const QRect& cArea)
+{
+    return cArea.width() > 1 && cArea.height() > 1;
+}
+// Largest width x height over the regions with both sides positive; 0 for none.
+qint64 getMaxPixNum(const QList<QRect>& lstROIs);
+// Sum of the areas of the usable regions.
+qint64 usableRegionSum(const QList<QRect>& lstROIs);
+// The regions cut to the picture, in order, dropping those that keep less
+// than 2 x 2 pixels inside it. bHadRegions tells whether the list held any
+// region of positive area at all (else the whole picture is meant).
+QList<QRect> clipROIs(const QList<QRect>& lstROIs, int nWidth, int nHeight, bool* pbHadRegions);
+
+// Mono result (non-zero) to gray: non-zero pixels that take part (mask null
+// or non-zero) become 255, the others stay.
+void setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask);
+
+// An operation on one (sub-)picture: reads puchSrc, writes w x h bytes to
+// puchDst (the same buffer for an operation that works in place), with the
+// (sub-)mask or null.
+typedef void (*RegionOperation)(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,
+                                const unsigned char* puchMask, const void* pvParam);
+
+// How a step applies an operation to its regions of interest.
+struct RegionRun
+{
+    bool bInPlace = true;        // the operation may write over its source
+    bool bMonoTo255 = false;     // its 0/1 result becomes 0/255 (setMonoBrightTo255)
+    bool bClipToPicture = false; // regions are cut to the picture first
+                                 // (clipROIs): nothing outside it is read
+    int nFillValOutROI = -1;     // 0..255: pixels outside all regions take it; else they stay
+    // Null: the result replaces the picture. Else a picture of the same size
+    // that receives the result (the picture is only read); with regions and a
+    // fill value it is first set to the fill value.
+    unsigned char* puchResult = nullptr;
+};
+
+// Runs the operation on the picture in place: without a region of positive
+// area once on the whole picture (with the mask), else region by region in
+// list order, each region cut out (getSubPic, the mask likewise), processed
+// and put back. With a fill value every region reads the untouched picture;
+// without one a later region reads the earlier results. False (picture
+// unchanged) when the work memory cannot be had.
+bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int nWidth, int nHeight,
+                    const QList<QRect>& lstROIs, const RegionRun& stRun, RegionOperation pfnOperation,
+                    const void* pvParam);
+
+// Buffer of nBytes, or null when it cannot be had (sizes in 64 bits).
+unsigned char* newBuffer(qint64 nBytes);
+// Array of nCount values (not initialised) freed with its holder, or an empty
+// holder when it cannot be had.
+template <class T>
+std::unique_ptr<T[]> newArray(qint64 nCount)
+{
+    if (nCount <= 0 || static_cast<quint64>(nCount) > static_cast<quint64>(PTRDIFF_MAX) / sizeof(T))
+        return std::unique_ptr<T[]>();
+    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(nCount)]);
+}
+
+// ---- Results ---------------------------------------------------------------
+
+// A text of the run's own, in the calling thread's result buffer.
+const char* resultText(const QString& strText);
+
+// ---- GPU -------------------------------------------------------------------
+
+// The step's GPU setting: <UseCUDA> 1 asks for the GPU; the environment is
+// set up (createEnv) when it is not usable yet.
+class GpuGate
+{
+public:
+    explicit GpuGate(const QString& strConfig);
+    // The config asked for the GPU.
+    bool requested() const
+    {
+        return m_bRequested;
+    }
+    // The environment is usable (only set up when requested).
+    bool usable() const
+    {
+        return m_bUsable;
+    }
+    // A GPU-flagged call can compute: not requested, or requested and usable.
+    bool canCompute() const
+    {
+        return !m_bRequested || m_bUsable;
+    }
+    // "GPU not available: " + the environment's last error.
+    QString errorText() const;
+
+private:
+    bool m_bRequested = false;
+    bool m_bUsable = false;
+};
+
+} // namespace StepKit
+
+#endif
