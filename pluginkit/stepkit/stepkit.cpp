@@ -132,6 +132,32 @@ ParamDIB* findDIB(StepDataHub* pcRAZ, int nID)
     return pmap != nullptr ? pmap->value(nID, nullptr) : nullptr;
 }
 
+bool resizeGray8(ParamGray8* pcGray, int nWidth, int nHeight)
+{
+    try
+    {
+        pcGray->resize(nWidth, nHeight);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return pcGray->getGray8() != nullptr;
+}
+
+bool resizeDIB(ParamDIB* pcDIB, int nWidth, int nHeight)
+{
+    try
+    {
+        pcDIB->resize(nWidth, nHeight);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return pcDIB->getDIB() != nullptr;
+}
+
 ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
                        bool bStoreFetch)
 {

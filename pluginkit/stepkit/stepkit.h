@@ -64,6 +64,11 @@ QList<QRect> readROIsItem(const QString& strConfig);
 ParamGray8* findGray8(StepDataHub* pcRAZ, int nID);
 ParamDIB* findDIB(StepDataHub* pcRAZ, int nID);
 
+// Resizes a store picture (as its resize: the pixels stay when the size does
+// not change); false when the new buffer cannot be had, no exception.
+bool resizeGray8(ParamGray8* pcGray, int nWidth, int nHeight);
+bool resizeDIB(ParamDIB* pcDIB, int nWidth, int nHeight);
+
 // Largest side the library's 16-bit coordinate buffers take.
 const int gnMaxShortSide = 32767;
 
