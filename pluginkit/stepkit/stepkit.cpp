@@ -44,6 +44,17 @@ int toIntOr(const QString& strText, int nDefault)
     return bOK ? nValue : nDefault;
 }
 
+int truncToInt(double dValue)
+{
+    if (!(dValue == dValue))
+        return 0;
+    if (dValue >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (dValue <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(dValue);
+}
+
 float toFloatOr(const QString& strText, float fDefault)
 {
     bool bOK = false;

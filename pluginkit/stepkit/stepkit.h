@@ -42,6 +42,8 @@ int toIntOr(const QString& strText, int nDefault);
 // A decimal number, or fDefault when the text is not one.
 float toFloatOr(const QString& strText, float fDefault);
 double toDoubleOr(const QString& strText, double dDefault);
+// A number truncated toward zero, held to the int range (NaN reads as 0).
+int truncToInt(double dValue);
 // Item readers over the config string.
 int intItemOr(const QString& strConfig, const char* pchTag, int nDefault);
 // True and the value when the item is present and a number (no range check).
