@@ -9,20 +9,6 @@
 
 namespace {
 
-// Most pixels the regions of one run may cover together (8192 x 8192): a
-// region is processed whole, its parts outside the image as 0-valued pixels,
-// so memory and time follow the config string's numbers rather than the
-// image's; more is refused as a lack of memory.
-const qint64 s_nMaxRegionPixels = qint64(1) << 26;
-
-// The work memory starts on this boundary after the patch (float work).
-const qint64 s_nAlign = 16;
-
-qint64 alignUp(qint64 n)
-{
-    return (n + s_nAlign - 1) / s_nAlign * s_nAlign;
-}
-
 qint64 imageBytes(bool bGray, qint64 nWidth, qint64 nHeight)
 {
     return (bGray ? nWidth : StepKit::dibStride(static_cast<int>(nWidth))) * nHeight;
@@ -48,7 +34,7 @@ struct Param
     bool bUseCuda;
 };
 
-void opMedian(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const void* pv)
+void opMedian(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const QRect*, const void* pv)
 {
     const Param& p = *static_cast<const Param*>(pv);
     char* pchWork = reinterpret_cast<char*>(puchWork);
@@ -58,7 +44,7 @@ void opMedian(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* pu
         Nivo::DeNoise::MiddleValue(pchWork, puchImg, nWidth, nHeight, p.nRadius);
 }
 
-void opGaussian(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const void* pv)
+void opGaussian(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const QRect*, const void* pv)
 {
     const Param& p = *static_cast<const Param*>(pv);
     if (p.bGray)
@@ -67,7 +53,7 @@ void opGaussian(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* 
         Nivo::DeNoise::GaussianSmooth(puchWork, puchImg, nWidth, nHeight, p.fSigma, p.bUseCuda);
 }
 
-void opClean(unsigned char* puchImg, int nWidth, int nHeight, unsigned char*, const void* pv)
+void opClean(unsigned char* puchImg, int nWidth, int nHeight, unsigned char*, const QRect*, const void* pv)
 {
     const Param& p = *static_cast<const Param*>(pv);
     if (p.bGray)
@@ -76,7 +62,7 @@ void opClean(unsigned char* puchImg, int nWidth, int nHeight, unsigned char*, co
         Nivo::DeNoise::cleanPhoto(puchImg, nWidth, nHeight, p.nRadius, p.nLevel, p.bUseCuda);
 }
 
-void opLucyRichardson(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const void* pv)
+void opLucyRichardson(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const QRect*, const void* pv)
 {
     const Param& p = *static_cast<const Param*>(pv);
     char* pchWork = reinterpret_cast<char*>(puchWork);
@@ -88,7 +74,7 @@ void opLucyRichardson(unsigned char* puchImg, int nWidth, int nHeight, unsigned 
                                            p.bUseCuda);
 }
 
-void opWls(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const void* pv)
+void opWls(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork, const QRect*, const void* pv)
 {
     const Param& p = *static_cast<const Param*>(pv);
     if (p.bGray)
@@ -99,7 +85,7 @@ void opWls(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchW
                                              p.fLambda, p.fRate, p.nIterations, p.bUseCuda);
 }
 
-void opFastBlur(unsigned char* puchImg, int nWidth, int nHeight, unsigned char*, const void* pv)
+void opFastBlur(unsigned char* puchImg, int nWidth, int nHeight, unsigned char*, const QRect*, const void* pv)
 {
     const Param& p = *static_cast<const Param*>(pv);
     if (p.bGray)
@@ -151,52 +137,13 @@ qint64 Arithm::getMaxPixNum(DataInfo& cDI)
 
 qint64 Arithm::getMaxBuffLen(DataInfo& cDI)
 {
-    qint64 nMax = 0;
-    for (const QRect& cArea : cDI.m_lstROIs)
-    {
-        if (cArea.width() < 1 || cArea.height() < 1)
-            continue;
-        nMax = std::max(nMax, imageBytes(cDI.m_bGray, cArea.width(), cArea.height()));
-    }
-    return nMax;
+    return StepKit::getMaxPatchBytes(cDI.m_lstROIs, cDI.m_bGray);
 }
 
-bool Arithm::run(DataInfo& cDI, qint64 nWorkBytes, Operation pfnOperation, const void* pvParam)
+bool Arithm::run(DataInfo& cDI, qint64 nWorkBytes, StepKit::PatchOperation pfnOperation, const void* pvParam)
 {
-    if (cDI.m_nWidth < 1 || cDI.m_nHeight < 1 || cDI.m_puchData == nullptr)
-        return true;
-    const qint64 nPatch = getMaxBuffLen(cDI);
-    if (nPatch == 0)
-    {
-        // The whole image in place.
-        std::unique_ptr<unsigned char[]> pWork;
-        if (nWorkBytes > 0)
-        {
-            pWork = StepKit::newArray<unsigned char>(nWorkBytes);
-            if (!pWork)
-                return false;
-        }
-        pfnOperation(cDI.m_puchData, cDI.m_nWidth, cDI.m_nHeight, pWork.get(), pvParam);
-        return true;
-    }
-    if (StepKit::usableRegionSum(cDI.m_lstROIs) > s_nMaxRegionPixels)
-        return false;
-    // One allocation: the patch, then the work memory.
-    const qint64 nWorkAt = alignUp(nPatch);
-    std::unique_ptr<unsigned char[]> pBuffer = StepKit::newArray<unsigned char>(nWorkAt + std::max<qint64>(nWorkBytes, 0) + s_nAlign);
-    if (!pBuffer)
-        return false;
-    unsigned char* puchPatch = pBuffer.get();
-    unsigned char* puchWork = nWorkBytes > 0 ? puchPatch + nWorkAt : nullptr;
-    for (const QRect& cArea : cDI.m_lstROIs)
-    {
-        if (!StepKit::usableRegion(cArea))
-            continue;
-        getSubPic(cDI.m_puchData, cDI.m_nWidth, cDI.m_nHeight, cArea, puchPatch, cDI.m_bGray);
-        pfnOperation(puchPatch, cArea.width(), cArea.height(), puchWork, pvParam);
-        setSubPic(cDI.m_puchData, cDI.m_nWidth, cDI.m_nHeight, cArea, puchPatch, cDI.m_bGray);
-    }
-    return true;
+    return StepKit::runOverPatches(cDI.m_puchData, cDI.m_nWidth, cDI.m_nHeight, cDI.m_bGray, cDI.m_lstROIs,
+                                   nWorkBytes, pfnOperation, pvParam);
 }
 
 bool Arithm::doMidValue(DataInfo cDI, int nRadius, bool bUseCuda)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QRect>
 
+#include "stepkit.h"
+
 // The step's operations on one store image (colour or Gray8), in place, on
 // the whole image or region by region. Each returns false only when its work
 // memory cannot be had; the image is then unchanged.
@@ -40,15 +42,10 @@ public:
     // Largest patch in bytes (colour rows padded); 0 likewise.
     static qint64 getMaxBuffLen(DataInfo& cDI);
 
-    // One library call on a (sub-)image: pixels, width, height, work memory.
-    typedef void (*Operation)(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork,
-                              const void* pvParam);
-
 private:
-    // Runs the call on the whole image, or region by region through one patch
-    // buffer; the work memory for the call follows the patch (or the image)
-    // in the same allocation: nWorkBytes.
-    static bool run(DataInfo& cDI, qint64 nWorkBytes, Operation pfnOperation, const void* pvParam);
+    // The call on the whole image, or region by region through one patch
+    // buffer with nWorkBytes of work memory in the same allocation.
+    static bool run(DataInfo& cDI, qint64 nWorkBytes, StepKit::PatchOperation pfnOperation, const void* pvParam);
 };
 
 #endif
