@@ -5,39 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QStringList>
 
+#include "EngineTaskUtil.h"
 #include "StepDataHub.h"
-#include "taskinfo.h"
 #include "taskmgr.h"
 
-class TaskInfoTestAccess
-{
-public:
-    static StepDataHub* store(TaskInfo* pcTask)
-    {
-        return pcTask->m_pcRAZ;
-    }
-};
+using enginetest::errors;
 
 namespace {
-
-QMutex s_cErrorMutex;
-QStringList s_lstErrors;
-
-void onError(QString strMsg)
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    s_lstErrors.append(strMsg);
-}
-
-QStringList errors()
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    return s_lstErrors;
-}
 
 QString item(const char* pchID, const char* pchClass, const char* pchName, const QString& strConfig)
 {
@@ -64,12 +39,9 @@ class ConvertInTask : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            QMutexLocker cLock(&s_cErrorMutex);
-            s_lstErrors.clear();
-        }
+        enginetest::clearErrors();
         m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&onError);
+        m_pcMgr->setMssageCallBack(&enginetest::onError);
     }
     void TearDown() override
     {
