@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include <QMap>
@@ -42,6 +43,17 @@ int toIntOr(const QString& strText, int nDefault)
     bool bOK = false;
     const int nValue = strText.toInt(&bOK, 10);
     return bOK ? nValue : nDefault;
+}
+
+int truncToInt(double dValue)
+{
+    if (!(dValue == dValue))
+        return 0;
+    if (dValue >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (dValue <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(dValue);
 }
 
 float toFloatOr(const QString& strText, float fDefault)
@@ -130,6 +142,32 @@ ParamDIB* findDIB(StepDataHub* pcRAZ, int nID)
         return nullptr;
     const QMap<int, ParamDIB*>* pmap = pcRAZ->requestParamDIBMap();
     return pmap != nullptr ? pmap->value(nID, nullptr) : nullptr;
+}
+
+bool resizeGray8(ParamGray8* pcGray, int nWidth, int nHeight)
+{
+    try
+    {
+        pcGray->resize(nWidth, nHeight);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return pcGray->getGray8() != nullptr;
+}
+
+bool resizeDIB(ParamDIB* pcDIB, int nWidth, int nHeight)
+{
+    try
+    {
+        pcDIB->resize(nWidth, nHeight);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return pcDIB->getDIB() != nullptr;
 }
 
 ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
@@ -261,6 +299,63 @@ qint64 getMaxPixNum(const QList<QRect>& lstROIs)
             nMax = nArea;
     }
     return nMax;
+}
+
+qint64 getMaxPatchBytes(const QList<QRect>& lstROIs, bool bGray)
+{
+    qint64 nMax = 0;
+    for (const QRect& cArea : lstROIs)
+    {
+        if (cArea.width() < 1 || cArea.height() < 1)
+            continue;
+        const qint64 nRow = bGray ? qint64(cArea.width()) : dibStride(cArea.width());
+        nMax = qMax(nMax, nRow * cArea.height());
+    }
+    return nMax;
+}
+
+bool runOverPatches(unsigned char* puchImg, int nWidth, int nHeight, bool bGray, const QList<QRect>& lstROIs,
+                    qint64 nWorkBytes, PatchOperation pfnOperation, const void* pvParam)
+{
+    if (nWidth < 1 || nHeight < 1 || puchImg == nullptr)
+        return true;
+    const qint64 nAlign = 16;
+    const qint64 nPatch = getMaxPatchBytes(lstROIs, bGray);
+    if (nPatch > 0 && usableRegionSum(lstROIs) > gnMaxRegionPixels)
+        return false;
+    // One allocation: the patch, then the work memory on a 16-byte boundary.
+    const qint64 nWorkAt = (nPatch + nAlign - 1) / nAlign * nAlign;
+    std::unique_ptr<unsigned char[]> pBuffer;
+    if (nWorkAt + nWorkBytes > 0)
+    {
+        pBuffer = newArray<unsigned char>(nWorkAt + qMax<qint64>(nWorkBytes, 0) + nAlign);
+        if (!pBuffer)
+            return false;
+    }
+    unsigned char* puchBase = pBuffer.get();
+    if (puchBase != nullptr)
+        puchBase += (nAlign - static_cast<qint64>(reinterpret_cast<uintptr_t>(puchBase) % nAlign)) % nAlign;
+    unsigned char* puchWork = nWorkBytes > 0 ? puchBase + nWorkAt : nullptr;
+    if (nPatch == 0)
+    {
+        pfnOperation(puchImg, nWidth, nHeight, puchWork, nullptr, pvParam);
+        return true;
+    }
+    for (const QRect& cArea : lstROIs)
+    {
+        if (!usableRegion(cArea))
+            continue;
+        if (bGray)
+            getSubPic(puchImg, nWidth, nHeight, cArea, puchBase);
+        else
+            getSubPicDIB(puchImg, nWidth, nHeight, cArea, puchBase);
+        pfnOperation(puchBase, cArea.width(), cArea.height(), puchWork, &cArea, pvParam);
+        if (bGray)
+            setSubPic(puchImg, nWidth, nHeight, cArea, puchBase);
+        else
+            setSubPicDIB(puchImg, nWidth, nHeight, cArea, puchBase);
+    }
+    return true;
 }
 
 qint64 usableRegionSum(const QList<QRect>& lstROIs)

@@ -42,6 +42,8 @@ int toIntOr(const QString& strText, int nDefault);
 // A decimal number, or fDefault when the text is not one.
 float toFloatOr(const QString& strText, float fDefault);
 double toDoubleOr(const QString& strText, double dDefault);
+// A number truncated toward zero, held to the int range (NaN reads as 0).
+int truncToInt(double dValue);
 // Item readers over the config string.
 int intItemOr(const QString& strConfig, const char* pchTag, int nDefault);
 // True and the value when the item is present and a number (no range check).
@@ -63,6 +65,11 @@ QList<QRect> readROIsItem(const QString& strConfig);
 // The picture stored under nID, or null (nothing is created).
 ParamGray8* findGray8(StepDataHub* pcRAZ, int nID);
 ParamDIB* findDIB(StepDataHub* pcRAZ, int nID);
+
+// Resizes a store picture (as its resize: the pixels stay when the size does
+// not change); false when the new buffer cannot be had, no exception.
+bool resizeGray8(ParamGray8* pcGray, int nWidth, int nHeight);
+bool resizeDIB(ParamDIB* pcDIB, int nWidth, int nHeight);
 
 // Largest side the library's 16-bit coordinate buffers take.
 const int gnMaxShortSide = 32767;
@@ -147,6 +154,31 @@ struct RegionRun
 bool runOverRegions(unsigned char* puchData, const unsigned char* puchMask, int nWidth, int nHeight,
                     const QList<QRect>& lstROIs, const RegionRun& stRun, RegionOperation pfnOperation,
                     const void* pvParam);
+
+// An operation on a picture or a region's patch, in place: its pixels (Gray8
+// rows of w bytes or DIB rows of dibStride(w)), size, the work memory the run
+// was asked for (null for none; 16-byte aligned) and the region (null for the
+// whole picture).
+typedef void (*PatchOperation)(unsigned char* puchImg, int nWidth, int nHeight, unsigned char* puchWork,
+                               const QRect* pcArea, const void* pvParam);
+
+// Most pixels the regions of one patch run may cover together (8192 x 8192):
+// a region is processed whole, its parts outside the picture as 0, so memory
+// and time follow the config string's numbers rather than the picture's.
+const qint64 gnMaxRegionPixels = qint64(1) << 26;
+
+// Largest patch of the regions in bytes (DIB rows padded when !bGray); 0 when
+// no region has a positive area.
+qint64 getMaxPatchBytes(const QList<QRect>& lstROIs, bool bGray);
+
+// Without a region of positive area: the operation once on the whole picture
+// in place. Else region by region in list order through one patch buffer
+// (getSubPic / getSubPicDIB, the operation, setSubPic / setSubPicDIB), regions
+// under 2 x 2 skipped; later regions see earlier results. nWorkBytes of work
+// memory come in the same allocation. False, picture unchanged, when the
+// memory cannot be had or the regions cover more than gnMaxRegionPixels.
+bool runOverPatches(unsigned char* puchImg, int nWidth, int nHeight, bool bGray, const QList<QRect>& lstROIs,
+                    qint64 nWorkBytes, PatchOperation pfnOperation, const void* pvParam);
 
 // Buffer of nBytes, or null when it cannot be had (sizes in 64 bits).
 unsigned char* newBuffer(qint64 nBytes);

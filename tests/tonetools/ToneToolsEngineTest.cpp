@@ -5,40 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QStringList>
 
 #include "CUDA_Arithm.h"
+#include "EngineTaskUtil.h"
 #include "StepDataHub.h"
-#include "taskinfo.h"
 #include "taskmgr.h"
 
-class TaskInfoTestAccess
-{
-public:
-    static StepDataHub* store(TaskInfo* pcTask)
-    {
-        return pcTask->m_pcRAZ;
-    }
-};
+using enginetest::errors;
 
 namespace {
-
-QMutex s_cErrorMutex;
-QStringList s_lstErrors;
-
-void onError(QString strMsg)
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    s_lstErrors.append(strMsg);
-}
-
-QStringList errors()
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    return s_lstErrors;
-}
 
 // One task: the test source writes a 16 x 8 Gray8 picture (x + y + frame)
 // under id 5, then the step runs with the given config string.
@@ -70,12 +45,9 @@ class ToneToolsInTask : public ::testing::Test
 protected:
     void SetUp() override
     {
-        {
-            QMutexLocker cLock(&s_cErrorMutex);
-            s_lstErrors.clear();
-        }
+        enginetest::clearErrors();
         m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&onError);
+        m_pcMgr->setMssageCallBack(&enginetest::onError);
     }
     void TearDown() override
     {
