@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "FormatTransform.h"
 #include "ImageFormat.h"
@@ -220,6 +222,48 @@ std::vector<Section>& sections()
 SectionRegistrar::SectionRegistrar(const char* pszName, void (*fnRun)())
 {
     sections().push_back({pszName, fnRun});
+}
+
+int runSections(const char* pszProgram, int argc, char** argv)
+{
+    namespace B = Lumo::Bench;
+    std::vector<std::string> vWanted;
+    for (int i = 1; i < argc; ++i)
+    {
+        char* pszEnd = nullptr;
+        const long n = std::strtol(argv[i], &pszEnd, 10);
+        if (pszEnd != argv[i] && *pszEnd == '\0')
+            B::setRepetitions(static_cast<int>(n));
+        else
+            vWanted.emplace_back(argv[i]);
+    }
+
+    std::vector<B::Section> vSections = B::sections();
+    std::sort(vSections.begin(), vSections.end(),
+              [](const B::Section& a, const B::Section& b) { return a.strName < b.strName; });
+    for (const std::string& strName : vWanted)
+    {
+        if (std::none_of(vSections.begin(), vSections.end(),
+                         [&](const B::Section& s) { return s.strName == strName; }))
+        {
+            std::fprintf(stderr, "%s: no section \"%s\"; there are:", pszProgram, strName.c_str());
+            for (const B::Section& s : vSections)
+                std::fprintf(stderr, " %s", s.strName.c_str());
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+    }
+
+    B::start(pszProgram);
+    for (const B::Section& s : vSections)
+    {
+        if (!vWanted.empty() && std::find(vWanted.begin(), vWanted.end(), s.strName) == vWanted.end())
+            continue;
+        std::printf("\n[%s]\n", s.strName.c_str());
+        B::printHeader();
+        s.fnRun();
+    }
+    return 0;
 }
 
 } // namespace Bench

@@ -82,8 +82,8 @@ Bytes cropBytes(const Bytes& src, int nStride, int x0, int y0, int nWidth, int n
 
 // ---------------------------------------------------------------- sections
 
-// One area of ImageLibBench: a source file bench/imagelib/sections/<Area>Section.cpp
-// that registers itself with
+// One area of a sectioned benchmark (ImageLibBench, LocateAlignBench): a source
+// file sections/<Area>Section.cpp beside the program that registers itself with
 //   static const Lumo::Bench::SectionRegistrar s_cRegistrar("tone", &runToneSection);
 // Sections run in name order; a section prints its own rows.
 struct Section
@@ -98,6 +98,11 @@ struct SectionRegistrar
 {
     SectionRegistrar(const char* pszName, void (*fnRun)());
 };
+
+// The whole main() of a sectioned benchmark:
+//   <program> [repetitions] [section ...]
+// Without section names every section runs, in name order.
+int runSections(const char* pszProgram, int argc, char** argv);
 
 } // namespace Bench
 } // namespace Lumo
