@@ -89,27 +89,10 @@ DecoderInputStatus prepareDecoderInput(const unsigned char* puchPic, bool bColou
 bool findReaderSource(StepDataHub* pcRAZ, int nType, int nID, const unsigned char*& puchPic, int& nWidth,
                       int& nHeight)
 {
-    puchPic = nullptr;
-    nWidth = nHeight = 0;
-    if (nType == 0)
-    {
-        ParamDIB* pc = findDIB(pcRAZ, nID);
-        if (pc == nullptr)
-            return false;
-        puchPic = pc->getDIB();
-        nWidth = pc->getWidth();
-        nHeight = pc->getHeight();
-    }
-    else
-    {
-        ParamGray8* pc = findGray8(pcRAZ, nID);
-        if (pc == nullptr)
-            return false;
-        puchPic = pc->getGray8();
-        nWidth = pc->getWidth();
-        nHeight = pc->getHeight();
-    }
-    return puchPic != nullptr && nWidth >= 2 && nHeight >= 2;
+    unsigned char* puchFound = nullptr;
+    const bool bFound = findPicture(pcRAZ, nType, nID, 2, puchFound, nWidth, nHeight);
+    puchPic = puchFound;
+    return bFound;
 }
 
 const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, ParamStrings*& pcOut,

@@ -144,6 +144,33 @@ ParamDIB* findDIB(StepDataHub* pcRAZ, int nID)
     return pmap != nullptr ? pmap->value(nID, nullptr) : nullptr;
 }
 
+bool findPicture(StepDataHub* pcRAZ, int nType, int nID, int nMinSide, unsigned char*& puchPic, int& nWidth,
+                 int& nHeight)
+{
+    puchPic = nullptr;
+    nWidth = nHeight = 0;
+    if (nType == 0)
+    {
+        if (ParamDIB* pc = findDIB(pcRAZ, nID))
+        {
+            puchPic = pc->getDIB();
+            nWidth = pc->getWidth();
+            nHeight = pc->getHeight();
+        }
+    }
+    else if (ParamGray8* pc = findGray8(pcRAZ, nID))
+    {
+        puchPic = pc->getGray8();
+        nWidth = pc->getWidth();
+        nHeight = pc->getHeight();
+    }
+    if (puchPic != nullptr && nWidth >= nMinSide && nHeight >= nMinSide && nWidth >= 1 && nHeight >= 1)
+        return true;
+    puchPic = nullptr;
+    nWidth = nHeight = 0;
+    return false;
+}
+
 bool resizeGray8(ParamGray8* pcGray, int nWidth, int nHeight)
 {
     try

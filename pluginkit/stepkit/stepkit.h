@@ -65,6 +65,12 @@ QList<QRect> readROIsItem(const QString& strConfig);
 // The picture stored under nID, or null (nothing is created).
 ParamGray8* findGray8(StepDataHub* pcRAZ, int nID);
 ParamDIB* findDIB(StepDataHub* pcRAZ, int nID);
+// The pixels of the picture of kind nType (0 colour ParamDIB, any other value
+// gray ParamGray8) stored under nID, looked up without creating: false (all
+// outputs cleared) when the store holds none, it has no pixels or a side is
+// below nMinSide.
+bool findPicture(StepDataHub* pcRAZ, int nType, int nID, int nMinSide, unsigned char*& puchPic, int& nWidth,
+                 int& nHeight);
 
 // Resizes a store picture (as its resize: the pixels stay when the size does
 // not change); false when the new buffer cannot be had, no exception.

@@ -1,0 +1,6 @@
+// Entry points of the precise positioning step.
+
+#include "dlgconfig.h"
+#include "stepframe.h"
+
+LUMORA_STEP_PLUGIN("Nivo_FineLocate", "模式匹配", "精确匹配", DlgConfig)
