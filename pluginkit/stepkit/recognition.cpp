@@ -1,6 +1,7 @@
 #include "recognition.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "DIBOperator.h"
@@ -140,6 +141,9 @@ bool recognizeRegions(const SeekPicture& stPicture, const QList<QRect>& lstROIs,
         const int h = cArea.height();
         const int nCx = cArea.x() + w / 2;
         const int nCy = cArea.y() + h / 2;
+        // The cut-outs clear their pixels; the row padding of a colour
+        // cut-out is cleared here so that no byte of the buffer is stale.
+        std::memset(pRegion.get(), 0, static_cast<size_t>(regionBytes(cArea, stPicture.bGray)));
         // Unturned cut-outs are plain copies on the processor.
         if (stPicture.bGray)
             Nivo::ToneTools::getSubGray(stPicture.puchData, stPicture.nWidth, stPicture.nHeight, pRegion.get(), w, h,
