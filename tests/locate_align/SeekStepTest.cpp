@@ -5,6 +5,10 @@
 
 #include "imagelib/MatchTestImages.h"
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 using namespace seektest;
 
 namespace
@@ -311,4 +315,51 @@ TEST_F(BinarySeekStep, OversizeTemplateAndFaults)
     EXPECT_EQ(run(config(1, 1, 0, templates()).replace("40,40|", "40,0|")), QString::fromUtf8(kFormat));
     EXPECT_TRUE(storeCounts(m_pcRAZ) == stBefore);
     EXPECT_EQ(string0(m_pcRAZ, 5), "G-G[0.03]");
+}
+
+// Two tasks run the step at once on one template file while the file is
+// rewritten (same pictures, new times), so the cache drops and decodes its
+// records under the runs: every run keeps the result of a quiet run.
+TEST_F(GraySeekStep, TwoThreadsShareOneTemplateFile)
+{
+    const QString strConfig = config(1, 1, templates(), "20,20,80,80|200,120,80,80");
+    ASSERT_EQ(run(strConfig), "");
+    const QString strExpected = string0(m_pcRAZ, 7);
+    const Bytes vA = MatchTestImages::cropBytes(m_vPic, W, 40, 40, 40, 40);
+    std::atomic<int> nBad{0};
+    std::atomic<bool> bStop{false};
+    auto task = [&](int nType) {
+        StepDataHub* pcStore = StepDataHub::newInstance();
+        if (nType == 1)
+            putGray8(pcStore, 1, W, H, m_vPic);
+        else
+            putDIB(pcStore, 1, W, H, grayToDIB(m_vPic, W, H));
+        QString strOwn = QString(strConfig).replace("<SrcPicType>1", QString("<SrcPicType>%1").arg(nType));
+        for (int i = 0; i < 30; ++i)
+        {
+            QByteArray ba = strOwn.toUtf8();
+            if (QString::fromUtf8(graySeek().executeRaw(ba.data(), pcStore)) != "" ||
+                idsOf(string0(pcStore, 7)) != idsOf(strExpected))
+            {
+                if (nBad++ == 0)
+                    ADD_FAILURE() << string0(pcStore, 7).toStdString();
+            }
+        }
+        StepDataHub::deleteInstance(pcStore);
+    };
+    std::thread t1(task, 1), t2(task, 0);
+    std::thread tWriter([&] {
+        for (int i = 0; i < 20 && !bStop; ++i)
+        {
+            // Written beside and renamed over, as a whole.
+            saveIndexed8(path("a.new.bmp"), vA, 40, 40);
+            shiftFileTime(path("a.new.bmp"), i % 2 == 0 ? -50 - i : 50 + i);
+            std::rename(path("a.new.bmp").toLocal8Bit().constData(), path("a.bmp").toLocal8Bit().constData());
+        }
+    });
+    t1.join();
+    t2.join();
+    bStop = true;
+    tWriter.join();
+    EXPECT_EQ(nBad.load(), 0);
 }
