@@ -1,0 +1,190 @@
+// The recognition steps' run cores on a 1280 x 1024 picture with 4 regions of
+// 200 x 200 and 5 templates of 48 x 48 (each region holds one of the first
+// four templates): GraySeek against matchTemplate (TM_CCOEFF_NORMED) +
+// minMaxLoc per region and template, BinarySeek (binary overlap, acceleration
+// 0 and 2) against the overlap ratio built from TM_CCORR on 0/1 pictures
+// (intersection / (template + window - intersection)) + minMaxLoc. OpenCV
+// searches every placement; the library searches coarse to fine (GraySeek)
+// or on a grid refined by halving (BinarySeek). The difference is the largest
+// one between the two best scores over all region and template pairs.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "BenchCommon.h"
+#include "BinarySeek/UserImplement/arithm.h"
+#include "GraySeek/UserImplement/arithm.h"
+
+#ifdef LUMO_BENCH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+using namespace Lumo::Bench;
+
+constexpr int PW = 1280, PH = 1024, RS = 200, TS = 48, NT = 5;
+const QList<QRect> s_lstROIs = {QRect(100, 100, RS, RS), QRect(900, 120, RS, RS), QRect(150, 700, RS, RS),
+                                QRect(880, 760, RS, RS)};
+
+// Templates cut from the regions (template k from region k at an offset),
+// the fifth from outside every region.
+QList<Nivo::Templates::PicInfoPtr> cutTemplates(const Bytes& pic, bool bTwoValued)
+{
+    QList<Nivo::Templates::PicInfoPtr> lst;
+    for (int k = 0; k < NT; ++k)
+    {
+        const int x0 = k < 4 ? s_lstROIs[k].x() + 37 + 13 * k : 600;
+        const int y0 = k < 4 ? s_lstROIs[k].y() + 71 - 9 * k : 500;
+        auto p = std::make_shared<Nivo::Templates::PicInfo>(TS, TS, 8);
+        for (int y = 0; y < TS; ++y)
+            for (int x = 0; x < TS; ++x)
+            {
+                const unsigned char v = pic[static_cast<size_t>(y0 + y) * PW + x0 + x];
+                p->m_puchData[y * TS + x] = bTwoValued ? (v > 128 ? 1 : 0) : v;
+            }
+        lst.append(p);
+    }
+    return lst;
+}
+
+void printLine(const char* pszName, double dOurs, double dTheirs, double dDiff)
+{
+    if (dTheirs > 0)
+        std::printf("%-34s %9.3f ms %9.3f ms %7.2f   largest score difference %.4f\n", pszName, dOurs * 1e3,
+                    dTheirs * 1e3, dTheirs / dOurs, dDiff);
+    else
+        std::printf("%-34s %9.3f ms %12s %7s\n", pszName, dOurs * 1e3, "-", "-");
+    std::fflush(stdout);
+}
+
+// Best scores (region-major) of every template in every region, the way the
+// run scores them.
+template <class Score>
+std::vector<float> libraryScores(const Bytes& pic, const QList<Nivo::Templates::PicInfoPtr>& lstT, Score fnScore)
+{
+    std::vector<float> v;
+    Bytes region(static_cast<size_t>(RS) * RS);
+    for (const QRect& r : s_lstROIs)
+    {
+        for (int y = 0; y < RS; ++y)
+            std::memcpy(&region[static_cast<size_t>(y) * RS], &pic[static_cast<size_t>(r.y() + y) * PW + r.x()], RS);
+        for (const auto& t : lstT)
+            v.push_back(fnScore(region.data(), *t));
+    }
+    return v;
+}
+
+void benchGraySeek()
+{
+    const Bytes pic = texturedGray(PW, PH);
+    const auto lstT = cutTemplates(pic, false);
+    const StepKit::SeekPicture stPic{pic.data(), PW, PH, true};
+    StepKit::CorrelationMatchParam stParam;
+    stParam.nAcceleration = 3;
+    stParam.nTolerance = 1;
+    StepKit::SeekOutcome stOut;
+    const double dOurs = timeIt([&] { GraySeek::Arithm::recognise(stPic, s_lstROIs, lstT, stParam, stOut); });
+    double dTheirs = 0, dDiff = 0;
+#ifdef LUMO_BENCH_OPENCV
+    const cv::Mat cPic(PH, PW, CV_8UC1, const_cast<unsigned char*>(pic.data()));
+    std::vector<cv::Mat> vT;
+    for (const auto& t : lstT)
+        vT.emplace_back(TS, TS, CV_8UC1, const_cast<unsigned char*>(t->m_puchData));
+    std::vector<float> vTheirs(s_lstROIs.size() * NT);
+    cv::Mat cMap;
+    dTheirs = timeIt([&] {
+        size_t i = 0;
+        for (const QRect& r : s_lstROIs)
+            for (const cv::Mat& t : vT)
+            {
+                cv::matchTemplate(cPic(cv::Rect(r.x(), r.y(), r.width(), r.height())), t, cMap, cv::TM_CCOEFF_NORMED);
+                double dMax = 0;
+                cv::minMaxLoc(cMap, nullptr, &dMax);
+                vTheirs[i++] = static_cast<float>(std::max(dMax, 0.0));
+            }
+    });
+    const std::vector<float> vOurs =
+        libraryScores(pic, lstT, [&](const unsigned char* puchRegion, const Nivo::Templates::PicInfo& t) {
+            return GraySeek::Arithm::score(puchRegion, RS, RS, true, t, stParam);
+        });
+    for (size_t i = 0; i < vOurs.size(); ++i)
+        dDiff = std::max(dDiff, static_cast<double>(std::fabs(vOurs[i] - vTheirs[i])));
+#endif
+    printLine("GraySeek 4 x 5 (matchTemplate)", dOurs, dTheirs, dDiff);
+}
+
+void benchBinarySeek(int nAcceleration)
+{
+    // Two-valued picture: the texture above or below 128, as 0 and 255.
+    Bytes pic = texturedGray(PW, PH);
+    for (auto& v : pic)
+        v = v > 128 ? 255 : 0;
+    const auto lstT = cutTemplates(pic, true);
+    const StepKit::SeekPicture stPic{pic.data(), PW, PH, true};
+    BinarySeek::Arithm::Param stParam;
+    stParam.stMatch.nThreshold = 128;
+    stParam.stMatch.nAcceleration = nAcceleration;
+    stParam.nMethod = BinarySeek::Arithm::METHOD_MONO_MATCH;
+    StepKit::SeekOutcome stOut;
+    const double dOurs = timeIt([&] { BinarySeek::Arithm::recognise(stPic, s_lstROIs, lstT, stParam, stOut); });
+    double dTheirs = 0, dDiff = 0;
+#ifdef LUMO_BENCH_OPENCV
+    cv::Mat cPic01;
+    cv::Mat(PH, PW, CV_8UC1, pic.data()).convertTo(cPic01, CV_32F, 1.0 / 255.0);
+    std::vector<cv::Mat> vT;
+    std::vector<double> vTCount;
+    for (const auto& t : lstT)
+    {
+        cv::Mat m;
+        cv::Mat(TS, TS, CV_8UC1, const_cast<unsigned char*>(t->m_puchData)).convertTo(m, CV_32F);
+        vTCount.push_back(cv::sum(m)[0]);
+        vT.push_back(m);
+    }
+    const cv::Mat cOnes = cv::Mat::ones(TS, TS, CV_32F);
+    std::vector<float> vTheirs(s_lstROIs.size() * NT);
+    cv::Mat cInter, cWindow, cRatio;
+    dTheirs = timeIt([&] {
+        size_t i = 0;
+        for (const QRect& r : s_lstROIs)
+        {
+            const cv::Mat cRegion = cPic01(cv::Rect(r.x(), r.y(), r.width(), r.height()));
+            cv::matchTemplate(cRegion, cOnes, cWindow, cv::TM_CCORR);
+            for (size_t k = 0; k < vT.size(); ++k)
+            {
+                cv::matchTemplate(cRegion, vT[k], cInter, cv::TM_CCORR);
+                cv::Mat cUnion = cWindow + vTCount[k] - cInter;
+                cv::divide(cInter, cv::max(cUnion, 1e-6), cRatio);
+                double dMax = 0;
+                cv::minMaxLoc(cRatio, nullptr, &dMax);
+                vTheirs[i++] = static_cast<float>(dMax);
+            }
+        }
+    });
+    const std::vector<float> vOurs =
+        libraryScores(pic, lstT, [&](const unsigned char* puchRegion, const Nivo::Templates::PicInfo& t) {
+            return BinarySeek::Arithm::score(puchRegion, RS, RS, true, t, stParam);
+        });
+    for (size_t i = 0; i < vOurs.size(); ++i)
+        dDiff = std::max(dDiff, static_cast<double>(std::fabs(vOurs[i] - vTheirs[i])));
+#endif
+    char achName[64];
+    std::snprintf(achName, sizeof achName, "BinarySeek acc %d 4 x 5 (TM_CCORR)", nAcceleration);
+    printLine(achName, dOurs, dTheirs, dDiff);
+}
+
+void runSeekSection()
+{
+    std::printf("\nrecognition, %d x %d, 4 regions %d x %d, %d templates %d x %d   library   OpenCV   ratio\n", PW, PH,
+                RS, RS, NT, TS, TS);
+    benchGraySeek();
+    benchBinarySeek(0);
+    benchBinarySeek(2);
+}
+
+const SectionRegistrar s_cRegistrar("seek", &runSeekSection);
+
+} // namespace
