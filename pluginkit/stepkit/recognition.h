@@ -160,6 +160,15 @@ void finishSeekRun(const QString& strConfig, StepDataHub* pcRAZ, const SeekRun& 
 // config string; false when its work memory cannot be had.
 typedef bool (*SeekRecognise)(const QString& strConfig, const SeekRun& stRun, SeekOutcome& stOutcome);
 
+// The recognition of a step class with static readParam(strConfig) and
+// recognise(picture, regions, templates, param, outcome).
+template <class StepArithm>
+bool recogniseWith(const QString& strConfig, const SeekRun& stRun, SeekOutcome& stOutcome)
+{
+    return StepArithm::recognise(stRun.stPicture, stRun.lstROIs, stRun.lstTemplates,
+                                 StepArithm::readParam(strConfig), stOutcome);
+}
+
 // The whole run of a recognition step: a null store gives "Invlid
 // StepDataHub instance.", then prepareSeekRun, the recognition (gszErrMemory
 // when it fails, nothing written) and finishSeekRun. Static texts only.

@@ -74,8 +74,7 @@ protected:
     void SetUp() override
     {
         SeekFixture::SetUp();
-        ASSERT_TRUE(fineLocate().isLoaded()) << fineLocate().errorString().toStdString();
-        putGray8(m_pcRAZ, 1, W, H, turnedPicture());
+        putGray8(1, W, H, turnedPicture());
         ASSERT_TRUE(saveIndexed8(path("t.bmp"), templatePixels(), TW, TW));
     }
     QString config(const QString& strExtra = QString(), const char* pchFast = "0") const
@@ -85,9 +84,9 @@ protected:
                    .arg(path("t.bmp"), QString::fromLatin1(pchFast)) +
                strExtra;
     }
-    QString run(const QString& strConfig)
+    StepPluginLib& stepPlugin() override
     {
-        return fineLocate().execute(strConfig, m_pcRAZ);
+        return fineLocate();
     }
     void expectFound(const std::vector<double>& v, const char* pchWhat)
     {
@@ -153,7 +152,7 @@ TEST_F(FineLocateStep, MinimalConfigAndMasks)
     Bytes vCleared = turnedPicture();
     for (int v = 0; v < H; ++v)
         std::fill(vCleared.begin() + v * W + 52, vCleared.begin() + (v + 1) * W, 0);
-    putGray8(m_pcRAZ, 2, W, H, vCleared);
+    putGray8(2, W, H, vCleared);
     Bytes half(static_cast<size_t>(TW) * TW, 0);
     for (int y = 0; y < TW; ++y)
         std::fill_n(&half[static_cast<size_t>(y) * TW], TW / 2 - 6, 255);

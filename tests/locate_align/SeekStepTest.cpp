@@ -40,13 +40,12 @@ protected:
     void SetUp() override
     {
         SeekFixture::SetUp();
-        ASSERT_TRUE(graySeek().isLoaded()) << graySeek().errorString().toStdString();
         m_vPic = MatchTestImages::blurredTexture(W, H, 11, 2, 2);
         ASSERT_TRUE(saveIndexed8(path("a.bmp"), MatchTestImages::cropBytes(m_vPic, W, 40, 40, 40, 40), 40, 40));
         ASSERT_TRUE(saveIndexed8(path("b.bmp"), MatchTestImages::cropBytes(m_vPic, W, 220, 140, 40, 40), 40, 40));
         ASSERT_TRUE(saveIndexed8(path("big.bmp"), MatchTestImages::cropBytes(m_vPic, W, 0, 0, 100, 100), 100, 100));
-        putGray8(m_pcRAZ, 1, W, H, m_vPic);
-        putDIB(m_pcRAZ, 2, W, H, grayToDIB(m_vPic, W, H));
+        putGray8(1, W, H, m_vPic);
+        storeDIB(m_pcRAZ, 2, W, H, grayToDIB(m_vPic, W, H));
     }
     QString templates() const
     {
@@ -63,9 +62,9 @@ protected:
                    .arg(strTemplates, strROIs) +
                strExtra;
     }
-    QString run(const QString& strConfig)
+    StepPluginLib& stepPlugin() override
     {
-        return graySeek().execute(strConfig, m_pcRAZ);
+        return graySeek();
     }
 
     Bytes m_vPic;
@@ -223,12 +222,11 @@ protected:
     void SetUp() override
     {
         SeekFixture::SetUp();
-        ASSERT_TRUE(binarySeek().isLoaded()) << binarySeek().errorString().toStdString();
         Bytes pic(static_cast<size_t>(W) * H, 0);
         fillSquare(pic, W, 10, 10, 20, 200);
         fillSquare(pic, W, 96, 36, 8, 200);
-        putGray8(m_pcRAZ, 1, W, H, pic);
-        putDIB(m_pcRAZ, 2, W, H, grayToDIB(pic, W, H));
+        putGray8(1, W, H, pic);
+        storeDIB(m_pcRAZ, 2, W, H, grayToDIB(pic, W, H));
         ASSERT_TRUE(saveIndexed8(path("p.bmp"), square24(8), 24, 24));
         ASSERT_TRUE(saveIndexed8(path("b.bmp"), square24(24), 24, 24));
         ASSERT_TRUE(saveIndexed8(path("s.bmp"), square24(20), 24, 24));
@@ -261,9 +259,9 @@ protected:
     {
         return path("p.bmp") + "[:]P[|]" + path("b.bmp") + "[:]B[|]" + path("s.bmp") + "[:]S";
     }
-    QString run(const QString& strConfig)
+    StepPluginLib& stepPlugin() override
     {
-        return binarySeek().execute(strConfig, m_pcRAZ);
+        return binarySeek();
     }
 };
 
@@ -331,9 +329,9 @@ TEST_F(GraySeekStep, TwoThreadsShareOneTemplateFile)
     auto task = [&](int nType) {
         StepDataHub* pcStore = StepDataHub::newInstance();
         if (nType == 1)
-            putGray8(pcStore, 1, W, H, m_vPic);
+            storeGray8(pcStore, 1, W, H, m_vPic);
         else
-            putDIB(pcStore, 1, W, H, grayToDIB(m_vPic, W, H));
+            storeDIB(pcStore, 1, W, H, grayToDIB(m_vPic, W, H));
         QString strOwn = QString(strConfig).replace("<SrcPicType>1", QString("<SrcPicType>%1").arg(nType));
         for (int i = 0; i < 30; ++i)
         {

@@ -75,14 +75,14 @@ inline Bytes grayToDIB(const Bytes& gray, int w, int h)
     return dib;
 }
 
-inline void putGray8(StepDataHub* pcRAZ, int nID, int w, int h, const Bytes& pix)
+inline void storeGray8(StepDataHub* pcRAZ, int nID, int w, int h, const Bytes& pix)
 {
     ParamGray8* pc = pcRAZ->getParamGray8(nID);
     pc->resize(w, h);
     std::memcpy(pc->getGray8(), pix.data(), pix.size());
 }
 
-inline void putDIB(StepDataHub* pcRAZ, int nID, int w, int h, const Bytes& dib)
+inline void storeDIB(StepDataHub* pcRAZ, int nID, int w, int h, const Bytes& dib)
 {
     ParamDIB* pc = pcRAZ->getParamDIB(nID);
     pc->resize(w, h);
@@ -122,18 +122,15 @@ inline QString string0(StepDataHub* pcRAZ, int nID)
     return QString::fromUtf8(buf.data());
 }
 
-// A fresh store and a temporary folder per test.
-class SeekFixture : public ::testing::Test
+// A fresh store (StepStoreFixture: the plug-in of stepPlugin() loaded) and a
+// temporary folder per test.
+class SeekFixture : public StepStoreFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_cDir.isValid());
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        StepDataHub::deleteInstance(m_pcRAZ);
+        StepStoreFixture::SetUp();
     }
     QString path(const char* pchName) const
     {
@@ -141,7 +138,6 @@ protected:
     }
 
     QTemporaryDir m_cDir;
-    StepDataHub* m_pcRAZ = nullptr;
 };
 
 } // namespace seektest

@@ -6,17 +6,7 @@
 #include "recognition.h"
 #include "stepframe.h"
 
-namespace {
-
-bool recogniseRun(const QString& strConfig, const StepKit::SeekRun& stRun, StepKit::SeekOutcome& stOutcome)
-{
-    return GraySeek::Arithm::recognise(stRun.stPicture, stRun.lstROIs, stRun.lstTemplates,
-                                       GraySeek::Arithm::readParam(strConfig), stOutcome);
-}
-
-} // namespace
-
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
-    return StepKit::runSeekStep(szConfigString, pcRAZ, &recogniseRun);
+    return StepKit::runSeekStep(szConfigString, pcRAZ, &StepKit::recogniseWith<GraySeek::Arithm>);
 }

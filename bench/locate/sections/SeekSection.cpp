@@ -61,21 +61,23 @@ void printLine(const char* pszName, double dOurs, double dTheirs, double dDiff)
     std::fflush(stdout);
 }
 
-// Best scores (region-major) of every template in every region, the way the
-// run scores them.
-template <class Score>
-std::vector<float> libraryScores(const Bytes& pic, const QList<Nivo::Templates::PicInfoPtr>& lstT, Score fnScore)
+// Largest difference between OpenCV's best scores (region-major, every
+// template in every region) and the library's, scored the way the run does.
+template <class StepArithm, class Param>
+double largestDifference(const Bytes& pic, const QList<Nivo::Templates::PicInfoPtr>& lstT, const Param& stParam,
+                         const std::vector<float>& vTheirs)
 {
-    std::vector<float> v;
+    double dDiff = 0;
+    size_t i = 0;
     Bytes region(static_cast<size_t>(RS) * RS);
     for (const QRect& r : s_lstROIs)
     {
         for (int y = 0; y < RS; ++y)
             std::memcpy(&region[static_cast<size_t>(y) * RS], &pic[static_cast<size_t>(r.y() + y) * PW + r.x()], RS);
         for (const auto& t : lstT)
-            v.push_back(fnScore(region.data(), *t));
+            dDiff = std::max(dDiff, static_cast<double>(std::fabs(StepArithm::score(region.data(), RS, RS, true, *t, stParam) - vTheirs[i++])));
     }
-    return v;
+    return dDiff;
 }
 
 void benchGraySeek()
@@ -107,12 +109,7 @@ void benchGraySeek()
                 vTheirs[i++] = static_cast<float>(std::max(dMax, 0.0));
             }
     });
-    const std::vector<float> vOurs =
-        libraryScores(pic, lstT, [&](const unsigned char* puchRegion, const Nivo::Templates::PicInfo& t) {
-            return GraySeek::Arithm::score(puchRegion, RS, RS, true, t, stParam);
-        });
-    for (size_t i = 0; i < vOurs.size(); ++i)
-        dDiff = std::max(dDiff, static_cast<double>(std::fabs(vOurs[i] - vTheirs[i])));
+    dDiff = largestDifference<GraySeek::Arithm>(pic, lstT, stParam, vTheirs);
 #endif
     printLine("GraySeek 4 x 5 (matchTemplate)", dOurs, dTheirs, dDiff);
 }
@@ -164,12 +161,7 @@ void benchBinarySeek(int nAcceleration)
             }
         }
     });
-    const std::vector<float> vOurs =
-        libraryScores(pic, lstT, [&](const unsigned char* puchRegion, const Nivo::Templates::PicInfo& t) {
-            return BinarySeek::Arithm::score(puchRegion, RS, RS, true, t, stParam);
-        });
-    for (size_t i = 0; i < vOurs.size(); ++i)
-        dDiff = std::max(dDiff, static_cast<double>(std::fabs(vOurs[i] - vTheirs[i])));
+    dDiff = largestDifference<BinarySeek::Arithm>(pic, lstT, stParam, vTheirs);
 #endif
     char achName[64];
     std::snprintf(achName, sizeof achName, "BinarySeek acc %d 4 x 5 (TM_CCORR)", nAcceleration);
