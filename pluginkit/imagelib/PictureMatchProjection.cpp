@@ -291,6 +291,28 @@ float PictureMatch::getMonoMatchCoefficient(const unsigned char* puchImg, int nW
         const int y = nY0 + j;
         const bool bRowInside = puchImg && y >= 0 && y < nHeight;
         const unsigned char* p = bRowInside ? puchImg + static_cast<size_t>(y) * nWidth + nX0 : nullptr;
+        if (st == 1 && m == nullptr)
+        {
+            // Every column, no mask: three plain loops that vectorise.
+            const int nA = bRowInside ? std::max(0, std::min(nIn0, nTw)) : nTw;
+            const int nB = bRowInside ? std::max(nA, std::min(nIn1, nTw)) : nTw;
+            int nRowUnion = 0;
+            int nRowInter = 0;
+            for (int i = 0; i < nA; ++i)
+                nRowUnion += t[i] != 0;
+            for (int i = nA; i < nB; ++i)
+            {
+                const int tSet = t[i] != 0;
+                const int iSet = p[i] != 0;
+                nRowUnion += tSet | iSet;
+                nRowInter += tSet & iSet;
+            }
+            for (int i = nB; i < nTw; ++i)
+                nRowUnion += t[i] != 0;
+            nUnion += nRowUnion;
+            nInter += nRowInter;
+            continue;
+        }
         for (int i = 0; i < nTw; i += st)
         {
             if (m && !m[i])
