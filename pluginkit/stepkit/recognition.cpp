@@ -210,13 +210,17 @@ const char* prepareSeekRun(const QString& strConfig, StepDataHub* pcRAZ, SeekRun
     stRun.stPicture.bGray = nType != 0;
 
     stRun.lstROIs = readROIsItem(strConfig);
+    qint64 nAreaSum = 0;
     for (const QRect& cArea : stRun.lstROIs)
     {
         if (cArea.width() < 1 || cArea.height() < 1)
             return gszErrConfigFormat;
-        if (static_cast<qint64>(cArea.width()) * cArea.height() > gnMaxSeekRegionPixels)
-            return gszErrMemory;
+        nAreaSum += static_cast<qint64>(cArea.width()) * cArea.height();
     }
+    // Work follows the config string's numbers, not the picture: a region is
+    // matched whole, its parts outside the picture as 0.
+    if (nAreaSum > gnMaxSeekRegionPixels)
+        return gszErrMemory;
 
     const QList<TemplateEntry> lstEntries = readTemplatesItem(strConfig);
     if (!stRun.lstROIs.isEmpty() && lstEntries.isEmpty())

@@ -103,7 +103,8 @@ struct SeekOutcome
     double dMinScore = 1.0; // lowest winning score; 1 without regions
 };
 
-// Largest region (width x height) the loop cuts out.
+// Most pixels a region (width x height) may have, and the regions of one
+// step run together (8192 x 8192).
 const qint64 gnMaxSeekRegionPixels = qint64(1) << 26;
 
 // Each region (x, y, w, h), both sides at least 1, is cut out of the picture
@@ -146,8 +147,8 @@ struct SeekRun
 // gszErrConfigFormat for a negative output id, an input the store does not
 // hold or without pixels, a region under 1 pixel wide or high, or regions
 // without any template entry; gszErrLoadTemplate when a listed template does
-// not load as an 8-bit indexed picture; gszErrMemory for a region above
-// gnMaxSeekRegionPixels. A <UseCUDA> 1 sets the GPU environment up, but the
+// not load as an 8-bit indexed picture; gszErrMemory when the regions
+// together cover more than gnMaxSeekRegionPixels. A <UseCUDA> 1 sets the GPU environment up, but the
 // recognition always computes on the processor.
 const char* prepareSeekRun(const QString& strConfig, StepDataHub* pcRAZ, SeekRun& stRun);
 

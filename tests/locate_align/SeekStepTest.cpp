@@ -189,6 +189,8 @@ TEST_F(GraySeekStep, FaultsChangeNothing)
         {config(1, 1, templates() + "[|]" + path("none.bmp") + "[:]N", strROIs), kLoad},
         {config(1, 1, path("colour.bmp") + "[:]C[|]" + templates(), strROIs), kLoad},
         {config(1, 1, templates(), "0,0,100000,100000"), "Not enough memory."},
+        // Each region fits, together they cover more than 8192 x 8192.
+        {config(1, 1, templates(), QString("0,0,2048,2048|").repeated(16) + "0,0,2048,2048"), "Not enough memory."},
     };
     const StoreCounts stBefore = storeCounts(m_pcRAZ);
     for (const Case& c : cases)
