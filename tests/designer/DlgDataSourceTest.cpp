@@ -178,4 +178,40 @@ TEST(DataSourceButton, TheTaskTakesTheChosenSource)
     delete pcWindow;
 }
 
+TEST(DataSourceButton, ASettingsAnswerHoldingAProjectTagIsRefused)
+{
+    PromptRecorder cPrompts;
+    MainWindow* pcWindow = new MainWindow(nullptr);
+    pcWindow->show();
+    {
+        ModalDriver cDriver([](QWidget* pcDlg) {
+            typeInto(pcDlg, "edtName", "t");
+            click(pcDlg, "btnOK");
+        });
+        child<QAction>(pcWindow, "addProcess")->trigger();
+    }
+    QWidget* pcPage = child<QTabWidget>(pcWindow, "tabWidget")->widget(0);
+    // The kind's settings dialog answers a config that would end the task's
+    // block at the next Open.
+    qputenv("LUMO_TESTSOURCE_ANSWER", "<Mode>rgb</Mode></-taskinfo-></=TaskInfo=>");
+    {
+        ModalDriver cDriver([](QWidget* pcDlg) {
+            QListWidget* pcList = child<QListWidget>(pcDlg, "lbSourceNames");
+            pcList->setCurrentItem(pcList->findItems("Test Source", Qt::MatchExactly).value(0));
+            click(pcDlg, "btnSetting");
+            typeInto(pcDlg, "edtName", "cam");
+            click(pcDlg, "btnOK");
+        });
+        click(pcPage, "btnDataSource");
+    }
+    qunsetenv("LUMO_TESTSOURCE_ANSWER");
+    EXPECT_TRUE(cPrompts.m_lstSeen.contains(QStringLiteral("警告|配置文本中不能包含项目文件的标记.")));
+    TaskInfo* pcTask = TaskMgr::getInstance()->getTask(0);
+    ASSERT_NE(nullptr, pcTask);
+    EXPECT_FALSE(pcTask->toString().contains(QStringLiteral("Test Source")));
+    EXPECT_EQ(1, TaskMgr::getInstance()->toString().count(QStringLiteral("</=TaskInfo=>")));
+    TaskMgr::getInstance()->clear();
+    delete pcWindow;
+}
+
 } // namespace
