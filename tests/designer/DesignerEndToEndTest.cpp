@@ -256,6 +256,11 @@ TEST_F(DesignerEndToEnd, TwoTasksBuiltThroughTheWindowRunFromTheSavedProject)
     trigger("saveOptionAs");
     const QByteArray baSaved = readFile(strProject);
     ASSERT_FALSE(baSaved.isEmpty());
+    // The answers of the dialogs are in the project.
+    EXPECT_TRUE(baSaved.contains("<DSName>CCD WebCam</DSName><OutputName>camera</OutputName>"));
+    EXPECT_TRUE(baSaved.contains("<Config><PixFmt>0</PixFmt><ROI>64,48</ROI>"));
+    EXPECT_TRUE(baSaved.contains("<MemDisk>0</MemDisk>"));
+    EXPECT_TRUE(baSaved.contains("<DSName>Memory Disk 0</DSName><OutputName>from disk</OutputName>"));
     const QString strTitle = QStringLiteral("Lumora - ") + strProject;
     EXPECT_EQ(strTitle, m_pcWindow->windowTitle());
     const QString strTasks = TaskMgr::getInstance()->toString();
