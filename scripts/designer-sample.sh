@@ -20,7 +20,7 @@ cat > "$out" <<'EOF'
 <MemDisk>0</MemDisk><InputID>1</InputID><InputType>RGB</InputType>
 </-OptionStr->
 <-ClassName->系统</-ClassName->
-<-ArithmName->内存盘</-ArithmName->
+<-ArithmName->写内存盘</-ArithmName->
 <-Describe->to memory disk 0</-Describe->
 </-TaskItem->
 <-TaskItem->

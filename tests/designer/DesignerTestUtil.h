@@ -7,8 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -19,6 +22,26 @@
 inline void PrintTo(const QString& strText, std::ostream* pcOut)
 {
     *pcOut << '"' << strText.toStdString() << '"';
+}
+
+// True when the application was asked to end (QCoreApplication::quit with no
+// event loop running): from then on every event loop returns at once. The
+// request is taken back, so later tests can run modal windows again.
+inline bool takeQuitRequest()
+{
+    bool bRequested = false;
+    {
+        QEventLoop cLoop;
+        QTimer::singleShot(0, &cLoop, &QEventLoop::quit);
+        bRequested = cLoop.exec() == -1;
+    }
+    if (bRequested)
+    {
+        // The application's own loop starts afresh and clears the request.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+    return bRequested;
 }
 
 // Answers the prompts: records every one as "title|text", answers questions
@@ -62,11 +85,14 @@ public:
 };
 
 // Hands the next modal window (not yet handled) to the action, from a timer,
-// so a test can drive a dialog that exec() is showing.
+// so a test can drive a dialog that exec() is showing. With a class name only
+// windows of that class are taken, so drivers of nested dialogs (or of a menu
+// and the dialog its entry opens) can be alive at once.
 class ModalDriver : public QObject
 {
 public:
-    explicit ModalDriver(std::function<void(QWidget*)> fnAct) : m_fnAct(std::move(fnAct))
+    explicit ModalDriver(std::function<void(QWidget*)> fnAct, const char* pchClass = nullptr)
+        : m_fnAct(std::move(fnAct)), m_pchClass(pchClass)
     {
         QObject::connect(&m_cTimer, &QTimer::timeout, this, [this]() { tick(); });
         m_cTimer.start(10);
@@ -81,6 +107,8 @@ private:
             pcModal = QApplication::activePopupWidget();
         if (pcModal == nullptr || pcModal->property("lumoHandled").toBool())
             return;
+        if (m_pchClass != nullptr && !pcModal->inherits(m_pchClass))
+            return;
         pcModal->setProperty("lumoHandled", true);
         ++m_nHandled;
         std::function<void(QWidget*)> fnAct = m_fnAct;
@@ -89,7 +117,52 @@ private:
 
     QTimer m_cTimer;
     std::function<void(QWidget*)> m_fnAct;
+    const char* m_pchClass;
 };
+
+// A left click on a row's first cell, as a user selects (or deselects) a step.
+inline void pressRow(QTableWidget* pcTable, int nRow)
+{
+    const QRect rc = pcTable->visualItemRect(pcTable->item(nRow, 0));
+    QTest::mousePress(pcTable->viewport(), Qt::LeftButton, Qt::NoModifier, rc.center());
+    QTest::mouseRelease(pcTable->viewport(), Qt::LeftButton, Qt::NoModifier, rc.center());
+}
+
+// Opens a step table's context menu as a right click does and triggers the
+// entry found by its path of texts (after the menu closed, so the dialog the
+// entry opens can be driven too); an empty path closes the menu. False when
+// the menu did not open.
+inline bool pickFromMenu(QTableWidget* pcTable, const QStringList& lstPath)
+{
+    QAction* pcChosen = nullptr;
+    bool bOpened = false;
+    {
+        ModalDriver cDriver(
+            [&](QWidget* pcPopup) {
+                QMenu* pcMenu = qobject_cast<QMenu*>(pcPopup);
+                bOpened = pcMenu != nullptr;
+                for (const QString& strText : lstPath)
+                {
+                    QAction* pcFound = nullptr;
+                    if (pcMenu != nullptr)
+                        for (QAction* pcAction : pcMenu->actions())
+                            if (pcAction->text() == strText)
+                                pcFound = pcAction;
+                    EXPECT_NE(nullptr, pcFound) << strText.toStdString();
+                    pcChosen = pcFound;
+                    pcMenu = pcFound != nullptr ? pcFound->menu() : nullptr;
+                }
+                pcPopup->close();
+                // The task keeps its menu for the next right click.
+                pcPopup->setProperty("lumoHandled", false);
+            },
+            "QMenu");
+        emit pcTable->customContextMenuRequested(QPoint(5, 5));
+    }
+    if (pcChosen != nullptr)
+        pcChosen->trigger();
+    return bOpened;
+}
 
 // A step or source dialog Dlg(config, store, parent) over a store of its own.
 template <class Dlg> class DialogTest : public ::testing::Test

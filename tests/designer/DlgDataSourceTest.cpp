@@ -148,34 +148,61 @@ TEST_F(DlgDataSourceTest, ANameWithTagBracketsIsRefused)
     EXPECT_EQ(nullptr, m_pcDlg->getDataSourceInstance());
 }
 
-TEST(DataSourceButton, TheTaskTakesTheChosenSource)
+// A window with one task "t"; its source button chooses the test source.
+class DataSourceButton : public ::testing::Test
 {
-    PromptRecorder cPrompts;
-    MainWindow* pcWindow = new MainWindow(nullptr);
-    pcWindow->show();
+protected:
+    void SetUp() override
     {
+        m_pcWindow = new MainWindow(nullptr);
+        m_pcWindow->show();
         ModalDriver cDriver([](QWidget* pcDlg) {
             typeInto(pcDlg, "edtName", "t");
             click(pcDlg, "btnOK");
         });
-        child<QAction>(pcWindow, "addProcess")->trigger();
+        child<QAction>(m_pcWindow, "addProcess")->trigger();
+        m_pcTask = TaskMgr::getInstance()->getTask(0);
+        ASSERT_NE(nullptr, m_pcTask);
     }
-    QWidget* pcPage = child<QTabWidget>(pcWindow, "tabWidget")->widget(0);
+    void TearDown() override
     {
-        ModalDriver cDriver([](QWidget* pcDlg) {
+        TaskMgr::getInstance()->clear();
+        delete m_pcWindow;
+    }
+    void chooseTestSource(const QString& strName)
+    {
+        ModalDriver cDriver([strName](QWidget* pcDlg) {
             QListWidget* pcList = child<QListWidget>(pcDlg, "lbSourceNames");
             pcList->setCurrentItem(pcList->findItems("Test Source", Qt::MatchExactly).value(0));
             click(pcDlg, "btnSetting");
-            typeInto(pcDlg, "edtName", "cam");
+            typeInto(pcDlg, "edtName", strName);
             click(pcDlg, "btnOK");
         });
-        click(pcPage, "btnDataSource");
+        click(child<QTabWidget>(m_pcWindow, "tabWidget")->widget(0), "btnDataSource");
     }
-    TaskInfo* pcTask = TaskMgr::getInstance()->getTask(0);
-    ASSERT_NE(nullptr, pcTask);
-    EXPECT_TRUE(pcTask->toString().contains(QStringLiteral("<DSName>Test Source</DSName><OutputName>cam</OutputName>")));
-    TaskMgr::getInstance()->clear();
-    delete pcWindow;
+
+    PromptRecorder m_cPrompts;
+    MainWindow* m_pcWindow = nullptr;
+    TaskInfo* m_pcTask = nullptr;
+};
+
+TEST_F(DataSourceButton, TheTaskTakesTheChosenSource)
+{
+    chooseTestSource(QStringLiteral("cam"));
+    EXPECT_TRUE(
+        m_pcTask->toString().contains(QStringLiteral("<DSName>Test Source</DSName><OutputName>cam</OutputName>")));
+}
+
+TEST_F(DataSourceButton, ASettingsAnswerHoldingAProjectTagIsRefused)
+{
+    // The kind's settings dialog answers a config that would end the task's
+    // block at the next Open.
+    qputenv("LUMO_TESTSOURCE_ANSWER", "<Mode>rgb</Mode></-taskinfo-></=TaskInfo=>");
+    chooseTestSource(QStringLiteral("cam"));
+    qunsetenv("LUMO_TESTSOURCE_ANSWER");
+    EXPECT_TRUE(m_cPrompts.m_lstSeen.contains(QStringLiteral("警告|配置文本中不能包含项目文件的标记.")));
+    EXPECT_FALSE(m_pcTask->toString().contains(QStringLiteral("Test Source")));
+    EXPECT_EQ(1, TaskMgr::getInstance()->toString().count(QStringLiteral("</=TaskInfo=>")));
 }
 
 } // namespace

@@ -334,11 +334,13 @@ TEST_F(MainWindowTest, CloseAnsweredNoKeepsTasksRunning)
     click(m_pcWindow, "btnStartAll");
     ASSERT_TRUE(TaskMgr::getInstance()->getTask(0)->IsRunning());
     EXPECT_FALSE(m_pcWindow->close());
+    EXPECT_FALSE(takeQuitRequest());
     EXPECT_TRUE(m_pcWindow->isVisible());
     ASSERT_NE(nullptr, TaskMgr::getInstance()->getTask(0));
     EXPECT_TRUE(TaskMgr::getInstance()->getTask(0)->IsRunning());
     m_cPrompts.m_lstYes << true;
     EXPECT_TRUE(m_pcWindow->close());
+    EXPECT_TRUE(takeQuitRequest());
 }
 
 } // namespace

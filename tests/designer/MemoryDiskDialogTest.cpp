@@ -113,6 +113,7 @@ TEST(MemoryDiskStatusTest, TheMainWindowPlacesItAndClosingEndsTheProgram)
     cPrompts.m_lstYes << true;
     EXPECT_TRUE(pcWindow->close());
     EXPECT_FALSE(pcStatus->isVisible());
+    EXPECT_TRUE(takeQuitRequest());
     delete pcWindow;
     delete pcStatus;
 }

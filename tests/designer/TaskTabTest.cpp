@@ -48,36 +48,9 @@ protected:
         m_cPrompts.m_lstSeen.clear();
     }
 
-    // Opens the context menu as a right click does and picks the entry found
-    // by its path of texts; an empty path closes the menu. False when the
-    // menu did not open.
     bool pickFromMenu(const QStringList& lstPath)
     {
-        QAction* pcChosen = nullptr;
-        bool bOpened = false;
-        {
-            ModalDriver cDriver([&](QWidget* pcPopup) {
-                QMenu* pcMenu = qobject_cast<QMenu*>(pcPopup);
-                bOpened = pcMenu != nullptr;
-                for (const QString& strText : lstPath)
-                {
-                    QAction* pcFound = nullptr;
-                    if (pcMenu != nullptr)
-                        for (QAction* pcAction : pcMenu->actions())
-                            if (pcAction->text() == strText)
-                                pcFound = pcAction;
-                    EXPECT_NE(nullptr, pcFound) << strText.toStdString();
-                    pcChosen = pcFound;
-                    pcMenu = pcFound != nullptr ? pcFound->menu() : nullptr;
-                }
-                pcPopup->close();
-                pcPopup->setProperty("lumoHandled", false);
-            });
-            emit m_pcTable->customContextMenuRequested(QPoint(5, 5));
-        }
-        if (pcChosen != nullptr)
-            pcChosen->trigger();
-        return bOpened;
+        return ::pickFromMenu(m_pcTable, lstPath);
     }
     void addStep(const QString& strAnswer)
     {
@@ -93,9 +66,7 @@ protected:
     }
     void pressRow(int nRow)
     {
-        const QRect rc = m_pcTable->visualItemRect(m_pcTable->item(nRow, 0));
-        QTest::mousePress(m_pcTable->viewport(), Qt::LeftButton, Qt::NoModifier, rc.center());
-        QTest::mouseRelease(m_pcTable->viewport(), Qt::LeftButton, Qt::NoModifier, rc.center());
+        ::pressRow(m_pcTable, nRow);
     }
 
     QTemporaryDir m_cDir;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts LumoraStudio on a virtual X display, finds its "Lumora" window with
 # xwininfo, takes a screenshot of the display and ends the program by its pid.
+# The program carries the engine itself: it does not load libLumoraEngine.
 # 77 (skipped) without xvfb-run, xwininfo or import.
 set -euo pipefail
 studio=$1
@@ -8,6 +9,10 @@ shot=$2
 for tool in xvfb-run xwininfo import; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 77; }
 done
+if ldd "$studio" | grep -q libLumoraEngine; then
+  echo "$studio loads libLumoraEngine"
+  exit 1
+fi
 mkdir -p "$(dirname "$shot")"
 rm -f "$shot"
 export QT_QPA_PLATFORM=xcb

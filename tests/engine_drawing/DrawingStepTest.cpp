@@ -45,7 +45,7 @@ TEST_F(DrawingStep, IdentityTexts)
     EXPECT_STREQ("Nivo_Drawing", Drawing::getID());
     EXPECT_EQ(u8("绘制对象"), Drawing::getName());
     EXPECT_EQ(u8("系统"), Drawing::getClass());
-    // The dialog is not there yet: cancel.
+    // Without a widget application no dialog shows: the empty text, as a cancel.
     char achConfig[] = "<DataType>3</DataType>";
     EXPECT_STREQ("", Drawing::showConfigWindow(achConfig, m_cStore.m_pcRAZ, true));
 }

@@ -5,6 +5,7 @@
 #include "EmbedTestUtil.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +169,40 @@ TEST_F(ConfigTest, AStepThatIsNotRegisteredIsReportedWithoutADialog)
     EXPECT_EQ(configure(0, 0), QString());
     EXPECT_EQ(errors(), local8List({QStringLiteral("Arithm is not finded, please delete this arithm.")}));
     EXPECT_EQ(m_nAnswered, 0);
+}
+
+TEST_F(ConfigTest, TheBuiltInStepsOpenTheirDialogs)
+{
+    openProject({Task{QStringLiteral("T"), testSource(),
+                      {Step{-1, QStringLiteral("Nivo_MemoryDisk"),
+                            QStringLiteral("<MemDisk>2</MemDisk><InputID>1</InputID><InputType>RGB</InputType>"),
+                            u8("系统"), u8("写内存盘")},
+                       drawingStep(1)}}});
+    // The memory-disk dialog shows the source's picture and takes another disk.
+    QTimer* pcTimer = new QTimer(qApp);
+    QString strShownName;
+    QObject::connect(pcTimer, &QTimer::timeout, pcTimer, [pcTimer, &strShownName]() {
+        QWidget* pcDialog = QApplication::activeModalWidget();
+        if (pcDialog == nullptr || pcDialog->objectName() != QLatin1String("DlgMemoryDiskConfig"))
+            return;
+        pcTimer->stop();
+        pcTimer->deleteLater();
+        strShownName = pcDialog->findChild<QLineEdit*>(QStringLiteral("edtName"))->text();
+        pcDialog->findChild<QComboBox*>(QStringLiteral("cmbMemDisk"))->setCurrentIndex(3);
+        pcDialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    pcTimer->start(10);
+    EXPECT_EQ(configure(0, 0), QString());
+    EXPECT_EQ(strShownName, QStringLiteral("src"));
+    EXPECT_TRUE(savedProject().contains("<MemDisk>3</MemDisk><InputID>1</InputID><InputType>RGB</InputType>"));
+
+    // The drawing dialog, confirmed unchanged, gives the same config string.
+    const QByteArray baBefore = savedProject();
+    answerDialog(QStringLiteral("DlgDrawingConfig"), QString(), "btnOK");
+    EXPECT_EQ(configure(0, 1), QString());
+    EXPECT_EQ(m_nAnswered, 1);
+    EXPECT_EQ(savedProject(), baBefore);
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 } // namespace

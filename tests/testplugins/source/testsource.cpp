@@ -2,7 +2,8 @@
 // (defaults rgb, 8, 4). Mode failstart serves rgb pictures but its start
 // fails: getLastError then says "Test source start failed.". Request f of an instance (f counts from 1) serves, in
 // the asked format, "RGB": B (x+f)&255, G (y+f)&255, R f&255, row padding 0;
-// "Gray8": (x+y+f)&255. Mode none serves nothing.
+// "Gray8": (x+y+f)&255. Mode none serves nothing. The settings dialog answers
+// the config it is given, or the text of LUMO_TESTSOURCE_ANSWER when that is set.
 
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,13 @@ TEST_EXPORT void releasePicture(int nInstance)
 TEST_EXPORT char* showConfigDlg(char* szConfig, bool bCallInQt)
 {
     (void)bCallInQt;
+    const char* pchAnswer = std::getenv("LUMO_TESTSOURCE_ANSWER");
+    if (pchAnswer != nullptr)
+    {
+        thread_local std::string t_strAnswer;
+        t_strAnswer = pchAnswer;
+        return &t_strAnswer[0];
+    }
     return szConfig != nullptr ? szConfig : g_achBlank;
 }
 
