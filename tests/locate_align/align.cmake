@@ -1,0 +1,13 @@
+# The four alignment steps (gray template, binary template, border, marks)
+# loaded from the folder beside the test programs, and their run cores.
+set(LUMO_ALIGN_STEPS GrayAlign BinaryAlign EdgeAlign MarkAlign)
+set(LUMO_ALIGN_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+lumora_gtest(AlignStepTest
+  SOURCES ${LUMO_ALIGN_DIR}/AlignStepTest.cpp ${LUMO_ALIGN_DIR}/GrayAlignTest.cpp ${LUMO_ALIGN_DIR}/AlignTestUtil.h
+  LIBS StepDataHub Qt5::Gui)
+target_compile_definitions(AlignStepTest PRIVATE
+  ALIGN_TEST_PLUGIN_DIR="${CMAKE_BINARY_DIR}/tests/AlignStepTest/baseArithm")
+foreach(step ${LUMO_ALIGN_STEPS})
+  lumora_test_plugin(AlignStepTest ${step} baseArithm)
+endforeach()
