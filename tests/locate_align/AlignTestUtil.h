@@ -237,7 +237,8 @@ inline Picture edgeScene(int w, int h, bool colour, double dAngleDeg, double cx,
 }
 
 // The border of an edge scene in rows y0..y1: per row the first crossing of
-// gray 125 from the left (between pixel centres), a least-squares line
+// gray 125 from the left either way (between pixel centres, the warp's zero
+// fill left out), a least-squares line
 // x = a y + b through them; the line's direction angle in degrees (0..180,
 // 90 for an upright border) and its x at row centre yAt.
 inline void measureBorder(const Picture& p, int y0, int y1, double yAt, double& dAngleDeg, double& dXAt)
@@ -249,7 +250,7 @@ inline void measureBorder(const Picture& p, int y0, int y1, double yAt, double& 
         {
             const int g0 = p.gray(x - 1, y);
             const int g1 = p.gray(x, y);
-            if (g0 < 125 && g1 >= 125 && g0 > 0)
+            if ((g0 < 125) != (g1 < 125) && g0 > 0 && g1 > 0)
             {
                 const double xc = x - 1 + 0.5 + (125.0 - g0) / (g1 - g0);
                 const double yc = y + 0.5;

@@ -23,7 +23,10 @@ bool Arithm::Params::withinLimits() const
     const qint64 nBreadth = 2 * static_cast<qint64>(nHalfHeight) + 1;
     if (nLength > 0 && nBreadth > 0 && nLength * nBreadth > StepKit::gnMaxRegionPixels)
         return false;
-    const qint64 nLines = scanLines();
+    // The product itself: a count past the int range is no count of zero.
+    const qint64 nLines = nGroups < 1 || nGroupLines < 1 ? 0 : static_cast<qint64>(nGroups) * nGroupLines;
+    if (nLines > StepKit::gnMaxRegionPixels)
+        return false;
     return nLength < 1 || nLength * (nLines + 1) + 8 * nLines <= StepKit::gnMaxRegionPixels;
 }
 
