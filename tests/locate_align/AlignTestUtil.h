@@ -197,7 +197,8 @@ inline void bestPlacement(const Picture& p, const Picture& patch, int x, int y, 
 }
 
 // Mean position (pixel centres at + 0.5) of the pixels whose gray value is
-// below (dark) or above (bright) 128 inside the rectangle; count in n.
+// below (dark, the warps' zero fill left out) or above (bright) 128 inside
+// the rectangle; count in n.
 inline void blobCentre(const Picture& p, bool bDark, int x0, int y0, int rw, int rh, double& cx, double& cy, int& n)
 {
     double sx = 0;
@@ -207,7 +208,7 @@ inline void blobCentre(const Picture& p, bool bDark, int x0, int y0, int rw, int
         for (int x = std::max(x0, 0); x < std::min(x0 + rw, p.w); ++x)
         {
             const int g = p.gray(x, y);
-            if (bDark ? g < 128 : g > 128)
+            if (bDark ? g < 128 && g > 0 : g > 128)
             {
                 sx += x + 0.5;
                 sy += y + 0.5;
