@@ -201,3 +201,47 @@ TEST_F(GrayAlignTest, TwoThreadsOnOneTemplateFile)
     for (bool b : abSame)
         EXPECT_TRUE(b);
 }
+
+// A colour template is compared in the picture's byte order: the patch and a
+// copy of it with red and blue exchanged both lie in the search area, and
+// only the true one is brought to the centre.
+TEST_F(GrayAlignTest, ColourTemplateInThePicturesByteOrder)
+{
+    Picture cScene = texture(s_nW, s_nH, true, 9);
+    for (int y = 0; y < s_nH; ++y)
+        for (int x = 0; x < s_nW; ++x)
+            cScene.at(x, y, 1) = 128; // green flat: the gray comes from red and blue
+    const int nX0 = s_nCentreX + 9 - s_nTmpl / 2;
+    const int nY0 = s_nCentreY - 5 - s_nTmpl / 2;
+    const Picture cTmpl = crop(cScene, nX0, nY0, s_nTmpl, s_nTmpl);
+    // The exchanged copy at the centre plus (-35, 25).
+    for (int y = 0; y < s_nTmpl; ++y)
+        for (int x = 0; x < s_nTmpl; ++x)
+        {
+            unsigned char* p = &cScene.at(s_nCentreX - 35 - s_nTmpl / 2 + x, s_nCentreY + 25 - s_nTmpl / 2 + y);
+            p[0] = cTmpl.at(x, y, 2);
+            p[1] = cTmpl.at(x, y, 1);
+            p[2] = cTmpl.at(x, y, 0);
+        }
+    ASSERT_EQ(crop(cScene, nX0, nY0, s_nTmpl, s_nTmpl).px, cTmpl.px);
+    put(1, cScene);
+    const QString strTmpl = saveTemplate(m_cDir, QStringLiteral("rb.png"), cTmpl);
+    ASSERT_EQ(run("GrayAlign", config(true, 0, strTmpl, QStringLiteral("1,0,0"))), QString());
+    int x = 0;
+    int y = 0;
+    placementAfter(1, true, cTmpl, x, y);
+    EXPECT_EQ(x + s_nTmpl / 2, s_nCentreX);
+    EXPECT_EQ(y + s_nTmpl / 2, s_nCentreY);
+
+    // The exchanged file finds the exchanged copy: the two are told apart.
+    Picture cSwapped = cTmpl;
+    for (int yy = 0; yy < s_nTmpl; ++yy)
+        for (int xx = 0; xx < s_nTmpl; ++xx)
+            std::swap(cSwapped.at(xx, yy, 0), cSwapped.at(xx, yy, 2));
+    put(1, cScene);
+    const QString strSwapped = saveTemplate(m_cDir, QStringLiteral("br.png"), cSwapped);
+    ASSERT_EQ(run("GrayAlign", config(true, 0, strSwapped, QStringLiteral("1,0,0"))), QString());
+    placementAfter(1, true, cSwapped, x, y);
+    EXPECT_EQ(x + s_nTmpl / 2, s_nCentreX);
+    EXPECT_EQ(y + s_nTmpl / 2, s_nCentreY);
+}

@@ -11,3 +11,17 @@ target_compile_definitions(AlignStepTest PRIVATE
 foreach(step ${LUMO_ALIGN_STEPS})
   lumora_test_plugin(AlignStepTest ${step} baseArithm)
 endforeach()
+
+# The shared readers and the binary template step's run core.
+lumora_gtest(AlignCoreTest
+  SOURCES ${LUMO_ALIGN_DIR}/AlignCoreTest.cpp
+          ${CMAKE_SOURCE_DIR}/baseArithm/BinaryAlign/UserImplement/arithm.cpp
+  LIBS PluginKit GpuKernels StepDataHub)
+target_include_directories(AlignCoreTest PRIVATE ${CMAKE_SOURCE_DIR}/baseArithm/BinaryAlign/UserImplement)
+
+# The border step's run core (a class of the same name as the one above).
+lumora_gtest(EdgeAlignCoreTest
+  SOURCES ${LUMO_ALIGN_DIR}/EdgeAlignCoreTest.cpp
+          ${CMAKE_SOURCE_DIR}/baseArithm/EdgeAlign/UserImplement/arithm.cpp
+  LIBS PluginKit GpuKernels StepDataHub)
+target_include_directories(EdgeAlignCoreTest PRIVATE ${CMAKE_SOURCE_DIR}/baseArithm/EdgeAlign/UserImplement)
