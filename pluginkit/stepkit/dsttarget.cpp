@@ -81,6 +81,25 @@ bool findDstTarget(StepDataHub* pcRAZ, const QString& strConfig, const StorePict
     return true;
 }
 
+const char* findInput(StepDataHub* pcRAZ, const QString& strConfig, StorePicture& stInput)
+{
+    stInput = findPictureItem(pcRAZ, strConfig, "SrcPicType", "SrcPicID");
+    return stInput.hasPixels() ? nullptr : gszErrConfigFormat;
+}
+
+const char* findInputAndTarget(StepDataHub* pcRAZ, const QString& strConfig, StorePicture& stInput,
+                               StorePicture& stTarget)
+{
+    if (const char* pchError = findInput(pcRAZ, strConfig, stInput))
+        return pchError;
+    return findDstTarget(pcRAZ, strConfig, stInput, stTarget) ? nullptr : gszErrDstFormat;
+}
+
+const char* gpuRefusal(const GpuGate& cGpu)
+{
+    return cGpu.canCompute() ? nullptr : resultText(cGpu.errorText());
+}
+
 void copyToTarget(const StorePicture& stInput, const StorePicture& stTarget)
 {
     unsigned char* puchDst = stTarget.pixels();

@@ -5,8 +5,13 @@
 // and the <DstType> target of the steps that align in place or into an
 // output of the input's kind and size. Nothing is ever created in the store.
 
+#include <new>
+
 #include <QString>
 #include <QtGlobal>
+
+#include "stepframe.h"
+#include "stepkit.h"
 
 class StepDataHub;
 class ParamGray8;
@@ -61,9 +66,39 @@ StorePicture findPictureItem(StepDataHub* pcRAZ, const QString& strConfig, const
 bool findDstTarget(StepDataHub* pcRAZ, const QString& strConfig, const StorePicture& stInput,
                    StorePicture& stTarget);
 
+// The input named by <SrcPicType> and <SrcPicID>, found without creating.
+// Null when it exists with pixels, else gszErrConfigFormat.
+const char* findInput(StepDataHub* pcRAZ, const QString& strConfig, StorePicture& stInput);
+// findInput, then findDstTarget: null when both were found, else the text
+// the run ends with (gszErrConfigFormat, gszErrDstFormat).
+const char* findInputAndTarget(StepDataHub* pcRAZ, const QString& strConfig, StorePicture& stInput,
+                               StorePicture& stTarget);
+
+// The text a run ends with before anything is touched when its library call
+// takes the GPU flag and cannot compute (the GPU error); null when it can.
+const char* gpuRefusal(const GpuGate& cGpu);
+
 // Copies the input's pixels into the target unless the target is the input's
 // own buffer. The two have the same kind and size (findDstTarget).
 void copyToTarget(const StorePicture& stInput, const StorePicture& stTarget);
+
+// Copies the input into the target (copyToTarget) and aligns the target with
+// fnAlign(target): gszBlank, or gszErrMemory when the work memory cannot be
+// had (the target may then hold the copy).
+template <class Fn>
+const char* alignTarget(const StorePicture& stInput, const StorePicture& stTarget, Fn fnAlign)
+{
+    try
+    {
+        copyToTarget(stInput, stTarget);
+        fnAlign(stTarget);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return gszErrMemory;
+    }
+    return gszBlank;
+}
 
 // A rectangle "x,y,w,h" as written (further fields ignored); fewer than
 // four fields: all 0; a field that is not a number: 0.

@@ -31,7 +31,7 @@ TEST(AlignEntry, TextsVersionCheckAndNullStore)
 {
     for (const EntryCase& c : s_aEntries)
     {
-        Plugin& cPlugin = Plugin::get(c.pchFile);
+        StepPluginLib& cPlugin = plugin(c.pchFile);
         ASSERT_TRUE(cPlugin.isLoaded()) << c.pchFile << ": " << cPlugin.errorString().toStdString();
         EXPECT_EQ(cPlugin.id(), QString::fromUtf8(c.pchID));
         EXPECT_EQ(cPlugin.arithmClass(), QString::fromUtf8(c.pchClass));

@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,25 +30,28 @@ inline int dibStride(int w)
     return (3 * w + 3) & ~3;
 }
 
-class Plugin : public StepPluginLib
+#ifdef ALIGN_TEST_PLUGIN_DIR
+// lib<pchName>.so of the test's baseArithm folder, loaded once.
+inline StepPluginLib& plugin(const char* pchName)
 {
-public:
-    // lib<pchName>.so of the test's baseArithm folder, loaded once.
-    static Plugin& get(const char* pchName)
-    {
-        static std::map<std::string, std::unique_ptr<Plugin>> s_map;
-        std::unique_ptr<Plugin>& pc = s_map[pchName];
-        if (!pc)
-            pc.reset(new Plugin(pchName));
-        return *pc;
-    }
+    return StepPluginLib::shared(QStringLiteral(ALIGN_TEST_PLUGIN_DIR), pchName);
+}
+#endif
 
-private:
-    explicit Plugin(const char* pchName)
-        : StepPluginLib(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/lib") + QLatin1String(pchName) + QStringLiteral(".so"))
+// The pixels of a w x h picture of the store under nID (DIB when bColour,
+// else Gray8), made that size.
+inline unsigned char* storePixels(StepDataHub* pcRAZ, int nID, int w, int h, bool bColour)
+{
+    if (bColour)
     {
+        ParamDIB* pc = pcRAZ->getParamDIB(nID);
+        pc->resize(w, h);
+        return pc->getDIB();
     }
-};
+    ParamGray8* pc = pcRAZ->getParamGray8(nID);
+    pc->resize(w, h);
+    return pc->getGray8();
+}
 
 // A picture as the tests hold it: Gray8 rows packed, or DIB rows of
 // dibStride(w) bytes (blue, green, red).
@@ -323,19 +324,7 @@ protected:
 
     void put(int nID, const Picture& p)
     {
-        unsigned char* puch = nullptr;
-        if (p.colour)
-        {
-            ParamDIB* pc = m_pcRAZ->getParamDIB(nID);
-            pc->resize(p.w, p.h);
-            puch = pc->getDIB();
-        }
-        else
-        {
-            ParamGray8* pc = m_pcRAZ->getParamGray8(nID);
-            pc->resize(p.w, p.h);
-            puch = pc->getGray8();
-        }
+        unsigned char* puch = storePixels(m_pcRAZ, nID, p.w, p.h, p.colour);
         ASSERT_NE(puch, nullptr);
         std::memcpy(puch, p.px.data(), p.px.size());
     }
@@ -371,10 +360,12 @@ protected:
     {
         return m_pcRAZ->requestParamDIBMap()->size() + m_pcRAZ->requestParamGray8Map()->size();
     }
+#ifdef ALIGN_TEST_PLUGIN_DIR
     QString run(const char* pchStep, const QString& strConfig)
     {
-        return Plugin::get(pchStep).execute(strConfig, m_pcRAZ);
+        return plugin(pchStep).execute(strConfig, m_pcRAZ);
     }
+#endif
 
     StepDataHub* m_pcRAZ = nullptr;
     QTemporaryDir m_cDir;

@@ -169,21 +169,9 @@ TEST_F(GrayAlignTest, TwoThreadsOnOneTemplateFile)
         *pbSame = true;
         for (int n = 0; n < 6; ++n)
         {
-            unsigned char* puch = nullptr;
-            if (bColour)
-            {
-                ParamDIB* pc = pcRAZ->getParamDIB(1);
-                pc->resize(s_nW, s_nH);
-                puch = pc->getDIB();
-            }
-            else
-            {
-                ParamGray8* pc = pcRAZ->getParamGray8(1);
-                pc->resize(s_nW, s_nH);
-                puch = pc->getGray8();
-            }
+            unsigned char* puch = storePixels(pcRAZ, 1, s_nW, s_nH, bColour);
             std::memcpy(puch, cScene.px.data(), cScene.px.size());
-            const QString strResult = Plugin::get("GrayAlign").execute(config(bColour, 0, strTmpl, QStringLiteral("1,1,0")), pcRAZ);
+            const QString strResult = plugin("GrayAlign").execute(config(bColour, 0, strTmpl, QStringLiteral("1,1,0")), pcRAZ);
             const Bytes& vWant = bColour ? vColour : vGray;
             *pbSame = *pbSame && strResult.isEmpty() && std::memcmp(puch, vWant.data(), vWant.size()) == 0;
         }

@@ -17,13 +17,13 @@
 
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
+#include "locate_align/AlignTestUtil.h"
 
 namespace {
 
 StepPluginLib& markAlign()
 {
-    static StepPluginLib s_cLib(QStringLiteral(ALIGN_REF_PLUGIN_DIR "/libMarkAlign.so"));
-    return s_cLib;
+    return StepPluginLib::shared(QStringLiteral(ALIGN_REF_PLUGIN_DIR), "MarkAlign");
 }
 
 const int s_nW = 320; // a multiple of 4: colour rows carry no padding
@@ -100,19 +100,7 @@ TEST(MarkAlignReference, MeanCentreAgainstMoments)
                 if (bColour)
                     cv::cvtColor(cGray, cInput, cv::COLOR_GRAY2BGR);
                 StepDataHub* pcRAZ = StepDataHub::newInstance();
-                unsigned char* puch = nullptr;
-                if (bColour)
-                {
-                    ParamDIB* pc = pcRAZ->getParamDIB(1);
-                    pc->resize(s_nW, s_nH);
-                    puch = pc->getDIB();
-                }
-                else
-                {
-                    ParamGray8* pc = pcRAZ->getParamGray8(1);
-                    pc->resize(s_nW, s_nH);
-                    puch = pc->getGray8();
-                }
+                unsigned char* puch = aligntest::storePixels(pcRAZ, 1, s_nW, s_nH, bColour);
                 const size_t nBytes = cInput.total() * cInput.elemSize();
                 std::memcpy(puch, cInput.data, nBytes);
                 const QString strConfig =

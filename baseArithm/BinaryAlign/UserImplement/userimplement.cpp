@@ -1,8 +1,6 @@
 // The step's run: finds the input in the store, loads the binary template
 // and aligns the input in place.
 
-#include <new>
-
 #include <QString>
 
 #include "StepDataHub.h"
@@ -25,10 +23,10 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return gszErrArithmDataHubMsg;
     const QString strConfig = StepKit::configText(szConfigString);
 
-    // The input is looked up, never created.
-    const StepKit::StorePicture stInput = StepKit::findPictureItem(pcRAZ, strConfig, "SrcPicType", "SrcPicID");
-    if (!stInput.hasPixels())
-        return StepKit::gszErrConfigFormat;
+    // The input is looked up, never created; it is aligned in place.
+    StepKit::StorePicture stInput;
+    if (const char* pchError = StepKit::findInput(pcRAZ, strConfig, stInput))
+        return pchError;
 
     const Nivo::Templates::TemplateInfo stTmpl =
         Nivo::Templates::requestTemplateInfo(StepKit::item(strConfig, "TmplFilePath"));
@@ -41,19 +39,12 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     // The colour conversion and the warp take the GPU flag: without a usable
     // GPU the picture is left alone.
-    const StepKit::GpuGate cGpu(strConfig);
-    if (!cGpu.canCompute())
-        return StepKit::resultText(cGpu.errorText());
+    if (const char* pchError = StepKit::gpuRefusal(StepKit::GpuGate(strConfig)))
+        return pchError;
 
-    try
-    {
-        // A template not found leaves the picture as it is: a result, not an error.
-        Arithm::align(stInput.pixels(), stInput.width(), stInput.height(), stInput.isColour(), stTmpl.m_puchData,
-                      stTmpl.m_nWidth, stTmpl.m_nHeight, stParams);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return StepKit::gszErrMemory;
-    }
-    return gszBlank;
+    // A template not found leaves the picture as it is: a result, not an error.
+    return StepKit::alignTarget(stInput, stInput, [&](const StepKit::StorePicture& t) {
+        Arithm::align(t.pixels(), t.width(), t.height(), t.isColour(), stTmpl.m_puchData, stTmpl.m_nWidth,
+                      stTmpl.m_nHeight, stParams);
+    });
 }

@@ -2,8 +2,6 @@
 // store, loads the template and aligns the picture in place or a copy of it
 // in the output.
 
-#include <new>
-
 #include <QString>
 
 #include "StepDataHub.h"
@@ -27,12 +25,14 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     const QString strConfig = StepKit::configText(szConfigString);
 
     // Inputs and outputs are looked up, never created.
-    const StepKit::StorePicture stInput = StepKit::findPictureItem(pcRAZ, strConfig, "SrcPicType", "SrcPicID");
-    if (!stInput.hasPixels())
-        return StepKit::gszErrConfigFormat;
+    StepKit::StorePicture stInput;
+    if (const char* pchError = StepKit::findInput(pcRAZ, strConfig, stInput))
+        return pchError;
 
-    const Nivo::Templates::TemplateInfo stTmpl = Nivo::Templates::requestTemplateInfo(
-        StepKit::item(strConfig, "TmplFilePath"), Arithm::templateBits(stInput.isColour()));
+    // The record is held to the end of the run, also when the file changes.
+    const int nBits = Arithm::templateBits(stInput.isColour());
+    const Nivo::Templates::TemplateInfo stTmpl =
+        Nivo::Templates::requestTemplateInfo(StepKit::item(strConfig, "TmplFilePath"), nBits);
     if (!stTmpl.m_bValid || stTmpl.m_puchData == nullptr || stTmpl.m_nWidth < 1 || stTmpl.m_nHeight < 1)
         return s_szErrLoadTemplate;
 
@@ -46,24 +46,16 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     // The search and the warp take the GPU flag: without a usable GPU nothing
     // is copied or warped.
-    const StepKit::GpuGate cGpu(strConfig);
-    if (!cGpu.canCompute())
-        return StepKit::resultText(cGpu.errorText());
+    if (const char* pchError = StepKit::gpuRefusal(StepKit::GpuGate(strConfig)))
+        return pchError;
 
-    if (stTmpl.m_nBits != Arithm::templateBits(stInput.isColour()))
+    if (stTmpl.m_nBits != nBits)
         return s_szErrTemplateFormat;
 
-    try
-    {
-        StepKit::copyToTarget(stInput, stTarget);
-        // A template that does not fit the search area, or is not found,
-        // leaves the picture as it is: that is a result, not an error.
-        Arithm::align(stTarget.pixels(), stTarget.width(), stTarget.height(), stTarget.isColour(), stTmpl.m_puchData,
-                      stTmpl.m_nWidth, stTmpl.m_nHeight, stParams);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return StepKit::gszErrMemory;
-    }
-    return gszBlank;
+    // A template that does not fit the search area, or is not found, leaves
+    // the picture as it is: a result, not an error.
+    return StepKit::alignTarget(stInput, stTarget, [&](const StepKit::StorePicture& t) {
+        Arithm::align(t.pixels(), t.width(), t.height(), t.isColour(), stTmpl.m_puchData, stTmpl.m_nWidth,
+                      stTmpl.m_nHeight, stParams);
+    });
 }

@@ -2,8 +2,6 @@
 // store and aligns the picture by its marks in place or a copy of it in the
 // output.
 
-#include <new>
-
 #include <QString>
 
 #include "StepDataHub.h"
@@ -19,12 +17,10 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     const QString strConfig = StepKit::configText(szConfigString);
 
     // Inputs and outputs are looked up, never created.
-    const StepKit::StorePicture stInput = StepKit::findPictureItem(pcRAZ, strConfig, "SrcPicType", "SrcPicID");
-    if (!stInput.hasPixels())
-        return StepKit::gszErrConfigFormat;
+    StepKit::StorePicture stInput;
     StepKit::StorePicture stTarget;
-    if (!StepKit::findDstTarget(pcRAZ, strConfig, stInput, stTarget))
-        return StepKit::gszErrDstFormat;
+    if (const char* pchError = StepKit::findInputAndTarget(pcRAZ, strConfig, stInput, stTarget))
+        return pchError;
 
     const Arithm::Params stParams = Arithm::readParams(strConfig);
     if (!stParams.withinLimits())
@@ -34,18 +30,12 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     // usable GPU nothing is copied or moved then. The one-mark gray call runs
     // on the processor whatever the flag.
     const StepKit::GpuGate cGpu(strConfig);
-    if (stParams.usesGpuFlag(stInput.isColour()) && !cGpu.canCompute())
-        return StepKit::resultText(cGpu.errorText());
+    if (stParams.usesGpuFlag(stInput.isColour()))
+        if (const char* pchError = StepKit::gpuRefusal(cGpu))
+            return pchError;
 
-    try
-    {
-        StepKit::copyToTarget(stInput, stTarget);
-        // No mark found leaves the picture as it is: a result, not an error.
-        Arithm::align(stTarget.pixels(), stTarget.width(), stTarget.height(), stTarget.isColour(), stParams);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return StepKit::gszErrMemory;
-    }
-    return gszBlank;
+    // No mark found leaves the picture as it is: a result, not an error.
+    return StepKit::alignTarget(stInput, stTarget, [&](const StepKit::StorePicture& t) {
+        Arithm::align(t.pixels(), t.width(), t.height(), t.isColour(), stParams);
+    });
 }
