@@ -25,3 +25,12 @@ lumora_gtest(EdgeAlignCoreTest
           ${CMAKE_SOURCE_DIR}/baseArithm/EdgeAlign/UserImplement/arithm.cpp
   LIBS PluginKit GpuKernels StepDataHub)
 target_include_directories(EdgeAlignCoreTest PRIVATE ${CMAKE_SOURCE_DIR}/baseArithm/EdgeAlign/UserImplement)
+
+# All four in a task of the engine, found by their ids.
+lumora_gtest(AlignEngineTest
+  SOURCES ${LUMO_ALIGN_DIR}/AlignEngineTest.cpp
+  LIBS LumoraEngine StepDataHub GpuKernels Qt5::Widgets)
+foreach(step ${LUMO_ALIGN_STEPS})
+  lumora_test_plugin(AlignEngineTest ${step} baseArithm)
+endforeach()
+lumora_test_plugin(AlignEngineTest TestSource DataSource)
