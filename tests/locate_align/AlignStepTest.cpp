@@ -66,21 +66,22 @@ struct StepScene
     QString strConfig;
 };
 
+// 157 pixels wide: colour rows carry a padding byte.
 Picture markScene(bool bColour)
 {
-    Picture p = blank(160, 120, bColour, 220);
+    Picture p = blank(157, 120, bColour, 220);
     fillRect(p, 20, 30, 12, 12, 40);
     return p;
 }
 
 Picture edgeAt95(bool bColour)
 {
-    return edgeScene(160, 120, bColour, 95.0, 80.0, 60.0);
+    return edgeScene(157, 120, bColour, 95.0, 80.0, 60.0);
 }
 
 Picture textureScene(bool bColour)
 {
-    return texture(160, 120, bColour, 3);
+    return texture(157, 120, bColour, 3);
 }
 
 class AlignTargetTest : public StoreFixture
