@@ -66,7 +66,8 @@ QString project(const QString& strGrayTmpl, const QString& strBinTmpl)
                                "<TmplFilePath>") +
                     strGrayTmpl +
                     QStringLiteral("</TmplFilePath><ROI1>20,20,20,20</ROI1><ROI2>10,10,100,70</ROI2>"
-                                   "<UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform><MatchParam>1,0,0</MatchParam>"));
+                                   "<UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform>"
+                                   "<MatchParam>1,0,0</MatchParam>"));
     str += item("Nivo_BinaryAlign", "基于二值匹配的配准",
                 QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><TmplFilePath>") + strBinTmpl +
                     QStringLiteral("</TmplFilePath><ROI>10,10,100,70</ROI><UseCUDA>0</UseCUDA><Arithm>0</Arithm>"

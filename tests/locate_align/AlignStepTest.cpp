@@ -277,8 +277,9 @@ TEST_F(AlignTargetTest, GpuFlagWithoutAGpuLeavesEverythingUntouched)
             }
         put(1, cMarks);
         EXPECT_TRUE(run("MarkAlign", pictureItems(nKind, 1, QStringLiteral("0"), 0, 0) +
-                                         QStringLiteral("<ROINum>2</ROINum><ROI1>0,0,60,60</ROI1><ROI2>90,0,60,60</ROI2>"
-                                                        "<Threshold>128</Threshold><BlackObj>1</BlackObj>"
+                                         QStringLiteral("<ROINum>2</ROINum><ROI1>0,0,60,60</ROI1>"
+                                                        "<ROI2>90,0,60,60</ROI2><Threshold>128</Threshold>"
+                                                        "<BlackObj>1</BlackObj>"
                                                         "<UseCUDA>1</UseCUDA>"))
                         .startsWith(QStringLiteral("GPU not available")));
         EXPECT_EQ(get(1, bColour).px, cMarks.px);

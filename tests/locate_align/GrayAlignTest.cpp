@@ -104,7 +104,8 @@ TEST_F(GrayAlignTest, OffsetMovesTheTarget)
     const QString strTmpl = saveTemplate(m_cDir, QStringLiteral("t.bmp"), cTmpl);
     put(1, cScene);
     QString strConfig = config(false, 0, strTmpl, QStringLiteral("1,1,0"));
-    strConfig.replace(QStringLiteral("<Transform>0,0,0.000</Transform>"), QStringLiteral("<Transform>-6,4,0.000</Transform>"));
+    strConfig.replace(QStringLiteral("<Transform>0,0,0.000</Transform>"),
+                      QStringLiteral("<Transform>-6,4,0.000</Transform>"));
     ASSERT_EQ(run("GrayAlign", strConfig), QString());
     int x = 0;
     int y = 0;
@@ -171,7 +172,8 @@ TEST_F(GrayAlignTest, TwoThreadsOnOneTemplateFile)
         {
             unsigned char* puch = storePixels(pcRAZ, 1, s_nW, s_nH, bColour);
             std::memcpy(puch, cScene.px.data(), cScene.px.size());
-            const QString strResult = plugin("GrayAlign").execute(config(bColour, 0, strTmpl, QStringLiteral("1,1,0")), pcRAZ);
+            const QString strResult =
+                plugin("GrayAlign").execute(config(bColour, 0, strTmpl, QStringLiteral("1,1,0")), pcRAZ);
             const Bytes& vWant = bColour ? vColour : vGray;
             *pbSame = *pbSame && strResult.isEmpty() && std::memcmp(puch, vWant.data(), vWant.size()) == 0;
         }

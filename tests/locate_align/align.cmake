@@ -4,7 +4,9 @@ set(LUMO_ALIGN_STEPS GrayAlign BinaryAlign EdgeAlign MarkAlign)
 set(LUMO_ALIGN_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 lumora_gtest(AlignStepTest
-  SOURCES ${LUMO_ALIGN_DIR}/AlignStepTest.cpp ${LUMO_ALIGN_DIR}/GrayAlignTest.cpp ${LUMO_ALIGN_DIR}/BinaryAlignTest.cpp ${LUMO_ALIGN_DIR}/EdgeAlignTest.cpp ${LUMO_ALIGN_DIR}/MarkAlignTest.cpp ${LUMO_ALIGN_DIR}/AlignTestUtil.h
+  SOURCES ${LUMO_ALIGN_DIR}/AlignStepTest.cpp ${LUMO_ALIGN_DIR}/GrayAlignTest.cpp
+          ${LUMO_ALIGN_DIR}/BinaryAlignTest.cpp ${LUMO_ALIGN_DIR}/EdgeAlignTest.cpp
+          ${LUMO_ALIGN_DIR}/MarkAlignTest.cpp ${LUMO_ALIGN_DIR}/AlignTestUtil.h
   LIBS StepDataHub Qt5::Gui)
 target_compile_definitions(AlignStepTest PRIVATE
   ALIGN_TEST_PLUGIN_DIR="${CMAKE_BINARY_DIR}/tests/AlignStepTest/baseArithm")

@@ -61,7 +61,10 @@ TEST(MarkAlignReference, MeanCentreAgainstMoments)
         void (*pfnDraw)(cv::Mat&);
     };
     const Shape aShapes[] = {
-        {"ellipse", [](cv::Mat& m) { cv::ellipse(m, cv::Point(97, 81), cv::Size(23, 11), 33.0, 0, 360, 40, cv::FILLED, cv::LINE_8); }},
+        {"ellipse",
+         [](cv::Mat& m) {
+             cv::ellipse(m, cv::Point(97, 81), cv::Size(23, 11), 33.0, 0, 360, 40, cv::FILLED, cv::LINE_8);
+         }},
         {"triangle",
          [](cv::Mat& m) {
              std::vector<cv::Point> v = {{150, 60}, {195, 150}, {121, 133}};

@@ -47,8 +47,8 @@ bool Arithm::align(unsigned char* puchImg, int nWidth, int nHeight, bool bColour
     if (r1.w < 1 || r1.h < 1 || r2.w < 1 || r2.h < 1)
         return false;
     if (bColour)
-        return Nivo::Rectify::rectifyDIBWith2PointThreshold(puchImg, nWidth, nHeight, r1.x, r1.y, r1.w, r1.h, r2.x, r2.y,
-                                                            r2.w, r2.h, stParams.nThreshold, stParams.bBlackObj,
+        return Nivo::Rectify::rectifyDIBWith2PointThreshold(puchImg, nWidth, nHeight, r1.x, r1.y, r1.w, r1.h, r2.x,
+                                                            r2.y, r2.w, r2.h, stParams.nThreshold, stParams.bBlackObj,
                                                             t.nOffX, t.nOffY, t.fAngle, stParams.bScale,
                                                             stParams.bUseCuda);
     return Nivo::Rectify::rectifyGray8With2PointThreshold(puchImg, nWidth, nHeight, r1.x, r1.y, r1.w, r1.h, r2.x, r2.y,
