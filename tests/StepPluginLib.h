@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -30,6 +32,18 @@ public:
         m_fnGetID = reinterpret_cast<FnText>(m_cLib.resolve("getID"));
         m_fnGetClass = reinterpret_cast<FnText>(m_cLib.resolve("getArithmClass"));
         m_fnGetName = reinterpret_cast<FnText>(m_cLib.resolve("getArithmName"));
+    }
+
+    // lib<pchName>.so of the folder, loaded once for the life of the test
+    // program (the test thread's first call loads it).
+    static StepPluginLib& shared(const QString& strDir, const char* pchName)
+    {
+        static std::map<QString, std::unique_ptr<StepPluginLib>> s_map;
+        const QString strFile = strDir + QStringLiteral("/lib") + QLatin1String(pchName) + QStringLiteral(".so");
+        std::unique_ptr<StepPluginLib>& pc = s_map[strFile];
+        if (!pc)
+            pc.reset(new StepPluginLib(strFile));
+        return *pc;
     }
 
     bool isLoaded() const

@@ -1,0 +1,6 @@
+// Entry points of the alignment step by a straight border.
+
+#include "dlgconfig.h"
+#include "stepframe.h"
+
+LUMORA_STEP_PLUGIN("Nivo_EdgeAlign", "配准", "基于边界的配准", DlgConfig)
