@@ -1,5 +1,7 @@
 #include "stepkit.h"
 
+#include "dsttarget.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -147,28 +149,15 @@ ParamDIB* findDIB(StepDataHub* pcRAZ, int nID)
 bool findPicture(StepDataHub* pcRAZ, int nType, int nID, int nMinSide, unsigned char*& puchPic, int& nWidth,
                  int& nHeight)
 {
+    const StorePicture stPicture = findPicture(pcRAZ, nType == 0 ? 0 : 1, nID);
     puchPic = nullptr;
     nWidth = nHeight = 0;
-    if (nType == 0)
-    {
-        if (ParamDIB* pc = findDIB(pcRAZ, nID))
-        {
-            puchPic = pc->getDIB();
-            nWidth = pc->getWidth();
-            nHeight = pc->getHeight();
-        }
-    }
-    else if (ParamGray8* pc = findGray8(pcRAZ, nID))
-    {
-        puchPic = pc->getGray8();
-        nWidth = pc->getWidth();
-        nHeight = pc->getHeight();
-    }
-    if (puchPic != nullptr && nWidth >= nMinSide && nHeight >= nMinSide && nWidth >= 1 && nHeight >= 1)
-        return true;
-    puchPic = nullptr;
-    nWidth = nHeight = 0;
-    return false;
+    if (!stPicture.hasPixels() || stPicture.width() < nMinSide || stPicture.height() < nMinSide)
+        return false;
+    puchPic = stPicture.pixels();
+    nWidth = stPicture.width();
+    nHeight = stPicture.height();
+    return true;
 }
 
 bool resizeGray8(ParamGray8* pcGray, int nWidth, int nHeight)

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "Rectify.h"
+#include "recognition.h"
 #include "stepkit.h"
 
 Arithm::Params Arithm::readParams(const QString& strConfig)
@@ -11,14 +12,12 @@ Arithm::Params Arithm::readParams(const QString& strConfig)
     st.stRegion = StepKit::readRegionBox(StepKit::item(strConfig, "ROI"));
     st.stShift = StepKit::readTargetShift(StepKit::item(strConfig, "Transform"));
     st.nMethod = StepKit::intItemOr(strConfig, "Arithm", 0);
-    const QStringList lstMatch = StepKit::splitKeep(StepKit::item(strConfig, "MatchParam"), QLatin1Char(','));
-    if (lstMatch.size() >= 4)
-    {
-        st.bInverse = StepKit::toIntOr(lstMatch.at(0), 0) == 1;
-        st.bFitHistogram = StepKit::toIntOr(lstMatch.at(1), 0) == 1;
-        st.nThreshold = StepKit::toIntOr(lstMatch.at(2), 0);
-        st.nAcceleration = StepKit::toIntOr(lstMatch.at(3), 0);
-    }
+    const StepKit::BinaryMatchParam stMatch =
+        StepKit::readBinaryMatchParam(StepKit::item(strConfig, "MatchParam"), st.nAcceleration);
+    st.bInverse = stMatch.bInverse;
+    st.bFitHistogram = stMatch.bFitHistogram;
+    st.nThreshold = stMatch.nThreshold;
+    st.nAcceleration = stMatch.nAcceleration;
     st.bUseCuda = StepKit::intItemOr(strConfig, "UseCUDA", 0) == 1;
     return st;
 }
