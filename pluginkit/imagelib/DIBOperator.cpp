@@ -242,6 +242,22 @@ void DIBOperator::transform(unsigned char* puchDst, int nDstWidth, int nDstHeigh
                            nDstWidth - 1, 0, nDstHeight - 1);
 }
 
+void DIBOperator::transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
+                               int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu)
+{
+    if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nDstWidth < 1 || nDstHeight < 1 ||
+        nSrcWidth < 1 || nSrcHeight < 1)
+        return;
+    double q[9];
+    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            geometry::TileMap tiles = geometry::fullTileMap(nDstWidth, nDstHeight);
+            CUDA_transformDIB(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
+                              tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
+        }))
+        geometry::warpRect(dibView(puchDst, nDstWidth, nDstHeight), dibView(puchSrc, nSrcWidth, nSrcHeight), q, 0,
+                           nDstWidth - 1, 0, nDstHeight - 1);
+}
+
 // ---------------------------------------------------------------- quadrilateral warp
 
 void DIBOperator::correct(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,

@@ -297,6 +297,8 @@ struct TileMap
 };
 
 TileMap buildTileMap(const double q[9], int nDstWidth, int nDstHeight, int nSrcWidth, int nSrcHeight);
+// The block map of a dw x dh destination with every block marked.
+TileMap fullTileMap(int nDstWidth, int nDstHeight);
 
 // ---------------------------------------------------------------- quadrilateral warp
 

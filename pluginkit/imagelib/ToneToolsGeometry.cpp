@@ -244,6 +244,22 @@ void ToneTools::transform(unsigned char* puchDst, int nDstWidth, int nDstHeight,
                                    std::min(kTile * ty + kTile, nDstHeight) - 1);
 }
 
+void ToneTools::transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
+                             int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu)
+{
+    if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nDstWidth < 1 || nDstHeight < 1 ||
+        nSrcWidth < 1 || nSrcHeight < 1)
+        return;
+    double q[9];
+    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            geometry::TileMap tiles = geometry::fullTileMap(nDstWidth, nDstHeight);
+            CUDA_transformGray8(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
+                                tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
+        }))
+        geometry::warpRect(GrayView(puchDst, nDstWidth, nDstHeight), ConstGrayView(puchSrc, nSrcWidth, nSrcHeight), q,
+                           0, nDstWidth - 1, 0, nDstHeight - 1);
+}
+
 // ---------------------------------------------------------------- quadrilateral warp
 
 void ToneTools::correct(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,
