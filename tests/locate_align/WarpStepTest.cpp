@@ -291,19 +291,19 @@ TEST_F(ImageWarpStep, PreviewCoreGivesTheRunsResult)
     const int h = 70;
     const Bytes colour = colourTexture(w, h, 14);
     putDIB(1, w, h, colour);
-    Arithm::WarpParam st;
-    ASSERT_TRUE(Arithm::readTransform(QStringLiteral("4,-3,12.5,70,60,1,1"), st));
+    WarpArithm::WarpParam st;
+    ASSERT_TRUE(WarpArithm::readTransform(QStringLiteral("4,-3,12.5,70,60,1,1"), st));
     int rw = 0;
     int rh = 0;
-    Arithm::resultSize(w, h, st, rw, rh);
+    WarpArithm::resultSize(w, h, st, rw, rh);
     ASSERT_EQ(63, rw);
     ASSERT_EQ(42, rh);
-    Bytes preview(static_cast<size_t>(Arithm::pictureBytes(rw, rh, false)), 0x77);
-    ASSERT_TRUE(Arithm::warp(colour.data(), w, h, false, st, false, preview.data()));
+    Bytes preview(static_cast<size_t>(WarpArithm::pictureBytes(rw, rh, false)), 0x77);
+    ASSERT_TRUE(WarpArithm::warp(colour.data(), w, h, false, st, false, preview.data()));
     ASSERT_EQ(QString(), run(warpConfig(0, 1, QStringLiteral("4,-3,12.5,70,60,1,1"))));
     EXPECT_EQ(std::make_pair(rw, rh), dibSize(1));
     EXPECT_EQ(preview, dib(1));
-    EXPECT_FALSE(Arithm::readTransform(QStringLiteral("1,2,3,4,5,6"), st));
+    EXPECT_FALSE(WarpArithm::readTransform(QStringLiteral("1,2,3,4,5,6"), st));
 }
 
 } // namespace

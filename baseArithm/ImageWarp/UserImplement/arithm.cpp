@@ -58,7 +58,7 @@ void mirrorColumns(unsigned char* puchImg, qint64 nRowBytes, int nHeight)
 
 } // namespace
 
-bool Arithm::readTransform(const QString& strText, WarpParam& stParam)
+bool WarpArithm::readTransform(const QString& strText, WarpParam& stParam)
 {
     const QStringList lstFields = StepKit::splitKeep(strText, QLatin1Char(','));
     if (lstFields.size() < 7)
@@ -73,13 +73,13 @@ bool Arithm::readTransform(const QString& strText, WarpParam& stParam)
     return true;
 }
 
-float Arithm::shrinkFactor(int nPercent)
+float WarpArithm::shrinkFactor(int nPercent)
 {
     const float f = static_cast<float>(nPercent) / 100.0f;
     return std::min(std::max(f, 0.01f), 1.0f);
 }
 
-void Arithm::resultSize(int nWidth, int nHeight, const WarpParam& stParam, int& nResultWidth, int& nResultHeight)
+void WarpArithm::resultSize(int nWidth, int nHeight, const WarpParam& stParam, int& nResultWidth, int& nResultHeight)
 {
     nResultWidth = std::min(static_cast<int>(static_cast<float>(nWidth) * shrinkFactor(stParam.m_nShrinkX)), nWidth);
     nResultHeight =
@@ -88,25 +88,25 @@ void Arithm::resultSize(int nWidth, int nHeight, const WarpParam& stParam, int& 
 
 namespace {
 
-bool rotates(const Arithm::WarpParam& stParam)
+bool rotates(const WarpArithm::WarpParam& stParam)
 {
     return std::fabs(stParam.m_fAngle) > s_fNone;
 }
 
-bool shrinks(const Arithm::WarpParam& stParam)
+bool shrinks(const WarpArithm::WarpParam& stParam)
 {
-    return std::fabs(Arithm::shrinkFactor(stParam.m_nShrinkX) - 1.0f) > s_fNone ||
-           std::fabs(Arithm::shrinkFactor(stParam.m_nShrinkY) - 1.0f) > s_fNone;
+    return std::fabs(WarpArithm::shrinkFactor(stParam.m_nShrinkX) - 1.0f) > s_fNone ||
+           std::fabs(WarpArithm::shrinkFactor(stParam.m_nShrinkY) - 1.0f) > s_fNone;
 }
 
 } // namespace
 
-bool Arithm::needsWarp(const WarpParam& stParam)
+bool WarpArithm::needsWarp(const WarpParam& stParam)
 {
     return rotates(stParam) || stParam.m_nOffsetX != 0 || stParam.m_nOffsetY != 0 || shrinks(stParam);
 }
 
-void Arithm::buildMatrix(int nWidth, int nHeight, const WarpParam& stParam, float afMatrix[9])
+void WarpArithm::buildMatrix(int nWidth, int nHeight, const WarpParam& stParam, float afMatrix[9])
 {
     double adM[9];
     double adFactor[9];
@@ -134,12 +134,12 @@ void Arithm::buildMatrix(int nWidth, int nHeight, const WarpParam& stParam, floa
         afMatrix[i] = static_cast<float>(adM[i]);
 }
 
-qint64 Arithm::pictureBytes(int nWidth, int nHeight, bool bGray)
+qint64 WarpArithm::pictureBytes(int nWidth, int nHeight, bool bGray)
 {
     return (bGray ? static_cast<qint64>(nWidth) : StepKit::dibStride(nWidth)) * nHeight;
 }
 
-bool Arithm::warp(const unsigned char* puchSrc, int nWidth, int nHeight, bool bGray, const WarpParam& stParam,
+bool WarpArithm::warp(const unsigned char* puchSrc, int nWidth, int nHeight, bool bGray, const WarpParam& stParam,
                   bool bUseGpu, unsigned char* puchDst)
 {
     int nResultWidth = 0;
@@ -170,7 +170,7 @@ bool Arithm::warp(const unsigned char* puchSrc, int nWidth, int nHeight, bool bG
     return true;
 }
 
-void Arithm::mirror(unsigned char* puchImg, int nWidth, int nHeight, bool bGray, bool bHorizontal, bool bVertical)
+void WarpArithm::mirror(unsigned char* puchImg, int nWidth, int nHeight, bool bGray, bool bHorizontal, bool bVertical)
 {
     if (puchImg == nullptr || nWidth < 1 || nHeight < 1)
         return;

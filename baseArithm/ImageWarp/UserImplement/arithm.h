@@ -9,7 +9,7 @@
 // horizontal and vertical mirrors. Colour pictures are DIBs (3 bytes a pixel,
 // rows padded to 4 bytes), gray ones Gray8 (rows packed). The run and a
 // dialog's preview both call warp().
-class Arithm
+class WarpArithm
 {
 public:
     struct WarpParam

@@ -47,8 +47,8 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         }
     }
 
-    Arithm::WarpParam stParam;
-    if (!Arithm::readTransform(StepKit::item(strConfig, "Transform"), stParam))
+    WarpArithm::WarpParam stParam;
+    if (!WarpArithm::readTransform(StepKit::item(strConfig, "Transform"), stParam))
         return StepKit::gszErrConfigFormat;
     if (puchPixels == nullptr || nWidth < 1 || nHeight < 1)
         return StepKit::gszErrConfigFormat;
@@ -61,23 +61,23 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     int nResultWidth = 0;
     int nResultHeight = 0;
-    Arithm::resultSize(nWidth, nHeight, stParam, nResultWidth, nResultHeight);
+    WarpArithm::resultSize(nWidth, nHeight, stParam, nResultWidth, nResultHeight);
     // A result 0 wide or high: the picture stays as it is.
     if (nResultWidth < 1 || nResultHeight < 1)
         return gszBlank;
 
-    if (!Arithm::needsWarp(stParam))
+    if (!WarpArithm::needsWarp(stParam))
     {
         // Same size, same pixels: only the mirrors, in place.
-        Arithm::mirror(puchPixels, nWidth, nHeight, bGray, stParam.m_bMirrorH, stParam.m_bMirrorV);
+        WarpArithm::mirror(puchPixels, nWidth, nHeight, bGray, stParam.m_bMirrorH, stParam.m_bMirrorV);
         return gszBlank;
     }
 
-    const qint64 nResultBytes = Arithm::pictureBytes(nResultWidth, nResultHeight, bGray);
+    const qint64 nResultBytes = WarpArithm::pictureBytes(nResultWidth, nResultHeight, bGray);
     std::unique_ptr<unsigned char[]> pBuffer(StepKit::newBuffer(nResultBytes));
     if (!pBuffer)
         return StepKit::gszErrMemory;
-    Arithm::warp(puchPixels, nWidth, nHeight, bGray, stParam, cGpu.requested(), pBuffer.get());
+    WarpArithm::warp(puchPixels, nWidth, nHeight, bGray, stParam, cGpu.requested(), pBuffer.get());
 
     const bool bResized = bGray ? StepKit::resizeGray8(pcGray, nResultWidth, nResultHeight)
                                 : StepKit::resizeDIB(pcDIB, nResultWidth, nResultHeight);
