@@ -248,14 +248,12 @@ void DIBOperator::transformCut(unsigned char* puchDst, int nDstWidth, int nDstHe
     if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nDstWidth < 1 || nDstHeight < 1 ||
         nSrcWidth < 1 || nSrcHeight < 1)
         return;
-    double q[9];
-    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
-            geometry::TileMap tiles = geometry::fullTileMap(nDstWidth, nDstHeight);
-            CUDA_transformDIB(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
-                              tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
-        }))
-        geometry::warpRect(dibView(puchDst, nDstWidth, nDstHeight), dibView(puchSrc, nSrcWidth, nSrcHeight), q, 0,
-                           nDstWidth - 1, 0, nDstHeight - 1);
+    geometry::transformCut(dibView(puchDst, nDstWidth, nDstHeight), dibView(puchSrc, nSrcWidth, nSrcHeight), pfMatrix,
+                           bUseGpu, [&](geometry::TileMap& tiles, float* afQ) {
+                               CUDA_transformDIB(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight,
+                                                 tiles.achTiles.data(), tiles.nTilesX, tiles.nTilesY, geometry::kTile,
+                                                 afQ);
+                           });
 }
 
 // ---------------------------------------------------------------- quadrilateral warp

@@ -473,6 +473,20 @@ TileMap buildTileMap(const double q[9], int nDstWidth, int nDstHeight, int nSrcW
 // The block map of a dw x dh destination with every block marked.
 TileMap fullTileMap(int nDstWidth, int nDstHeight);
 
+// The cut warps (ToneTools and DIBOperator transformCut): every destination
+// pixel mapped on the processor; with the GPU flag the two-size twin gets
+// the block map with every block marked, twin(tiles, afQ).
+template <typename TwinFn>
+void transformCut(const View& dst, const ConstView& src, const float* pfMatrix, bool bUseGpu, TwinFn twin)
+{
+    double q[9];
+    if (warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            TileMap tiles = fullTileMap(dst.width, dst.height);
+            twin(tiles, afQ);
+        }))
+        warpRect(dst, src, q, 0, dst.width - 1, 0, dst.height - 1);
+}
+
 // ---------------------------------------------------------------- quadrilateral warp
 
 struct Pt

@@ -291,6 +291,22 @@ float PictureMatch::getMonoMatchCoefficient(const unsigned char* puchImg, int nW
         const int y = nY0 + j;
         const bool bRowInside = puchImg && y >= 0 && y < nHeight;
         const unsigned char* p = bRowInside ? puchImg + static_cast<size_t>(y) * nWidth + nX0 : nullptr;
+        if (st == 1 && !m && bRowInside && nIn0 == 0 && nIn1 == nTw)
+        {
+            // The whole template row over image pixels: a plain loop that vectorises.
+            int nRowUnion = 0;
+            int nRowInter = 0;
+            for (int i = 0; i < nTw; ++i)
+            {
+                const int tSet = t[i] != 0;
+                const int iSet = p[i] != 0;
+                nRowUnion += tSet | iSet;
+                nRowInter += tSet & iSet;
+            }
+            nUnion += nRowUnion;
+            nInter += nRowInter;
+            continue;
+        }
         for (int i = 0; i < nTw; i += st)
         {
             if (m && !m[i])

@@ -250,14 +250,12 @@ void ToneTools::transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeig
     if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nDstWidth < 1 || nDstHeight < 1 ||
         nSrcWidth < 1 || nSrcHeight < 1)
         return;
-    double q[9];
-    if (geometry::warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
-            geometry::TileMap tiles = geometry::fullTileMap(nDstWidth, nDstHeight);
-            CUDA_transformGray8(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight, tiles.achTiles.data(),
-                                tiles.nTilesX, tiles.nTilesY, geometry::kTile, afQ);
-        }))
-        geometry::warpRect(GrayView(puchDst, nDstWidth, nDstHeight), ConstGrayView(puchSrc, nSrcWidth, nSrcHeight), q,
-                           0, nDstWidth - 1, 0, nDstHeight - 1);
+    geometry::transformCut(GrayView(puchDst, nDstWidth, nDstHeight), ConstGrayView(puchSrc, nSrcWidth, nSrcHeight),
+                           pfMatrix, bUseGpu, [&](geometry::TileMap& tiles, float* afQ) {
+                               CUDA_transformGray8(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight,
+                                                   tiles.achTiles.data(), tiles.nTilesX, tiles.nTilesY,
+                                                   geometry::kTile, afQ);
+                           });
 }
 
 // ---------------------------------------------------------------- quadrilateral warp

@@ -2,10 +2,6 @@
 // map over the whole picture and inside regions, masks, the output value and
 // the config faults; and the region cut-outs of its helper class.
 
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
-
 #include "WarpTestUtil.h"
 #include "arithm.h"
 
@@ -14,21 +10,6 @@ using namespace warptest;
 namespace {
 
 const QString s_strErrConfig = QStringLiteral("Format of config string are invalid.");
-
-// Saves a Gray8 template as an 8-bit indexed BMP with a gray palette.
-QString saveTemplate(const QTemporaryDir& cDir, const QString& strName, const Bytes& pixels, int w, int h)
-{
-    QImage image(w, h, QImage::Format_Indexed8);
-    QVector<QRgb> table;
-    for (int i = 0; i < 256; ++i)
-        table.append(qRgb(i, i, i));
-    image.setColorTable(table);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(image.scanLine(y), &pixels[static_cast<size_t>(y) * w], w);
-    const QString strPath = cDir.filePath(strName);
-    EXPECT_TRUE(image.save(strPath, "BMP"));
-    return strPath;
-}
 
 struct MapConfig
 {

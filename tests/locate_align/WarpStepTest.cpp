@@ -85,35 +85,51 @@ protected:
     {
         return imageWarp();
     }
+    // Gray picture 1 and colour picture 2 of w x h.
+    void putPictures(int w, int h, unsigned int nSeed)
+    {
+        m_gray = texture(w, h, nSeed, 0);
+        m_colour = colourTexture(w, h, nSeed + 1);
+        putGray8(1, w, h, m_gray);
+        putDIB(2, w, h, m_colour);
+    }
+    // Pictures 1 and 2 are rw x rh and their pixel (x, y) is the source's
+    // pixel (fnX(x), fnY(y)).
+    template <typename FnX, typename FnY>
+    void expectResampled(int w, int rw, int rh, FnX fnX, FnY fnY)
+    {
+        ASSERT_EQ(std::make_pair(rw, rh), graySize(1));
+        ASSERT_EQ(std::make_pair(rw, rh), dibSize(2));
+        const Bytes g = gray8(1);
+        const Bytes c = dib(2);
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+            {
+                const size_t nSrc = static_cast<size_t>(fnY(y)) * w + fnX(x);
+                ASSERT_EQ(m_gray[nSrc], g[static_cast<size_t>(y) * rw + x]) << x << "," << y;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(m_colour[static_cast<size_t>(fnY(y)) * dibStride(w) + 3 * fnX(x) + k],
+                              c[static_cast<size_t>(y) * dibStride(rw) + 3 * x + k])
+                        << x << "," << y;
+            }
+    }
+
+    Bytes m_gray;
+    Bytes m_colour;
 };
 
 TEST_F(ImageWarpStep, HalfShrinkKeepsTheWholePictureAtHalfSize)
 {
     const int w = 640;
     const int h = 480;
-    const Bytes gray = texture(w, h, 3, 0);
-    const Bytes colour = colourTexture(w, h, 4);
-    putGray8(1, w, h, gray);
-    putDIB(2, w, h, colour);
+    putPictures(w, h, 3);
     ASSERT_EQ(QString(), run(warpConfig(1, 1, QStringLiteral("0,0,0.00,50,50,0,0"))));
     ASSERT_EQ(QString(), run(warpConfig(0, 2, QStringLiteral("0,0,0.00,50,50,0,0"))));
-    ASSERT_EQ(std::make_pair(320, 240), graySize(1));
-    ASSERT_EQ(std::make_pair(320, 240), dibSize(2));
     // Every result pixel samples the source at (2x, 2y) exactly.
-    const Bytes g = gray8(1);
-    const Bytes c = dib(2);
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
-        {
-            ASSERT_EQ(gray[static_cast<size_t>(2 * y) * w + 2 * x], g[static_cast<size_t>(y) * 320 + x]) << x << "," << y;
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(colour[static_cast<size_t>(2 * y) * dibStride(w) + 6 * x + k],
-                          c[static_cast<size_t>(y) * dibStride(320) + 3 * x + k])
-                    << x << "," << y;
-        }
+    expectResampled(w, 320, 240, [](int x) { return 2 * x; }, [](int y) { return 2 * y; });
 
     // 50 and 100: only the width halves.
-    putGray8(3, w, h, gray);
+    putGray8(3, w, h, m_gray);
     ASSERT_EQ(QString(), run(warpConfig(1, 3, QStringLiteral("0,0,0,50,100,0,0"))));
     EXPECT_EQ(std::make_pair(320, 480), graySize(3));
 }
@@ -155,10 +171,9 @@ TEST_F(ImageWarpStep, NothingToWarpKeepsEveryPixel)
 {
     // No rotation, offset or shrink: the last column and row keep their pixels
     // too (a warp would clear them).
-    const Bytes gray = texture(31, 17, 6, 0);
-    const Bytes colour = colourTexture(31, 17, 7);
-    putGray8(1, 31, 17, gray);
-    putDIB(2, 31, 17, colour);
+    putPictures(31, 17, 6);
+    const Bytes gray = m_gray;
+    const Bytes colour = m_colour;
     for (const char* pch : {"0,0,0.00,100,100,0,0", "0,0,0.0005,100,100,0,0", "0,0,-0.001,250,100,0,0"})
     {
         EXPECT_EQ(QString(), run(warpConfig(1, 1, QLatin1String(pch))));
@@ -172,28 +187,16 @@ TEST_F(ImageWarpStep, BothMirrorsTurnThePictureExactly)
 {
     const int w = 29;
     const int h = 14;
-    const Bytes gray = texture(w, h, 8, 0);
-    const Bytes colour = colourTexture(w, h, 9);
-    putGray8(1, w, h, gray);
-    putDIB(2, w, h, colour);
+    putPictures(w, h, 8);
     ASSERT_EQ(QString(), run(warpConfig(1, 1, QStringLiteral("0,0,0,100,100,1,2"))));
     ASSERT_EQ(QString(), run(warpConfig(0, 2, QStringLiteral("0,0,0,100,100,1,1"))));
-    const Bytes g = gray8(1);
-    const Bytes c = dib(2);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            ASSERT_EQ(gray[static_cast<size_t>(h - 1 - y) * w + (w - 1 - x)], g[static_cast<size_t>(y) * w + x]);
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(colour[static_cast<size_t>(h - 1 - y) * dibStride(w) + 3 * (w - 1 - x) + k],
-                          c[static_cast<size_t>(y) * dibStride(w) + 3 * x + k]);
-        }
+    expectResampled(w, w, h, [&](int x) { return w - 1 - x; }, [&](int y) { return h - 1 - y; });
     // One mirror alone.
-    putGray8(3, w, h, gray);
+    putGray8(3, w, h, m_gray);
     ASSERT_EQ(QString(), run(warpConfig(7, 3, QStringLiteral("0,0,0,100,100,0,1"))));
     const Bytes v = gray8(3);
     for (int y = 0; y < h; ++y)
-        ASSERT_EQ(0, std::memcmp(&gray[static_cast<size_t>(h - 1 - y) * w], &v[static_cast<size_t>(y) * w], w));
+        ASSERT_EQ(0, std::memcmp(&m_gray[static_cast<size_t>(h - 1 - y) * w], &v[static_cast<size_t>(y) * w], w));
 }
 
 TEST_F(ImageWarpStep, OffsetMovesThePictureAndClearsWhatIsUncovered)
@@ -268,10 +271,9 @@ TEST_F(ImageWarpStep, ConfigFaultsChangeNothingAndCreateNothing)
 
 TEST_F(ImageWarpStep, GpuWithoutEnvironmentIsAnErrorBeforeAnythingChanges)
 {
-    const Bytes gray = texture(40, 30, 12, 0);
-    const Bytes colour = colourTexture(40, 30, 13);
-    putGray8(1, 40, 30, gray);
-    putDIB(2, 40, 30, colour);
+    putPictures(40, 30, 12);
+    const Bytes gray = m_gray;
+    const Bytes colour = m_colour;
     for (const char* pch : {"0,0,10,50,50,0,0", "0,0,0,100,100,1,1", "3,0,0,100,100,0,0"})
     {
         const QString strGray = run(warpConfig(1, 1, QLatin1String(pch), 1));

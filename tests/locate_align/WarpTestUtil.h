@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include <QImage>
+#include <QTemporaryDir>
+
 #include "StepPluginLib.h"
 
 namespace warptest {
@@ -91,6 +94,22 @@ inline Bytes crop(const Bytes& src, int nStride, int x0, int y0, int w, int h)
     for (int y = 0; y < h; ++y)
         std::memcpy(&v[static_cast<size_t>(y) * w], &src[static_cast<size_t>(y0 + y) * nStride + x0], w);
     return v;
+}
+
+// Saves a Gray8 template as an 8-bit indexed BMP with a gray palette in the
+// folder and returns its path.
+inline QString saveTemplate(const QTemporaryDir& cDir, const QString& strName, const Bytes& pixels, int w, int h)
+{
+    QImage image(w, h, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.append(qRgb(i, i, i));
+    image.setColorTable(table);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(y), &pixels[static_cast<size_t>(y) * w], w);
+    const QString strPath = cDir.filePath(strName);
+    EXPECT_TRUE(image.save(strPath, "BMP"));
+    return strPath;
 }
 
 class StoreFixture : public StepStoreFixture

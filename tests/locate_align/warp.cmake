@@ -6,7 +6,7 @@ if(TARGET ImageWarp AND TARGET BackMap)
   lumora_gtest(ImageWarpTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/WarpStepTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WarpTestUtil.h
             ${LUMO_WARP_STEP_DIR}/arithm.cpp ${LUMO_WARP_STEP_DIR}/arithm.h
-    LIBS PluginKit GpuKernels StepDataHub)
+    LIBS PluginKit GpuKernels StepDataHub Qt5::Gui)
   target_include_directories(ImageWarpTest PRIVATE ${LUMO_WARP_STEP_DIR})
   target_compile_definitions(ImageWarpTest PRIVATE
     WARP_TEST_PLUGIN_DIR="${CMAKE_BINARY_DIR}/tests/ImageWarpTest/baseArithm"

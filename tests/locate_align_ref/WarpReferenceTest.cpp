@@ -4,9 +4,6 @@
 
 #include <cmath>
 
-#include <QImage>
-#include <QTemporaryDir>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -120,20 +117,6 @@ INSTANTIATE_TEST_SUITE_P(WarpBackMap, ImageWarpReference,
 
 // ---------------------------------------------------------------- BackMap
 
-QString saveTemplate(const QTemporaryDir& cDir, const Bytes& pixels, int w, int h)
-{
-    QImage image(w, h, QImage::Format_Indexed8);
-    QVector<QRgb> table;
-    for (int i = 0; i < 256; ++i)
-        table.append(qRgb(i, i, i));
-    image.setColorTable(table);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(image.scanLine(y), &pixels[static_cast<size_t>(y) * w], w);
-    const QString strPath = cDir.filePath(QStringLiteral("t.bmp"));
-    EXPECT_TRUE(image.save(strPath, "BMP"));
-    return strPath;
-}
-
 class BackMapReference : public StoreFixture
 {
 protected:
@@ -145,7 +128,7 @@ protected:
     {
         EXPECT_TRUE(m_cDir.isValid());
         putGray8(1, W, H, src);
-        const QString strTmpl = saveTemplate(m_cDir, tmpl, T, T);
+        const QString strTmpl = saveTemplate(m_cDir, QStringLiteral("t.bmp"), tmpl, T, T);
         EXPECT_EQ(QString(), run(QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>1</SrcPicID><DstPicID>2</DstPicID>"
                                                 "<DstName>m</DstName><TmplFile>%1</TmplFile><ArithmType>%2</ArithmType>"
                                                 "<AccDeg>0</AccDeg>")
