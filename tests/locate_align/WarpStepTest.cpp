@@ -264,6 +264,14 @@ TEST_F(ImageWarpStep, ConfigFaultsChangeNothingAndCreateNothing)
         EXPECT_EQ(std::make_pair(0, 0), graySize(2));
         EXPECT_EQ(nCount, pictureCount());
     }
+    // Numbers without a sensible picture run without harm.
+    for (const char* pch : {"0,0,inf,100,100,0,0", "0,0,nan,50,50,0,0", "2147483647,-2147483647,1e30,100,100,0,0"})
+    {
+        putGray8(3, 20, 10, gray);
+        EXPECT_EQ(QString(), run(warpConfig(1, 3, QLatin1String(pch)))) << pch;
+        const std::pair<int, int> stSize = graySize(3);
+        EXPECT_TRUE(stSize == std::make_pair(20, 10) || stSize == std::make_pair(10, 5)) << pch;
+    }
     // More than seven values: the first seven count.
     EXPECT_EQ(QString(), run(warpConfig(1, 1, QStringLiteral("0,0,0,50,100,0,0,9,9"))));
     EXPECT_EQ(std::make_pair(10, 10), graySize(1));
