@@ -286,6 +286,19 @@ inline std::uint32_t loadLittle32(const unsigned char* p)
 #endif
 }
 
+// Writes the four bytes of n to p, the low bits first.
+inline void storeLittle32(unsigned char* p, std::uint32_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &n, sizeof(n));
+#else
+    p[0] = static_cast<unsigned char>(n);
+    p[1] = static_cast<unsigned char>(n >> 8);
+    p[2] = static_cast<unsigned char>(n >> 16);
+    p[3] = static_cast<unsigned char>(n >> 24);
+#endif
+}
+
 template <int N>
 void warpAffineRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
 {
@@ -301,7 +314,8 @@ void warpAffineRect(const View& dst, const ConstView& src, const double q[9], in
     std::uint32_t aunLower[BLOCK];
     std::uint16_t aushUpper[BLOCK];
     std::uint16_t aushLower[BLOCK];
-    unsigned char auchV[N][BLOCK];
+    unsigned char auchV[BLOCK];         // N = 1: the result bytes
+    std::uint32_t aunPacked[BLOCK]; // N = 3: the result bytes of a pixel, the first in the low bits
     // Accepted integer parts 0..w-2, 0..h-2: exactly the positions in (-1, w-1) x (-1, h-1).
     const float fHiX = static_cast<float>(src.width - 1);
     const float fHiY = static_cast<float>(src.height - 1);
@@ -372,6 +386,7 @@ void warpAffineRect(const View& dst, const ConstView& src, const double q[9], in
                     const float w1 = afW[1][k];
                     const float w2 = afW[2][k];
                     const float w3 = afW[3][k];
+                    std::uint32_t nPacked = 0;
                     for (int c = 0; c < N; ++c)
                     {
                         // Byte c and byte c + N of the pixel pair, in each row.
@@ -402,27 +417,34 @@ void warpAffineRect(const View& dst, const ConstView& src, const double q[9], in
                         // A position in (-1, 0) has a negative fraction: the blend
                         // may leave 0..255 and is held to it.
                         f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
-                        auchV[c][k] = static_cast<unsigned char>(static_cast<int>(f));
+                        if (N == 1)
+                            auchV[k] = static_cast<unsigned char>(static_cast<int>(f));
+                        else
+                            nPacked |= static_cast<std::uint32_t>(static_cast<int>(f)) << (8 * c);
                     }
+                    if (N != 1)
+                        aunPacked[k] = nPacked;
                 }
                 unsigned char* d = dst.row(y) + static_cast<std::ptrdiff_t>(xs) * N;
                 if (N == 1)
                 {
                     for (int k = 0; k < m; ++k)
-                        d[k] = anOk[k] != 0 ? auchV[0][k] : d[k];
+                        d[k] = anOk[k] != 0 ? auchV[k] : d[k];
                 }
                 else if (nOkCount == m)
                 {
-                    for (int k = 0; k < m; ++k)
-                        for (int c = 0; c < N; ++c)
-                            d[N * k + c] = auchV[c][k];
+                    // Four bytes a pixel, the fourth overwritten by the next pixel.
+                    for (int k = 0; k + 1 < m; ++k)
+                        storeLittle32(d + N * k, aunPacked[k]);
+                    for (int c = 0; c < N; ++c)
+                        d[N * (m - 1) + c] = static_cast<unsigned char>(aunPacked[m - 1] >> (8 * c));
                 }
                 else
                 {
                     for (int k = 0; k < m; ++k)
                         if (anOk[k] != 0)
                             for (int c = 0; c < N; ++c)
-                                d[N * k + c] = auchV[c][k];
+                                d[N * k + c] = static_cast<unsigned char>(aunPacked[k] >> (8 * c));
                 }
             }
         }
