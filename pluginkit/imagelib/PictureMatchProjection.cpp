@@ -3,9 +3,13 @@
 
 #include "PictureMatch.h"
 
+#include "CorrelationSums.h"
+
 #include "Global.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -236,6 +240,141 @@ void PictureMatch::countHistogram(const unsigned char* puchImg, int nWidth, int 
 namespace
 {
 
+// The integer form's coefficient at upright centres whose template lies on
+// whole runs of image columns and rows (step 1, no template mask), from
+// exact sums: the template's sums once, the image window's sums from column
+// sums of the centre row's window rows, the cross sum per centre. Equal to
+// getRelativeCoefficientInteger there; other centres are left to it.
+class IntegerRunSums
+{
+public:
+    IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                   int nTh)
+        : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_puchTmpl(puchTmpl), m_nTw(nTw), m_nTh(nTh),
+          m_vLeft(static_cast<size_t>(nWidth), -1), m_vColI(static_cast<size_t>(nWidth)),
+          m_vColII(static_cast<size_t>(nWidth)), m_vPreI(static_cast<size_t>(nWidth) + 1),
+          m_vPreII(static_cast<size_t>(nWidth) + 1)
+    {
+        m_vTmpl16.assign(puchTmpl, puchTmpl + static_cast<std::ptrdiff_t>(nTw) * nTh);
+        for (int k = 0; k < nTw * nTh; ++k)
+        {
+            m_nSumT += puchTmpl[k];
+            m_nSumTT += static_cast<long long>(puchTmpl[k]) * puchTmpl[k];
+        }
+        // Template column i of a centre cx lies on image column
+        // (int)(cx + (i - tw / 2)), halves as floats: a run when every column
+        // is inside and they follow each other.
+        const float fHalfW = static_cast<float>(nTw) * 0.5f;
+        const float fW = static_cast<float>(nWidth);
+        for (int cx = 0; cx < nWidth; ++cx)
+        {
+            int nLeft = -1;
+            bool bRun = true;
+            for (int i = 0; i < nTw && bRun; ++i)
+            {
+                const float f = static_cast<float>(cx) + (static_cast<float>(i) - fHalfW);
+                const int nCol = f > -1.0f && f < fW ? static_cast<int>(f) : -1;
+                if (i == 0)
+                    nLeft = nCol;
+                bRun = nCol >= 0 && nCol == nLeft + i;
+            }
+            m_vLeft[static_cast<size_t>(cx)] = bRun ? nLeft : -1;
+        }
+    }
+
+    // Usable at all: sizes whose sums stay in their integer types (a row's
+    // cross sum and a column's sum of squares within 32 bits).
+    static bool usable(int nWidth, int nHeight, int nTw, int nTh)
+    {
+        return nWidth >= 1 && nHeight >= 1 && nTw >= 1 && nTh >= 1 && nTw <= 32768 && nTh <= 32768 &&
+               static_cast<long long>(nWidth) * nHeight <= INT_MAX;
+    }
+
+    // The score byte at (cx, cy), or -1 when the placement is not a whole run.
+    int value(int cx, int cy)
+    {
+        if (cy != m_nRowCy)
+            loadRow(cy);
+        const int nLeft = cx >= 0 && cx < m_nWidth ? m_vLeft[static_cast<size_t>(cx)] : -1;
+        if (m_nTop < 0 || nLeft < 0)
+            return -1;
+        const long long nSumI = m_vPreI[static_cast<size_t>(nLeft + m_nTw)] - m_vPreI[static_cast<size_t>(nLeft)];
+        const long long nSumII = m_vPreII[static_cast<size_t>(nLeft + m_nTw)] - m_vPreII[static_cast<size_t>(nLeft)];
+        long long nSumIT = 0;
+        for (int j = 0; j < m_nTh; ++j)
+        {
+            const unsigned char* p = m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + j) * m_nWidth + nLeft;
+            const std::int16_t* t = m_vTmpl16.data() + static_cast<std::ptrdiff_t>(j) * m_nTw;
+            // 16-bit factors: the loop becomes a vector dot product.
+            int nRow = 0;
+            for (int k = 0; k < m_nTw; ++k)
+                nRow += static_cast<std::int16_t>(p[k]) * t[k];
+            nSumIT += nRow;
+        }
+        return scoreByte(static_cast<float>(correlation::wholeRunCoefficient(
+            static_cast<long long>(m_nTw) * m_nTh, nSumI, nSumII, nSumIT, m_nSumT, m_nSumTT)));
+    }
+
+private:
+    // Template row j of a centre row cy lies on image row (int)(cy + (j - th / 2)):
+    // the first at 0 or below, the last above the picture's end, th - 1 apart.
+    void loadRow(int cy)
+    {
+        m_nRowCy = cy;
+        m_nTop = -1;
+        const float fHalfH = static_cast<float>(m_nTh) * 0.5f;
+        const float fFirst = static_cast<float>(cy) + (0.0f - fHalfH);
+        const float fLast = static_cast<float>(cy) + (static_cast<float>(m_nTh - 1) - fHalfH);
+        if (!(fFirst >= 0.0f && fLast < static_cast<float>(m_nHeight) &&
+              static_cast<int>(fLast) - static_cast<int>(fFirst) == m_nTh - 1))
+            return;
+        m_nTop = static_cast<int>(fFirst);
+        for (int j = 0; j < m_nTh; ++j)
+            if (static_cast<int>(static_cast<float>(cy) + (static_cast<float>(j) - fHalfH)) != m_nTop + j)
+            {
+                m_nTop = -1;
+                return;
+            }
+        std::fill(m_vColI.begin(), m_vColI.end(), 0u);
+        std::fill(m_vColII.begin(), m_vColII.end(), 0u);
+        std::uint32_t* pI = m_vColI.data();
+        std::uint32_t* pII = m_vColII.data();
+        for (int j = 0; j < m_nTh; ++j)
+        {
+            const unsigned char* p = m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + j) * m_nWidth;
+            for (int x = 0; x < m_nWidth; ++x)
+            {
+                const std::uint32_t v = p[x];
+                pI[x] += v;
+                pII[x] += v * v;
+            }
+        }
+        // Running totals across the columns, in 64 bits.
+        for (int x = 0; x < m_nWidth; ++x)
+        {
+            m_vPreI[static_cast<size_t>(x) + 1] = m_vPreI[static_cast<size_t>(x)] + pI[x];
+            m_vPreII[static_cast<size_t>(x) + 1] = m_vPreII[static_cast<size_t>(x)] + pII[x];
+        }
+    }
+
+    const unsigned char* m_puchImg;
+    int m_nWidth;
+    int m_nHeight;
+    const unsigned char* m_puchTmpl;
+    int m_nTw;
+    int m_nTh;
+    long long m_nSumT = 0;
+    long long m_nSumTT = 0;
+    std::vector<std::int16_t> m_vTmpl16; // the template's values widened
+    std::vector<int> m_vLeft;            // first image column of a centre's run, -1 for none
+    std::vector<std::uint32_t> m_vColI;
+    std::vector<std::uint32_t> m_vColII;
+    std::vector<long long> m_vPreI;
+    std::vector<long long> m_vPreII;
+    int m_nRowCy = INT_MIN;
+    int m_nTop = -1;
+};
+
 // The correlation map over either form of the coefficient.
 void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
                         int nX, int nY, int nRw, int nRh, const unsigned char* puchTmpl, int nTw, int nTh,
@@ -246,6 +385,18 @@ void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned ch
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
     auto coefficient = bFloored ? &PictureMatch::getRelativeCoefficient : &PictureMatch::getRelativeCoefficientInteger;
+    if (!bFloored && nStep == 1 && !puchTmplMask && IntegerRunSums::usable(nWidth, nHeight, nTw, nTh))
+    {
+        IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh);
+        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
+                     [&](int cx, int cy) {
+                         const int v = cSums.value(cx, cy);
+                         return v >= 0 ? v
+                                       : scoreByte(PictureMatch::getRelativeCoefficientInteger(
+                                             puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, 1, nullptr, 0.0f));
+                     });
+        return;
+    }
     projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
         return scoreByte(coefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask, 0.0f));
     });

@@ -210,6 +210,40 @@ TEST(PictureMatchProjection, AccelerationNineWithTenByTenGivesStepFour)
     EXPECT_EQ(fine[15 * w + 17], 255); // the template's own place
 }
 
+TEST(PictureMatchProjection, IntegerFormFromWindowSumsEqualsTheCoefficientAtEveryCentre)
+{
+    // The map sums whole windows at once where the template lies on whole
+    // rows and columns; it must give the coefficient's byte everywhere: even
+    // and odd sizes, windows at the picture's edges, grids and masks.
+    const int w = 47, h = 39;
+    const Bytes img = randomBytes(w * h, 23, 0, 255);
+    Bytes mask(w * h);
+    for (int i = 0; i < w * h; ++i)
+        mask[i] = (i % 7) != 0;
+    struct
+    {
+        int tw, th, x, y, rw, rh, acc;
+        bool bMask;
+    } cases[] = {
+        {10, 8, 0, 0, w, h, 0, false}, {9, 9, 0, 0, w, h, 0, false},  {7, 12, 3, 2, 30, 25, 0, true},
+        {12, 11, -5, -4, 40, 50, 2, false}, {16, 16, 0, 0, w, h, 3, true}, {5, 6, 20, 10, 27, 29, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        const Bytes tmpl = cropBytes(img, w, 11, 9, c.tw, c.th);
+        const unsigned char* pMask = c.bMask ? mask.data() : nullptr;
+        Bytes got(w * h, 77);
+        PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), w, h, c.x, c.y, c.rw, c.rh, tmpl.data(), c.tw,
+                                                c.th, pMask, nullptr, 1, c.acc);
+        const Bytes want = plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
+            return static_cast<int>(PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(), c.tw,
+                                                                                c.th, cx, cy, 1, nullptr, 0.0f) *
+                                    255);
+        });
+        EXPECT_EQ(want, got) << c.tw << "x" << c.th << " at " << c.x << "," << c.y;
+    }
+}
+
 TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
 {
     // Low contrast: deviations below 5 are taken as they are by the integer
