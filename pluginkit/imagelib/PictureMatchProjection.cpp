@@ -240,26 +240,80 @@ void PictureMatch::countHistogram(const unsigned char* puchImg, int nWidth, int 
 namespace
 {
 
+// Sums over the windows of one row of centres: per column the sum of f(v)
+// over the window's rows, then running totals across the columns, so that a
+// window's sum is the difference of two totals.
+class ColumnTotals
+{
+public:
+    explicit ColumnTotals(int nWidth)
+        : m_vCol(static_cast<size_t>(nWidth)), m_vPre(static_cast<size_t>(nWidth) + 1, 0)
+    {
+    }
+
+    // f(v) of rows top .. top + th - 1; f(255) x th stays within 32 bits.
+    template <typename F>
+    void load(const unsigned char* puchImg, int nWidth, int nTop, int nTh, F f)
+    {
+        std::uint32_t* pCol = m_vCol.data();
+        std::fill(pCol, pCol + nWidth, 0u);
+        for (int j = 0; j < nTh; ++j)
+        {
+            const unsigned char* p = puchImg + static_cast<std::ptrdiff_t>(nTop + j) * nWidth;
+            for (int x = 0; x < nWidth; ++x)
+                pCol[x] += f(static_cast<std::uint32_t>(p[x]));
+        }
+        for (int x = 0; x < nWidth; ++x)
+            m_vPre[static_cast<size_t>(x) + 1] = m_vPre[static_cast<size_t>(x)] + pCol[x];
+    }
+
+    // The sum over columns left .. left + tw - 1.
+    long long window(int nLeft, int nTw) const
+    {
+        return m_vPre[static_cast<size_t>(nLeft + nTw)] - m_vPre[static_cast<size_t>(nLeft)];
+    }
+
+private:
+    std::vector<std::uint32_t> m_vCol;
+    std::vector<long long> m_vPre;
+};
+
+// Sum of p[k] t[k] over a row of a window (16-bit factors: the loop becomes
+// a vector dot product; n x 255 x 255 stays within an int for n <= 32768).
+inline int dotRow(const unsigned char* p, const std::int16_t* t, int n)
+{
+    int nSum = 0;
+    for (int k = 0; k < n; ++k)
+        nSum += static_cast<std::int16_t>(p[k]) * t[k];
+    return nSum;
+}
+
+// Window sizes the running sums take: a row's dot product and a column's
+// sum of squares within 32 bits, byte offsets within an int.
+bool windowSumsFit(int nWidth, int nHeight, int nTw, int nTh)
+{
+    return nWidth >= 1 && nHeight >= 1 && nTw >= 1 && nTh >= 1 && nTw <= 32768 && nTh <= 32768 &&
+           static_cast<long long>(nWidth) * nHeight <= INT_MAX;
+}
+
 // The integer form's coefficient at upright centres whose template lies on
 // whole runs of image columns and rows (step 1, no template mask), from
-// exact sums: the template's sums once, the image window's sums from column
-// sums of the centre row's window rows, the cross sum per centre. Equal to
+// exact sums: the template's sums once, the window's sums from column
+// totals of the centre row, the cross sum per centre. Equal to
 // getRelativeCoefficientInteger there; other centres are left to it.
 class IntegerRunSums
 {
 public:
     IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
                    int nTh)
-        : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_puchTmpl(puchTmpl), m_nTw(nTw), m_nTh(nTh),
-          m_vLeft(static_cast<size_t>(nWidth), -1), m_vColI(static_cast<size_t>(nWidth)),
-          m_vColII(static_cast<size_t>(nWidth)), m_vPreI(static_cast<size_t>(nWidth) + 1),
-          m_vPreII(static_cast<size_t>(nWidth) + 1)
+        : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_nTw(nTw), m_nTh(nTh),
+          m_vTmpl16(puchTmpl, puchTmpl + static_cast<std::ptrdiff_t>(nTw) * nTh),
+          m_vLeft(static_cast<size_t>(nWidth), -1), m_cI(nWidth), m_cII(nWidth)
     {
-        m_vTmpl16.assign(puchTmpl, puchTmpl + static_cast<std::ptrdiff_t>(nTw) * nTh);
-        for (int k = 0; k < nTw * nTh; ++k)
+        for (const std::int16_t t : m_vTmpl16)
         {
-            m_nSumT += puchTmpl[k];
-            m_nSumTT += static_cast<long long>(puchTmpl[k]) * puchTmpl[k];
+            m_nSumT += t;
+            m_nSumTT += static_cast<long long>(t) * t;
         }
         // Template column i of a centre cx lies on image column
         // (int)(cx + (i - tw / 2)), halves as floats: a run when every column
@@ -282,14 +336,6 @@ public:
         }
     }
 
-    // Usable at all: sizes whose sums stay in their integer types (a row's
-    // cross sum and a column's sum of squares within 32 bits).
-    static bool usable(int nWidth, int nHeight, int nTw, int nTh)
-    {
-        return nWidth >= 1 && nHeight >= 1 && nTw >= 1 && nTh >= 1 && nTw <= 32768 && nTh <= 32768 &&
-               static_cast<long long>(nWidth) * nHeight <= INT_MAX;
-    }
-
     // The score byte at (cx, cy), or -1 when the placement is not a whole run.
     int value(int cx, int cy)
     {
@@ -298,26 +344,19 @@ public:
         const int nLeft = cx >= 0 && cx < m_nWidth ? m_vLeft[static_cast<size_t>(cx)] : -1;
         if (m_nTop < 0 || nLeft < 0)
             return -1;
-        const long long nSumI = m_vPreI[static_cast<size_t>(nLeft + m_nTw)] - m_vPreI[static_cast<size_t>(nLeft)];
-        const long long nSumII = m_vPreII[static_cast<size_t>(nLeft + m_nTw)] - m_vPreII[static_cast<size_t>(nLeft)];
         long long nSumIT = 0;
         for (int j = 0; j < m_nTh; ++j)
-        {
-            const unsigned char* p = m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + j) * m_nWidth + nLeft;
-            const std::int16_t* t = m_vTmpl16.data() + static_cast<std::ptrdiff_t>(j) * m_nTw;
-            // 16-bit factors: the loop becomes a vector dot product.
-            int nRow = 0;
-            for (int k = 0; k < m_nTw; ++k)
-                nRow += static_cast<std::int16_t>(p[k]) * t[k];
-            nSumIT += nRow;
-        }
-        return scoreByte(static_cast<float>(correlation::wholeRunCoefficient(
-            static_cast<long long>(m_nTw) * m_nTh, nSumI, nSumII, nSumIT, m_nSumT, m_nSumTT)));
+            nSumIT += dotRow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + j) * m_nWidth + nLeft,
+                             m_vTmpl16.data() + static_cast<std::ptrdiff_t>(j) * m_nTw, m_nTw);
+        return scoreByte(static_cast<float>(
+            correlation::wholeRunCoefficient(static_cast<long long>(m_nTw) * m_nTh, m_cI.window(nLeft, m_nTw),
+                                             m_cII.window(nLeft, m_nTw), nSumIT, m_nSumT, m_nSumTT)));
     }
 
 private:
-    // Template row j of a centre row cy lies on image row (int)(cy + (j - th / 2)):
-    // the first at 0 or below, the last above the picture's end, th - 1 apart.
+    // Template row j of a centre row cy lies on image row
+    // (int)(cy + (j - th / 2)): a run when the first is at 0 or below, the
+    // last above the picture's end, and the rows follow each other.
     void loadRow(int cy)
     {
         m_nRowCy = cy;
@@ -325,54 +364,86 @@ private:
         const float fHalfH = static_cast<float>(m_nTh) * 0.5f;
         const float fFirst = static_cast<float>(cy) + (0.0f - fHalfH);
         const float fLast = static_cast<float>(cy) + (static_cast<float>(m_nTh - 1) - fHalfH);
-        if (!(fFirst >= 0.0f && fLast < static_cast<float>(m_nHeight) &&
-              static_cast<int>(fLast) - static_cast<int>(fFirst) == m_nTh - 1))
+        if (!(fFirst >= 0.0f && fLast < static_cast<float>(m_nHeight)))
             return;
-        m_nTop = static_cast<int>(fFirst);
+        const int nTop = static_cast<int>(fFirst);
         for (int j = 0; j < m_nTh; ++j)
-            if (static_cast<int>(static_cast<float>(cy) + (static_cast<float>(j) - fHalfH)) != m_nTop + j)
-            {
-                m_nTop = -1;
+            if (static_cast<int>(static_cast<float>(cy) + (static_cast<float>(j) - fHalfH)) != nTop + j)
                 return;
-            }
-        std::fill(m_vColI.begin(), m_vColI.end(), 0u);
-        std::fill(m_vColII.begin(), m_vColII.end(), 0u);
-        std::uint32_t* pI = m_vColI.data();
-        std::uint32_t* pII = m_vColII.data();
-        for (int j = 0; j < m_nTh; ++j)
-        {
-            const unsigned char* p = m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + j) * m_nWidth;
-            for (int x = 0; x < m_nWidth; ++x)
-            {
-                const std::uint32_t v = p[x];
-                pI[x] += v;
-                pII[x] += v * v;
-            }
-        }
-        // Running totals across the columns, in 64 bits.
-        for (int x = 0; x < m_nWidth; ++x)
-        {
-            m_vPreI[static_cast<size_t>(x) + 1] = m_vPreI[static_cast<size_t>(x)] + pI[x];
-            m_vPreII[static_cast<size_t>(x) + 1] = m_vPreII[static_cast<size_t>(x)] + pII[x];
-        }
+        m_nTop = nTop;
+        m_cI.load(m_puchImg, m_nWidth, nTop, m_nTh, [](std::uint32_t v) { return v; });
+        m_cII.load(m_puchImg, m_nWidth, nTop, m_nTh, [](std::uint32_t v) { return v * v; });
     }
 
     const unsigned char* m_puchImg;
     int m_nWidth;
     int m_nHeight;
-    const unsigned char* m_puchTmpl;
     int m_nTw;
     int m_nTh;
+    std::vector<std::int16_t> m_vTmpl16; // the template's values widened
     long long m_nSumT = 0;
     long long m_nSumTT = 0;
-    std::vector<std::int16_t> m_vTmpl16; // the template's values widened
-    std::vector<int> m_vLeft;            // first image column of a centre's run, -1 for none
-    std::vector<std::uint32_t> m_vColI;
-    std::vector<std::uint32_t> m_vColII;
-    std::vector<long long> m_vPreI;
-    std::vector<long long> m_vPreII;
+    std::vector<int> m_vLeft; // first image column of a centre's run, -1 for none
+    ColumnTotals m_cI;
+    ColumnTotals m_cII;
     int m_nRowCy = INT_MIN;
     int m_nTop = -1;
+};
+
+// The binary match at centres whose template window (corner at cx - tw/2,
+// cy - th/2) lies inside the picture (step 1, no template mask), from
+// counts: set pixels of the template once, of the window from column
+// totals, of both per centre. Equal to getMonoMatchCoefficient there.
+class MonoRunCounts
+{
+public:
+    MonoRunCounts(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                  int nTh)
+        : m_nWidth(nWidth), m_nHeight(nHeight), m_nTw(nTw), m_nTh(nTh),
+          m_vSet(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight)),
+          m_vTmplSet(static_cast<size_t>(nTw) * static_cast<size_t>(nTh)), m_cSet(nWidth)
+    {
+        for (size_t k = 0; k < m_vSet.size(); ++k)
+            m_vSet[k] = puchImg[k] != 0;
+        for (size_t k = 0; k < m_vTmplSet.size(); ++k)
+        {
+            m_vTmplSet[k] = puchTmpl[k] != 0;
+            m_nTmplSet += m_vTmplSet[k];
+        }
+    }
+
+    // The score byte at (cx, cy), or -1 when the window leaves the picture.
+    int value(int cx, int cy)
+    {
+        const int nLeft = cx - m_nTw / 2;
+        const int nTop = cy - m_nTh / 2;
+        if (nLeft < 0 || nTop < 0 || nLeft + m_nTw > m_nWidth || nTop + m_nTh > m_nHeight)
+            return -1;
+        if (cy != m_nRowCy)
+        {
+            m_nRowCy = cy;
+            m_cSet.load(m_vSet.data(), m_nWidth, nTop, m_nTh, [](std::uint32_t v) { return v; });
+        }
+        long long nBoth = 0;
+        for (int j = 0; j < m_nTh; ++j)
+            nBoth += dotRow(m_vSet.data() + static_cast<std::ptrdiff_t>(nTop + j) * m_nWidth + nLeft,
+                            m_vTmplSet.data() + static_cast<std::ptrdiff_t>(j) * m_nTw, m_nTw);
+        const long long nEither = m_cSet.window(nLeft, m_nTw) + m_nTmplSet - nBoth;
+        const float s = static_cast<float>(static_cast<int>(nBoth)) / static_cast<float>(static_cast<int>(nEither));
+        // An empty union (NaN) maps to 0.
+        return s > 0.0f ? scoreByte(s) : 0;
+    }
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    int m_nTw;
+    int m_nTh;
+    std::vector<unsigned char> m_vSet;     // 1 where the picture is set
+    std::vector<std::int16_t> m_vTmplSet; // 1 where the template is set
+    long long m_nTmplSet = 0;
+    ColumnTotals m_cSet;
+    int m_nRowCy = INT_MIN;
 };
 
 // The correlation map over either form of the coefficient.
@@ -385,7 +456,7 @@ void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned ch
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
     auto coefficient = bFloored ? &PictureMatch::getRelativeCoefficient : &PictureMatch::getRelativeCoefficientInteger;
-    if (!bFloored && nStep == 1 && !puchTmplMask && IntegerRunSums::usable(nWidth, nHeight, nTw, nTh))
+    if (!bFloored && nStep == 1 && !puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
     {
         IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh);
         projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
@@ -480,6 +551,20 @@ void PictureMatch::ReProjectFromMonoMatch(unsigned char* puchOut, const unsigned
     if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    if (nStep == 1 && !puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
+    {
+        MonoRunCounts cCounts(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh);
+        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
+                     [&](int cx, int cy) {
+                         const int v = cCounts.value(cx, cy);
+                         if (v >= 0)
+                             return v;
+                         const float s = getMonoMatchCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx,
+                                                                 cy, 1, nullptr);
+                         return s > 0.0f ? scoreByte(s) : 0;
+                     });
+        return;
+    }
     projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
         const float s =
             getMonoMatchCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask);
