@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using Nivo::PictureMatch;
@@ -234,32 +235,37 @@ TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre
     for (int i = 0; i < w * h; ++i)
         two[i] = img[i] > 140 ? img[i] : 0;
     for (const auto& c : cases)
-    {
-        const Bytes tmpl = cropBytes(img, w, 11, 9, c.tw, c.th);
-        const unsigned char* pMask = c.bMask ? mask.data() : nullptr;
+        for (int step : {1, 2, 3, 1 << 30})
+        {
+            const Bytes tmpl = cropBytes(img, w, 11, 9, c.tw, c.th);
+            const Bytes twoTmpl = cropBytes(two, w, 20, 14, c.tw, c.th);
+            const unsigned char* pMask = c.bMask ? mask.data() : nullptr;
+            const std::string where = std::to_string(c.tw) + "x" + std::to_string(c.th) + " at " +
+                                      std::to_string(c.x) + "," + std::to_string(c.y) + " step " +
+                                      std::to_string(step);
 
-        const Bytes twoTmpl = cropBytes(two, w, 20, 14, c.tw, c.th);
-        Bytes overlap(w * h, 77);
-        PictureMatch::ReProjectFromMonoMatch(overlap.data(), two.data(), w, h, c.x, c.y, c.rw, c.rh, twoTmpl.data(),
-                                             c.tw, c.th, pMask, nullptr, 1, c.acc);
-        const Bytes wantOverlap =
-            plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
-                const float s = PictureMatch::getMonoMatchCoefficient(two.data(), w, h, twoTmpl.data(), c.tw, c.th,
-                                                                      cx, cy, 1, nullptr);
-                return s > 0.0f ? static_cast<int>(s * 255) : 0;
+            Bytes overlap(w * h, 77);
+            PictureMatch::ReProjectFromMonoMatch(overlap.data(), two.data(), w, h, c.x, c.y, c.rw, c.rh,
+                                                 twoTmpl.data(), c.tw, c.th, pMask, nullptr, step, c.acc);
+            const Bytes wantOverlap =
+                plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
+                    const float s = PictureMatch::getMonoMatchCoefficient(two.data(), w, h, twoTmpl.data(), c.tw,
+                                                                          c.th, cx, cy, step, nullptr);
+                    return s > 0.0f ? static_cast<int>(s * 255) : 0;
+                });
+            EXPECT_EQ(wantOverlap, overlap) << "binary " << where;
+
+            Bytes got(w * h, 77);
+            PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), w, h, c.x, c.y, c.rw, c.rh, tmpl.data(),
+                                                    c.tw, c.th, pMask, nullptr, step, c.acc);
+            const Bytes want = plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
+                return static_cast<int>(PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(),
+                                                                                    c.tw, c.th, cx, cy, step, nullptr,
+                                                                                    0.0f) *
+                                        255);
             });
-        EXPECT_EQ(wantOverlap, overlap) << "binary " << c.tw << "x" << c.th << " at " << c.x << "," << c.y;
-
-        Bytes got(w * h, 77);
-        PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), w, h, c.x, c.y, c.rw, c.rh, tmpl.data(), c.tw,
-                                                c.th, pMask, nullptr, 1, c.acc);
-        const Bytes want = plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
-            return static_cast<int>(PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(), c.tw,
-                                                                                c.th, cx, cy, 1, nullptr, 0.0f) *
-                                    255);
-        });
-        EXPECT_EQ(want, got) << c.tw << "x" << c.th << " at " << c.x << "," << c.y;
-    }
+            EXPECT_EQ(want, got) << "correlation " << where;
+        }
 }
 
 TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
