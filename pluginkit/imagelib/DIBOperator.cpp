@@ -242,6 +242,20 @@ void DIBOperator::transform(unsigned char* puchDst, int nDstWidth, int nDstHeigh
                            nDstWidth - 1, 0, nDstHeight - 1);
 }
 
+void DIBOperator::transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
+                               int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu)
+{
+    if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nDstWidth < 1 || nDstHeight < 1 ||
+        nSrcWidth < 1 || nSrcHeight < 1)
+        return;
+    geometry::transformCut(dibView(puchDst, nDstWidth, nDstHeight), dibView(puchSrc, nSrcWidth, nSrcHeight), pfMatrix,
+                           bUseGpu, [&](geometry::TileMap& tiles, float* afQ) {
+                               CUDA_transformDIB(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight,
+                                                 tiles.achTiles.data(), tiles.nTilesX, tiles.nTilesY, geometry::kTile,
+                                                 afQ);
+                           });
+}
+
 // ---------------------------------------------------------------- quadrilateral warp
 
 void DIBOperator::correct(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,

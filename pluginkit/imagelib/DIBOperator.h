@@ -54,6 +54,10 @@ public:
                           const float* pfMatrix, bool bUseGpu);
     static void transform(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
                           int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu);
+    // The top-left dw x dh part of the one-size warp of a w x h source, every
+    // destination pixel mapped; the GPU twin gets every tile marked.
+    static void transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
+                             int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu);
     // Quadrilateral-to-quadrilateral warp of n pairs; ends at the first pair
     // with an edge below 0.1. Destination pixels outside the image are skipped.
     static void correct(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,

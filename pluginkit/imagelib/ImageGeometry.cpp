@@ -116,6 +116,15 @@ void scaleTwoLinear(const View& dst, const ConstView& src)
         scaleTwoLinearN<1>(dst, src);
 }
 
+TileMap fullTileMap(int nDstWidth, int nDstHeight)
+{
+    TileMap map;
+    map.nTilesX = std::max((nDstWidth + kTile - 1) / kTile, 1);
+    map.nTilesY = std::max((nDstHeight + kTile - 1) / kTile, 1);
+    map.achTiles.assign(static_cast<size_t>(map.nTilesX) * static_cast<size_t>(map.nTilesY), 1);
+    return map;
+}
+
 TileMap buildTileMap(const double q[9], int nDstWidth, int nDstHeight, int nSrcWidth, int nSrcHeight)
 {
     TileMap map;

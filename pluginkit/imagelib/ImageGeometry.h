@@ -39,7 +39,7 @@ template <typename MapFn>
 inline void warpTiles(const View& dst, const ConstView& src, int x0, int x1, int y0, int y1,
                       const BilinearRange& range, bool bFill, const unsigned char* puchFill, MapFn map)
 {
-    enum { BLOCK = 256, ROWS = 32 };
+    enum { BLOCK = 128, ROWS = 32 };
     float afX[BLOCK];
     float afY[BLOCK];
     const int nChannels = dst.channels;
@@ -267,9 +267,204 @@ inline bool mapBack(const double q[9], int x, int y, float& sx, float& sy)
     return true;
 }
 
+// warpRect for an affine inverse (q2 = q5 = 0, q8 = 1: the denominator is
+// exactly 1) over a source of at least 2 x 2 whose offsets fit an int, N
+// channels: the same bytes as the general form. The column terms q0 x and
+// q1 x are formed once per block of columns, the row terms once per row, and
+// summed in the general form's order; each pixel's four weights are formed
+// once for all channels.
+// Four bytes from p, the first in the low bits.
+inline std::uint32_t loadLittle32(const unsigned char* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint32_t n;
+    std::memcpy(&n, p, sizeof(n));
+    return n;
+#else
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+#endif
+}
+
+// Writes the four bytes of n to p, the low bits first.
+inline void storeLittle32(unsigned char* p, std::uint32_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &n, sizeof(n));
+#else
+    p[0] = static_cast<unsigned char>(n);
+    p[1] = static_cast<unsigned char>(n >> 8);
+    p[2] = static_cast<unsigned char>(n >> 16);
+    p[3] = static_cast<unsigned char>(n >> 24);
+#endif
+}
+
+template <int N>
+void warpAffineRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
+{
+    enum { BLOCK = 128, ROWS = 32 };
+    double adColX[BLOCK];
+    double adColY[BLOCK];
+    int anOff[BLOCK];
+    int anOk[BLOCK];
+    float afW[4][BLOCK];
+    // The two source pixels of a row pair as one little-endian value each
+    // (N = 1: 2 bytes; N = 3: 4 bytes and 2 more), upper and lower row.
+    std::uint32_t aunUpper[BLOCK];
+    std::uint32_t aunLower[BLOCK];
+    std::uint16_t aushUpper[BLOCK];
+    std::uint16_t aushLower[BLOCK];
+    unsigned char auchV[BLOCK];         // N = 1: the result bytes
+    std::uint32_t aunPacked[BLOCK]; // N = 3: the result bytes of a pixel, the first in the low bits
+    // Accepted integer parts 0..w-2, 0..h-2: exactly the positions in (-1, w-1) x (-1, h-1).
+    const float fHiX = static_cast<float>(src.width - 1);
+    const float fHiY = static_cast<float>(src.height - 1);
+    const int nStride = static_cast<int>(src.stride);
+    const unsigned char* puchSrc = src.data;
+    for (int ty = y0; ty <= y1; ty += ROWS)
+    {
+        const int tyEnd = std::min(ty + ROWS - 1, y1);
+        for (int xs = x0; xs <= x1; xs += BLOCK)
+        {
+            const int m = std::min(static_cast<int>(BLOCK), x1 - xs + 1);
+            for (int k = 0; k < m; ++k)
+            {
+                const double dx = static_cast<double>(xs + k);
+                adColX[k] = q[0] * dx;
+                adColY[k] = q[1] * dx;
+            }
+            for (int y = ty; y <= tyEnd; ++y)
+            {
+                const double dy = static_cast<double>(y);
+                const double dRowX = q[3] * dy;
+                const double dRowY = q[4] * dy;
+                const double dX = q[6];
+                const double dY = q[7];
+                int nOkCount = 0;
+                for (int k = 0; k < m; ++k)
+                {
+                    const float sx = static_cast<float>(adColX[k] + dRowX + dX);
+                    const float sy = static_cast<float>(adColY[k] + dRowY + dY);
+                    const int nOk = (sx > -1.0f) & (sx < fHiX) & (sy > -1.0f) & (sy < fHiY);
+                    const float fx = nOk != 0 ? sx : 0.0f;
+                    const float fy = nOk != 0 ? sy : 0.0f;
+                    const int ix = static_cast<int>(fx);
+                    const int iy = static_cast<int>(fy);
+                    const float ax = fx - static_cast<float>(ix);
+                    const float ay = fy - static_cast<float>(iy);
+                    // The weights of bilinearValue, formed as it forms them.
+                    afW[0][k] = (1.0f - ax) * (1.0f - ay);
+                    afW[1][k] = ax * (1.0f - ay);
+                    afW[2][k] = (1.0f - ax) * ay;
+                    afW[3][k] = ax * ay;
+                    anOff[k] = iy * nStride + ix * N;
+                    anOk[k] = nOk;
+                    nOkCount += nOk;
+                }
+                if (nOkCount == 0)
+                    continue;
+                for (int k = 0; k < m; ++k)
+                {
+                    const unsigned char* p = puchSrc + anOff[k];
+                    const unsigned char* r = p + nStride;
+                    if (N == 1)
+                    {
+                        aushUpper[k] = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+                        aushLower[k] = static_cast<std::uint16_t>(r[0] | (r[1] << 8));
+                    }
+                    else
+                    {
+                        aunUpper[k] = loadLittle32(p);
+                        aunLower[k] = loadLittle32(r);
+                        aushUpper[k] = static_cast<std::uint16_t>(p[4] | (p[5] << 8));
+                        aushLower[k] = static_cast<std::uint16_t>(r[4] | (r[5] << 8));
+                    }
+                }
+                for (int k = 0; k < m; ++k)
+                {
+                    const float w0 = afW[0][k];
+                    const float w1 = afW[1][k];
+                    const float w2 = afW[2][k];
+                    const float w3 = afW[3][k];
+                    std::uint32_t nPacked = 0;
+                    for (int c = 0; c < N; ++c)
+                    {
+                        // Byte c and byte c + N of the pixel pair, in each row.
+                        float s00, s10, s01, s11;
+                        if (N == 1)
+                        {
+                            s00 = static_cast<float>(aushUpper[k] & 0xFF);
+                            s10 = static_cast<float>(aushUpper[k] >> 8);
+                            s01 = static_cast<float>(aushLower[k] & 0xFF);
+                            s11 = static_cast<float>(aushLower[k] >> 8);
+                        }
+                        else
+                        {
+                            s00 = static_cast<float>((aunUpper[k] >> (8 * c)) & 0xFF);
+                            s01 = static_cast<float>((aunLower[k] >> (8 * c)) & 0xFF);
+                            if (c == 0)
+                            {
+                                s10 = static_cast<float>(aunUpper[k] >> 24);
+                                s11 = static_cast<float>(aunLower[k] >> 24);
+                            }
+                            else
+                            {
+                                s10 = static_cast<float>((aushUpper[k] >> (8 * (c - 1))) & 0xFF);
+                                s11 = static_cast<float>((aushLower[k] >> (8 * (c - 1))) & 0xFF);
+                            }
+                        }
+                        float f = w0 * s00 + w1 * s10 + w2 * s01 + w3 * s11;
+                        // A position in (-1, 0) has a negative fraction: the blend
+                        // may leave 0..255 and is held to it.
+                        f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
+                        if (N == 1)
+                            auchV[k] = static_cast<unsigned char>(static_cast<int>(f));
+                        else
+                            nPacked |= static_cast<std::uint32_t>(static_cast<int>(f)) << (8 * c);
+                    }
+                    if (N != 1)
+                        aunPacked[k] = nPacked;
+                }
+                unsigned char* d = dst.row(y) + static_cast<std::ptrdiff_t>(xs) * N;
+                if (N == 1)
+                {
+                    for (int k = 0; k < m; ++k)
+                        d[k] = anOk[k] != 0 ? auchV[k] : d[k];
+                }
+                else if (nOkCount == m)
+                {
+                    // Four bytes a pixel, the fourth overwritten by the next pixel.
+                    for (int k = 0; k + 1 < m; ++k)
+                        storeLittle32(d + N * k, aunPacked[k]);
+                    for (int c = 0; c < N; ++c)
+                        d[N * (m - 1) + c] = static_cast<unsigned char>(aunPacked[m - 1] >> (8 * c));
+                }
+                else
+                {
+                    for (int k = 0; k < m; ++k)
+                        if (anOk[k] != 0)
+                            for (int c = 0; c < N; ++c)
+                                d[N * k + c] = static_cast<unsigned char>(aunPacked[k] >> (8 * c));
+                }
+            }
+        }
+    }
+}
+
 // Warps the destination rows y0..y1, columns x0..x1; pixels that map outside keep their values.
 inline void warpRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
 {
+    const bool bAffine = q[2] == 0.0 && q[5] == 0.0 && q[8] == 1.0;
+    const bool bOffsetsFit = src.stride > 0 && src.stride <= INT_MAX / std::max(src.height, 1);
+    if (bAffine && bOffsetsFit && src.width >= 2 && src.height >= 2 && src.channels == dst.channels &&
+        (src.channels == 1 || src.channels == 3))
+    {
+        if (src.channels == 1)
+            warpAffineRect<1>(dst, src, q, x0, x1, y0, y1);
+        else
+            warpAffineRect<3>(dst, src, q, x0, x1, y0, y1);
+        return;
+    }
     const BilinearRange range = BilinearRange::inner(src.width, src.height);
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
     const unsigned char auchZero[3] = {0, 0, 0};
@@ -297,6 +492,22 @@ struct TileMap
 };
 
 TileMap buildTileMap(const double q[9], int nDstWidth, int nDstHeight, int nSrcWidth, int nSrcHeight);
+// The block map of a dw x dh destination with every block marked.
+TileMap fullTileMap(int nDstWidth, int nDstHeight);
+
+// The cut warps (ToneTools and DIBOperator transformCut): every destination
+// pixel mapped on the processor; with the GPU flag the two-size twin gets
+// the block map with every block marked, twin(tiles, afQ).
+template <typename TwinFn>
+void transformCut(const View& dst, const ConstView& src, const float* pfMatrix, bool bUseGpu, TwinFn twin)
+{
+    double q[9];
+    if (warpOnProcessor(pfMatrix, bUseGpu, q, [&](float* afQ) {
+            TileMap tiles = fullTileMap(dst.width, dst.height);
+            twin(tiles, afQ);
+        }))
+        warpRect(dst, src, q, 0, dst.width - 1, 0, dst.height - 1);
+}
 
 // ---------------------------------------------------------------- quadrilateral warp
 

@@ -1,5 +1,7 @@
 #include "PictureMatch.h"
 
+#include "CorrelationSums.h"
+
 #include "Global.h"
 #include "ImageView.h"
 
@@ -18,7 +20,8 @@ namespace
 {
 
 // Spreads and score steps are compared against single-precision epsilon.
-constexpr double SCORE_EPSILON = 1.1920928955078125e-7;
+using correlation::SCORE_EPSILON;
+using correlation::correlationOf;
 // Pixels handled together by the vectorised loops.
 constexpr int BLOCK = 256;
 
@@ -382,15 +385,6 @@ struct RunSums
     }
 };
 
-// |Sit| / (sqrt(Sii) sqrt(Stt)) of exact integer sums, 0 for a flat side.
-double correlationOf(long long nSii, long long nStt, long long nSit)
-{
-    const double dSii = static_cast<double>(nSii);
-    const double dStt = static_cast<double>(nStt);
-    if (!(dSii > SCORE_EPSILON && dStt > SCORE_EPSILON))
-        return 0.0;
-    return std::fabs(static_cast<double>(nSit)) / (std::sqrt(dSii) * std::sqrt(dStt));
-}
 
 bool coefficientArgumentsUsable(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl,
                                 int nTw, int nTh)
@@ -510,12 +504,9 @@ float integerCoefficient(SampledTemplate& cTmpl, const Placement& cPlace, const 
         RunSums cSums;
         for (int j = 0; j < nTh; ++j)
             cSums.add(cPlace.runRow(j), puchTmpl + static_cast<std::ptrdiff_t>(j) * nTw, nTw);
-        const long long n = static_cast<long long>(nTw) * nTh;
-        const long long mt = cSums.nSumT / n;
-        const long long mi = cSums.nSumI / n;
-        return static_cast<float>(correlationOf(cSums.nSumII - 2 * mi * cSums.nSumI + n * mi * mi,
-                                                cSums.nSumTT - 2 * mt * cSums.nSumT + n * mt * mt,
-                                                cSums.nSumIT - mt * cSums.nSumI - mi * cSums.nSumT + n * mi * mt));
+        return static_cast<float>(correlation::wholeRunCoefficient(static_cast<long long>(nTw) * nTh, cSums.nSumI,
+                                                                   cSums.nSumII, cSums.nSumIT, cSums.nSumT,
+                                                                   cSums.nSumTT));
     }
 
     // One pass of exact integer sums; the deviation sums follow from them.

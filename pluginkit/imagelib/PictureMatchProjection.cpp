@@ -3,9 +3,13 @@
 
 #include "PictureMatch.h"
 
+#include "CorrelationSums.h"
+
 #include "Global.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -236,6 +240,247 @@ void PictureMatch::countHistogram(const unsigned char* puchImg, int nWidth, int 
 namespace
 {
 
+// Sums over the windows of one row of centres: per column the sum of f(v)
+// over the window's sampled rows, then running totals across every
+// colStep-th column, so that a window's sum over its sampled columns is the
+// difference of two totals.
+class ColumnTotals
+{
+public:
+    explicit ColumnTotals(int nWidth) : m_vCol(static_cast<size_t>(nWidth)) {}
+
+    // f(v) of rows top, top + rowStep, ... (nRows of them), totals over
+    // columns colStep apart; f(255) x nRows stays within 32 bits.
+    template <typename F>
+    void load(const unsigned char* puchImg, int nWidth, int nTop, int nRows, int nRowStep, int nColStep, F f)
+    {
+        std::uint32_t* pCol = m_vCol.data();
+        std::fill(pCol, pCol + nWidth, 0u);
+        for (int j = 0; j < nRows; ++j)
+        {
+            const unsigned char* p = puchImg + static_cast<std::ptrdiff_t>(nTop + j * nRowStep) * nWidth;
+            for (int x = 0; x < nWidth; ++x)
+                pCol[x] += f(static_cast<std::uint32_t>(p[x]));
+        }
+        m_nColStep = nColStep;
+        m_vPre.assign(static_cast<size_t>(nWidth) + static_cast<size_t>(nColStep), 0);
+        for (int x = 0; x < nWidth; ++x)
+            m_vPre[static_cast<size_t>(x + nColStep)] = m_vPre[static_cast<size_t>(x)] + pCol[x];
+    }
+
+    // The sum over columns left, left + colStep, ... (nCols of them).
+    long long window(int nLeft, int nCols) const
+    {
+        return m_vPre[static_cast<size_t>(nLeft) + static_cast<size_t>(nCols) * static_cast<size_t>(m_nColStep)] -
+               m_vPre[static_cast<size_t>(nLeft)];
+    }
+
+private:
+    std::vector<std::uint32_t> m_vCol;
+    std::vector<long long> m_vPre;
+    int m_nColStep = 1;
+};
+
+// Sum of p[k step] t[k] for k < n (16-bit factors: with step 1 the loop
+// becomes a vector dot product; n x 255 x 255 stays within an int for
+// n <= 32768).
+inline int dotRow(const unsigned char* p, const std::int16_t* t, int n, int nStep)
+{
+    int nSum = 0;
+    if (nStep == 1)
+        for (int k = 0; k < n; ++k)
+            nSum += static_cast<std::int16_t>(p[k]) * t[k];
+    else
+        for (int k = 0; k < n; ++k)
+            nSum += static_cast<std::int16_t>(p[static_cast<std::ptrdiff_t>(k) * nStep]) * t[k];
+    return nSum;
+}
+
+// Window sizes the running sums take: a row's dot product and a column's
+// sum of squares within 32 bits, byte offsets within an int.
+bool windowSumsFit(int nWidth, int nHeight, int nTw, int nTh)
+{
+    return nWidth >= 1 && nHeight >= 1 && nTw >= 1 && nTh >= 1 && nTw <= 32768 && nTh <= 32768 &&
+           static_cast<long long>(nWidth) * nHeight <= INT_MAX;
+}
+
+// The template's every step-th row and column (from 0), widened, and its
+// sums.
+struct SampledValues
+{
+    int nCols = 0;
+    int nRows = 0;
+    std::vector<std::int16_t> vValues; // nRows x nCols
+    long long nSum = 0;
+    long long nSumSquares = 0;
+
+    SampledValues(const unsigned char* puchTmpl, int nTw, int nTh, int nStep, bool bSetOnly)
+        : nCols((nTw + nStep - 1) / nStep), nRows((nTh + nStep - 1) / nStep)
+    {
+        vValues.reserve(static_cast<size_t>(nCols) * static_cast<size_t>(nRows));
+        for (int jj = 0; jj < nRows; ++jj)
+            for (int ii = 0; ii < nCols; ++ii)
+            {
+                const int v = puchTmpl[static_cast<std::ptrdiff_t>(jj) * nStep * nTw + ii * nStep];
+                const std::int16_t t = static_cast<std::int16_t>(bSetOnly ? v != 0 : v);
+                vValues.push_back(t);
+                nSum += t;
+                nSumSquares += static_cast<long long>(t) * t;
+            }
+    }
+    const std::int16_t* row(int jj) const { return vValues.data() + static_cast<std::ptrdiff_t>(jj) * nCols; }
+    // The column step of the running totals: the step, or 1 for a single
+    // sampled column (whatever the step, which may be huge).
+    int columnStep(int nStep) const { return nCols > 1 ? nStep : 1; }
+};
+
+// The integer form's coefficient at upright centres whose sampled template
+// pixels (every step-th row and column, no template mask) all lie inside
+// the picture on columns and rows step apart, from exact sums: the
+// template's sums once, the window's sums from column totals of the centre
+// row, the cross sum per centre. Equal to getRelativeCoefficientInteger
+// there; other centres are left to it.
+class IntegerRunSums
+{
+public:
+    IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                   int nTh, int nStep)
+        : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_nTh(nTh), m_nStep(nStep),
+          m_cTmpl(puchTmpl, nTw, nTh, nStep, false), m_vLeft(static_cast<size_t>(nWidth), -1), m_cI(nWidth),
+          m_cII(nWidth)
+    {
+        // Sampled template column ii of a centre cx lies on image column
+        // (int)(cx + (ii step - tw / 2)), halves as floats, when inside.
+        const float fHalfW = static_cast<float>(nTw) * 0.5f;
+        const float fW = static_cast<float>(nWidth);
+        for (int cx = 0; cx < nWidth; ++cx)
+        {
+            int nLeft = -1;
+            bool bRun = true;
+            for (int ii = 0; ii < m_cTmpl.nCols && bRun; ++ii)
+            {
+                const float f = static_cast<float>(cx) + (static_cast<float>(ii * nStep) - fHalfW);
+                const int nCol = f > -1.0f && f < fW ? static_cast<int>(f) : -1;
+                if (ii == 0)
+                    nLeft = nCol;
+                bRun = nCol >= 0 && nCol == nLeft + ii * nStep;
+            }
+            m_vLeft[static_cast<size_t>(cx)] = bRun ? nLeft : -1;
+        }
+    }
+
+    // The score byte at (cx, cy), or -1 when the placement does not qualify.
+    int value(int cx, int cy)
+    {
+        if (cy != m_nRowCy)
+            loadRow(cy);
+        const int nLeft = cx >= 0 && cx < m_nWidth ? m_vLeft[static_cast<size_t>(cx)] : -1;
+        if (m_nTop < 0 || nLeft < 0)
+            return -1;
+        long long nSumIT = 0;
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            nSumIT += dotRow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft,
+                             m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
+        const long long n = static_cast<long long>(m_cTmpl.nCols) * m_cTmpl.nRows;
+        return scoreByte(static_cast<float>(correlation::wholeRunCoefficient(
+            n, m_cI.window(nLeft, m_cTmpl.nCols), m_cII.window(nLeft, m_cTmpl.nCols), nSumIT, m_cTmpl.nSum,
+            m_cTmpl.nSumSquares)));
+    }
+
+private:
+    // Sampled template row jj of a centre row cy lies on image row
+    // (int)(cy + (jj step - th / 2)) when inside.
+    void loadRow(int cy)
+    {
+        m_nRowCy = cy;
+        m_nTop = -1;
+        const float fHalfH = static_cast<float>(m_nTh) * 0.5f;
+        const float fH = static_cast<float>(m_nHeight);
+        int nTop = -1;
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+        {
+            const float f = static_cast<float>(cy) + (static_cast<float>(jj * m_nStep) - fHalfH);
+            const int nRow = f > -1.0f && f < fH ? static_cast<int>(f) : -1;
+            if (jj == 0)
+                nTop = nRow;
+            if (nRow < 0 || nRow != nTop + jj * m_nStep)
+                return;
+        }
+        m_nTop = nTop;
+        const int nColStep = m_cTmpl.columnStep(m_nStep);
+        m_cI.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, [](std::uint32_t v) { return v; });
+        m_cII.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep,
+                   [](std::uint32_t v) { return v * v; });
+    }
+
+    const unsigned char* m_puchImg;
+    int m_nWidth;
+    int m_nHeight;
+    int m_nTh;
+    int m_nStep;
+    SampledValues m_cTmpl;
+    std::vector<int> m_vLeft; // first image column of a centre's sampled columns, -1 when they do not qualify
+    ColumnTotals m_cI;
+    ColumnTotals m_cII;
+    int m_nRowCy = INT_MIN;
+    int m_nTop = -1;
+};
+
+// The binary match at centres whose sampled template window (corner at
+// cx - tw/2, cy - th/2, every step-th row and column, no template mask)
+// lies inside the picture, from counts: set pixels of the template once, of
+// the window from column totals, of both per centre. Equal to
+// getMonoMatchCoefficient there.
+class MonoRunCounts
+{
+public:
+    MonoRunCounts(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                  int nTh, int nStep)
+        : m_nWidth(nWidth), m_nHeight(nHeight), m_nTw(nTw), m_nTh(nTh), m_nStep(nStep),
+          m_vSet(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight)),
+          m_cTmpl(puchTmpl, nTw, nTh, nStep, true), m_cSet(nWidth)
+    {
+        for (size_t k = 0; k < m_vSet.size(); ++k)
+            m_vSet[k] = puchImg[k] != 0;
+    }
+
+    // The score byte at (cx, cy), or -1 when the window leaves the picture.
+    int value(int cx, int cy)
+    {
+        const int nLeft = cx - m_nTw / 2;
+        const int nTop = cy - m_nTh / 2;
+        const int nLastCol = nLeft + (m_cTmpl.nCols - 1) * m_nStep;
+        const int nLastRow = nTop + (m_cTmpl.nRows - 1) * m_nStep;
+        if (nLeft < 0 || nTop < 0 || nLastCol >= m_nWidth || nLastRow >= m_nHeight)
+            return -1;
+        if (cy != m_nRowCy)
+        {
+            m_nRowCy = cy;
+            m_cSet.load(m_vSet.data(), m_nWidth, nTop, m_cTmpl.nRows, m_nStep, m_cTmpl.columnStep(m_nStep),
+                        [](std::uint32_t v) { return v; });
+        }
+        long long nBoth = 0;
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            nBoth += dotRow(m_vSet.data() + static_cast<std::ptrdiff_t>(nTop + jj * m_nStep) * m_nWidth + nLeft,
+                            m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
+        const long long nEither = m_cSet.window(nLeft, m_cTmpl.nCols) + m_cTmpl.nSum - nBoth;
+        const float s = static_cast<float>(static_cast<int>(nBoth)) / static_cast<float>(static_cast<int>(nEither));
+        // An empty union (NaN) maps to 0.
+        return s > 0.0f ? scoreByte(s) : 0;
+    }
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    int m_nTw;
+    int m_nTh;
+    int m_nStep;
+    std::vector<unsigned char> m_vSet; // 1 where the picture is set
+    SampledValues m_cTmpl;             // 1 where the template is set
+    ColumnTotals m_cSet;
+    int m_nRowCy = INT_MIN;
+};
+
 // The correlation map over either form of the coefficient.
 void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
                         int nX, int nY, int nRw, int nRh, const unsigned char* puchTmpl, int nTw, int nTh,
@@ -246,6 +491,19 @@ void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned ch
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
     auto coefficient = bFloored ? &PictureMatch::getRelativeCoefficient : &PictureMatch::getRelativeCoefficientInteger;
+    if (!bFloored && !puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
+    {
+        IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
+        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
+                     [&](int cx, int cy) {
+                         const int v = cSums.value(cx, cy);
+                         return v >= 0 ? v
+                                       : scoreByte(PictureMatch::getRelativeCoefficientInteger(
+                                             puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, nullptr,
+                                             0.0f));
+                     });
+        return;
+    }
     projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
         return scoreByte(coefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask, 0.0f));
     });
@@ -335,6 +593,20 @@ void PictureMatch::ReProjectFromMonoMatch(unsigned char* puchOut, const unsigned
     if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1)
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    if (!puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
+    {
+        MonoRunCounts cCounts(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
+        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
+                     [&](int cx, int cy) {
+                         const int v = cCounts.value(cx, cy);
+                         if (v >= 0)
+                             return v;
+                         const float s = getMonoMatchCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx,
+                                                                 cy, nStep, nullptr);
+                         return s > 0.0f ? scoreByte(s) : 0;
+                     });
+        return;
+    }
     projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
         const float s =
             getMonoMatchCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, puchTmplMask);

@@ -124,6 +124,13 @@ public:
     // border reaches the source (tested on the processor).
     static void transform(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
                           int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu);
+    // Projective warp into the top-left dw x dh part of the one-size warp of
+    // a w x h source: every destination pixel is mapped (no tile pre-test), so
+    // each one equals the one-size warp's pixel (dw <= w, dh <= h expected;
+    // larger sizes warp the same way). The GPU twin is the two-size twin with
+    // every tile marked.
+    static void transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
+                             int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu);
     // Quadrilateral-to-quadrilateral warp of w x h images, pair by pair; ends
     // at the first pair with an edge shorter than 0.01. Destination pixels
     // no grid point reaches keep their values; nothing for a source below 2 x 2.

@@ -244,6 +244,20 @@ void ToneTools::transform(unsigned char* puchDst, int nDstWidth, int nDstHeight,
                                    std::min(kTile * ty + kTile, nDstHeight) - 1);
 }
 
+void ToneTools::transformCut(unsigned char* puchDst, int nDstWidth, int nDstHeight, const unsigned char* puchSrc,
+                             int nSrcWidth, int nSrcHeight, const float* pfMatrix, bool bUseGpu)
+{
+    if (puchDst == nullptr || puchSrc == nullptr || pfMatrix == nullptr || nDstWidth < 1 || nDstHeight < 1 ||
+        nSrcWidth < 1 || nSrcHeight < 1)
+        return;
+    geometry::transformCut(GrayView(puchDst, nDstWidth, nDstHeight), ConstGrayView(puchSrc, nSrcWidth, nSrcHeight),
+                           pfMatrix, bUseGpu, [&](geometry::TileMap& tiles, float* afQ) {
+                               CUDA_transformGray8(puchDst, nDstWidth, nDstHeight, puchSrc, nSrcWidth, nSrcHeight,
+                                                   tiles.achTiles.data(), tiles.nTilesX, tiles.nTilesY,
+                                                   geometry::kTile, afQ);
+                           });
+}
+
 // ---------------------------------------------------------------- quadrilateral warp
 
 void ToneTools::correct(const unsigned char* puchSrc, unsigned char* puchDst, int nWidth, int nHeight,

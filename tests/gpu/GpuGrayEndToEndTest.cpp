@@ -85,6 +85,17 @@ TEST_P(GpuGrayEndToEnd, WarpsAgreeWithinOneLevel)
     EXPECT_NE(cpu2, std::vector<unsigned char>(cpu2.size(), 0));
     EXPECT_TRUE(gpu2.guardsIntact());
 
+    // The cut form: every tile of the kept part, also one whose border does
+    // not reach the small picture inside it.
+    const float shrink[9] = {0.1f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 20.0f, 20.0f, 1.0f};
+    std::vector<unsigned char> cpu3(size_t(50) * 40, 0);
+    Guarded gpu3(cpu3.size(), 0);
+    ToneTools::transformCut(cpu3.data(), 50, 40, src.data(), w, h, shrink, false);
+    ToneTools::transformCut(gpu3.data(), 50, 40, src.data(), w, h, shrink, true);
+    EXPECT_EQ(farDifferences(cpu3, gpu3.bytes(), 50, 40, &where), 0) << where;
+    EXPECT_NE(cpu3, std::vector<unsigned char>(cpu3.size(), 0));
+    EXPECT_TRUE(gpu3.guardsIntact());
+
     // A matrix without inverse leaves the destination on both paths.
     const float singular[9] = {1, 2, 0, 2, 4, 0, 0, 0, 1};
     for (bool gpuFlag : {false, true})

@@ -253,6 +253,29 @@ TEST(DIBOperatorGeometryTest, IdentityWarpKeepsTheLastRowAndColumn)
     EXPECT_TRUE(wide.paddingIntact());
 }
 
+TEST(DIBOperatorGeometryTest, CutWarpIsTheTopLeftPartOfTheOneSizeWarp)
+{
+    Dib src(90, 70);
+    src.randomise(15);
+    const float afShrink[9] = {0.1f, 0, 0, 0, 0.1f, 0, 20.0f, 20.0f, 1};
+    const float afTurn[9] = {0.45f, 0.1f, 0, -0.1f, 0.45f, 0, 6.0f, 1.0f, 1};
+    for (const float* pfM : {afShrink, afTurn})
+    {
+        Dib full(90, 70, 7);
+        DIBOperator::transform(full.data(), src.data(), 90, 70, pfM, false);
+        Dib cut(45, 35, 7);
+        DIBOperator::transformCut(cut.data(), 45, 35, src.data(), 90, 70, pfM, false);
+        for (int y = 0; y < 35; ++y)
+            for (int x = 0; x < 45; ++x)
+                expectPixel(cut, x, y, full.px(x, y));
+        EXPECT_TRUE(cut.paddingIntact());
+        Dib gpu(45, 35, 7);
+        const Dib before = gpu;
+        DIBOperator::transformCut(gpu.data(), 45, 35, src.data(), 90, 70, pfM, true);
+        EXPECT_EQ(before.bytes, gpu.bytes);
+    }
+}
+
 TEST(DIBOperatorGeometryTest, MatrixThatCannotBeInvertedLeavesTheDestination)
 {
     Dib src(10, 8);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using Nivo::PictureMatch;
@@ -208,6 +209,63 @@ TEST(PictureMatchProjection, AccelerationNineWithTenByTenGivesStepFour)
     for (int x = 0; x < w; ++x)
         EXPECT_EQ(coarse[x], 0);
     EXPECT_EQ(fine[15 * w + 17], 255); // the template's own place
+}
+
+TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre)
+{
+    // The correlation and binary maps sum whole windows at once where the
+    // template lies on whole rows and columns; they must give the
+    // coefficient's byte everywhere: even
+    // and odd sizes, windows at the picture's edges, grids and masks.
+    const int w = 47, h = 39;
+    const Bytes img = randomBytes(w * h, 23, 0, 255);
+    Bytes mask(w * h);
+    for (int i = 0; i < w * h; ++i)
+        mask[i] = (i % 7) != 0;
+    struct
+    {
+        int tw, th, x, y, rw, rh, acc;
+        bool bMask;
+    } cases[] = {
+        {10, 8, 0, 0, w, h, 0, false}, {9, 9, 0, 0, w, h, 0, false},  {7, 12, 3, 2, 30, 25, 0, true},
+        {12, 11, -5, -4, 40, 50, 2, false}, {16, 16, 0, 0, w, h, 3, true}, {5, 6, 20, 10, 27, 29, 1, false},
+    };
+    // Two-valued copies (some pixels 0, the rest of several values) for the binary match.
+    Bytes two(w * h);
+    for (int i = 0; i < w * h; ++i)
+        two[i] = img[i] > 140 ? img[i] : 0;
+    for (const auto& c : cases)
+        for (int step : {1, 2, 3, 1 << 30})
+        {
+            const Bytes tmpl = cropBytes(img, w, 11, 9, c.tw, c.th);
+            const Bytes twoTmpl = cropBytes(two, w, 20, 14, c.tw, c.th);
+            const unsigned char* pMask = c.bMask ? mask.data() : nullptr;
+            const std::string where = std::to_string(c.tw) + "x" + std::to_string(c.th) + " at " +
+                                      std::to_string(c.x) + "," + std::to_string(c.y) + " step " +
+                                      std::to_string(step);
+
+            Bytes overlap(w * h, 77);
+            PictureMatch::ReProjectFromMonoMatch(overlap.data(), two.data(), w, h, c.x, c.y, c.rw, c.rh,
+                                                 twoTmpl.data(), c.tw, c.th, pMask, nullptr, step, c.acc);
+            const Bytes wantOverlap =
+                plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
+                    const float s = PictureMatch::getMonoMatchCoefficient(two.data(), w, h, twoTmpl.data(), c.tw,
+                                                                          c.th, cx, cy, step, nullptr);
+                    return s > 0.0f ? static_cast<int>(s * 255) : 0;
+                });
+            EXPECT_EQ(wantOverlap, overlap) << "binary " << where;
+
+            Bytes got(w * h, 77);
+            PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), w, h, c.x, c.y, c.rw, c.rh, tmpl.data(),
+                                                    c.tw, c.th, pMask, nullptr, step, c.acc);
+            const Bytes want = plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
+                return static_cast<int>(PictureMatch::getRelativeCoefficientInteger(img.data(), w, h, tmpl.data(),
+                                                                                    c.tw, c.th, cx, cy, step, nullptr,
+                                                                                    0.0f) *
+                                        255);
+            });
+            EXPECT_EQ(want, got) << "correlation " << where;
+        }
 }
 
 TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)

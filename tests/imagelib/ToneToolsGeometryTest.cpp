@@ -435,6 +435,38 @@ TEST(ToneToolsWarp, TwoSizeFormComputesOnlyTilesWhoseBorderReachesTheSource)
     EXPECT_EQ(gpu, Bytes(200 * 120, 3));
 }
 
+TEST(ToneToolsWarp, CutFormIsTheTopLeftPartOfTheOneSizeWarp)
+{
+    const int w = 120, h = 90;
+    const Bytes src = randomBytes(w * h, 12);
+    struct
+    {
+        std::vector<float> m;
+        int dw, dh;
+    } cases[] = {
+        // Turned, shifted and shrunk to half: the kept part holds the whole picture.
+        {{0.49f, 0.08f, 0, -0.08f, 0.49f, 0, 4.0f, -2.0f, 1}, 60, 45},
+        // A picture shrunk into the middle of one 50 x 50 block, which the
+        // two-size form's pre-test passes over.
+        {{0.1f, 0, 0, 0, 0.1f, 0, 20.0f, 20.0f, 1}, 50, 50},
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, w, h},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes full(w * h, 7);
+        ToneTools::transform(full.data(), src.data(), w, h, c.m.data(), false);
+        Bytes cut(c.dw * c.dh, 7);
+        ToneTools::transformCut(cut.data(), c.dw, c.dh, src.data(), w, h, c.m.data(), false);
+        for (int y = 0; y < c.dh; ++y)
+            ASSERT_EQ(0, std::memcmp(&full[y * w], &cut[y * c.dw], c.dw)) << c.dw << " row " << y;
+        EXPECT_NE(Bytes(cut.size(), 7), cut);
+        // With the GPU flag the twin gets the work: without an environment nothing is written.
+        Bytes gpu(c.dw * c.dh, 7);
+        ToneTools::transformCut(gpu.data(), c.dw, c.dh, src.data(), w, h, c.m.data(), true);
+        EXPECT_EQ(Bytes(gpu.size(), 7), gpu);
+    }
+}
+
 // ---------------------------------------------------------------- quadrilateral warp
 
 TEST(ToneToolsCorrect, SameQuadrilateralCopiesItsInside)

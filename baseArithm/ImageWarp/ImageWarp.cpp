@@ -1,0 +1,6 @@
+// Entry points of the geometric transform step.
+
+#include "dlgconfig.h"
+#include "stepframe.h"
+
+LUMORA_STEP_PLUGIN("Nivo_ImageWarp", "图像操作", "图像变换", DlgConfig)
