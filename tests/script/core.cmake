@@ -1,0 +1,7 @@
+# The script step's frame, instances, store data, task control, serial ports
+# and TCP, through the plug-in copy beside the program.
+lumora_gtest(ScriptCoreTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptCoreTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptTestUtil.h
+  LIBS StepDataHub Qt5::Core)
+target_include_directories(ScriptCoreTest PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+lumora_test_plugin(ScriptCoreTest ScriptStep baseArithm)
