@@ -5,3 +5,9 @@ lumora_gtest(ScriptCoreTest
   LIBS StepDataHub Qt5::Core)
 target_include_directories(ScriptCoreTest PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 lumora_test_plugin(ScriptCoreTest ScriptStep baseArithm)
+
+lumora_gtest(ScriptPortTest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptPortTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptTestUtil.h
+  LIBS StepDataHub Qt5::Core Qt5::Network util)
+target_include_directories(ScriptPortTest PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+lumora_test_plugin(ScriptPortTest ScriptStep baseArithm)

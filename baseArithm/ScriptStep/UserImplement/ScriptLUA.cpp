@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "FunctionTable.h"
+#include "ThreadHandOver.h"
 
 QString gFunctionDescribe[276];
 
@@ -220,6 +221,9 @@ ScriptLUA::Use::~Use()
 
 void ScriptLUA::pullToCurrentThread()
 {
+    if (m_mapCOM.isEmpty() && m_mapTCP.isEmpty())
+        return;
+    ensureEventDispatcher();
     QThread* pcThread = QThread::currentThread();
     for (QSerialPort* pcPort : m_mapCOM)
     {

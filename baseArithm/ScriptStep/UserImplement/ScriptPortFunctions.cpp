@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include "ScriptLUA.h"
+#include "ThreadHandOver.h"
 
 namespace
 {
@@ -125,6 +126,7 @@ int ScriptLUA::openCOM(lua_State* L)
         lua_pushboolean(L, 1);
         return 1;
     }
+    ensureEventDispatcher();
     QSerialPort* pcPort = new QSerialPort;
     pcPort->setPortName("/dev/" + strName);
     pcPort->setBaudRate(baudRate(nBaud));
@@ -214,6 +216,7 @@ int ScriptLUA::connectTCP(lua_State* L)
     }
     if (pstInfo == nullptr)
     {
+        ensureEventDispatcher();
         pstInfo = new TCPInfo{new char[s_nRecvBufferSize], nullptr, strIP, nPort};
         pstInfo->pcSocket = new QTcpSocket;
         pcSelf->m_mapTCP.insert(strKey, pstInfo);
