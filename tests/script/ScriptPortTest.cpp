@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -422,6 +423,135 @@ TEST_F(ScriptPorts, SocketsFollowTheThreadThatRuns)
         EXPECT_EQ(printed("echo" + QString::number(i)), strResult);
     }
     onThread(true, [&] { runScript("disconnectTCP(" + strPeer + ", 2000)"); });
+}
+
+// ---------------------------------------------------------------- many threads
+
+// A peer on its own thread's event loop that echoes what every connection sends.
+class EchoServer
+{
+public:
+    EchoServer()
+    {
+        std::promise<quint16> cPort;
+        std::future<quint16> cPortFuture = cPort.get_future();
+        m_pcThread.reset(QThread::create([&cPort]() {
+            QTcpServer cServer;
+            QObject::connect(&cServer, &QTcpServer::newConnection, [&cServer]() {
+                while (QTcpSocket* pcSocket = cServer.nextPendingConnection())
+                {
+                    QObject::connect(pcSocket, &QTcpSocket::readyRead,
+                                     [pcSocket]() { pcSocket->write(pcSocket->readAll()); });
+                    QObject::connect(pcSocket, &QTcpSocket::disconnected, pcSocket, &QObject::deleteLater);
+                }
+            });
+            cServer.listen(QHostAddress::LocalHost, 0);
+            cPort.set_value(cServer.serverPort());
+            QEventLoop cLoop;
+            cLoop.exec();
+        }));
+        m_pcThread->start();
+        m_nPort = cPortFuture.get();
+    }
+    ~EchoServer()
+    {
+        m_pcThread->quit();
+        m_pcThread->wait();
+    }
+    quint16 port() const
+    {
+        return m_nPort;
+    }
+
+private:
+    std::unique_ptr<QThread> m_pcThread;
+    quint16 m_nPort = 0;
+};
+
+TEST_F(ScriptPorts, EightThreadsOverTwentyFiveStores)
+{
+    const int nStores = 25;
+    const int nThreads = 8;
+    const int nRuns = 500;
+    EchoServer cEcho;
+    std::vector<std::unique_ptr<Pty>> vecPty;
+    std::vector<StepDataHub*> vecStores;
+    std::vector<QString> vecScripts;
+    for (int i = 0; i < nStores; ++i)
+    {
+        vecPty.emplace_back(new Pty);
+        ASSERT_TRUE(vecPty.back()->isValid());
+        vecStores.push_back(StepDataHub::newInstance());
+        const QString strPeer = "'127.0.0.1', " + QString::number(cEcho.port());
+        vecScripts.push_back(
+            "local name = '" + vecPty.back()->name() + "' "
+            "if not openCOM(name, 9600, 8, 0, 0, 0) then error('open') end "
+            "sendCOM(name, 'data', 0, 4, 1000) "
+            "if not IsConnected(" + strPeer + ") and not connectTCP(" + strPeer + ", 5000) then error('connect') end "
+            "local msg = 'm' .. ID .. '_' .. getLongNum(1) "
+            "if sendTCP(" + strPeer + ", msg, 5000) ~= #msg then error('send') end "
+            "local r = '' "
+            "while #r < #msg do local part = recvTCP(" + strPeer + ", 5000) "
+            "  if #part == 0 then break end r = r .. part end "
+            "addLong(1, 1) "
+            "runs = (runs or 0) + 1 "
+            "outputMessage(getLongNum(1) .. ':' .. (r == msg and 'echo' or r) .. ':' .. runs)");
+    }
+
+    // The masters are read all the time, so writes never block.
+    std::atomic<bool> bStop(false);
+    std::thread cDrain([&]() {
+        std::vector<pollfd> vecPoll;
+        for (const auto& pcPty : vecPty)
+            vecPoll.push_back(pollfd{pcPty->master(), POLLIN, 0});
+        while (!bStop)
+        {
+            if (poll(vecPoll.data(), vecPoll.size(), 50) <= 0)
+                continue;
+            for (pollfd& stPoll : vecPoll)
+            {
+                char achBuff[4096];
+                if (stPoll.revents & POLLIN)
+                    (void)::read(stPoll.fd, achBuff, sizeof(achBuff));
+            }
+        }
+    });
+
+    std::vector<std::atomic<int>> vecRuns(nStores);
+    std::atomic<int> nBad(0);
+    QMutex cBadMutex;
+    QStringList lstBad;
+    std::vector<std::thread> vecThreads;
+    for (int t = 0; t < nThreads; ++t)
+    {
+        vecThreads.emplace_back([&, t]() {
+            for (int i = 0; i < nRuns; ++i)
+            {
+                const int nStore = (t * 7 + i * (t + 1)) % nStores;
+                const QString strResult = lib().runScript(vecScripts[nStore], vecStores[nStore]);
+                ++vecRuns[nStore];
+                const QStringList lstParts = strResult.mid(11, strResult.size() - 17).split(':');
+                if (!strResult.startsWith("<CMD>print:") || lstParts.size() != 3 || lstParts.at(1) != "echo" ||
+                    lstParts.at(0).toInt() < 1 || lstParts.at(2).toInt() < 1)
+                {
+                    ++nBad;
+                    QMutexLocker cLocker(&cBadMutex);
+                    if (lstBad.size() < 5)
+                        lstBad.append(strResult);
+                }
+            }
+        });
+    }
+    for (std::thread& cThread : vecThreads)
+        cThread.join();
+    EXPECT_EQ(0, nBad.load()) << lstBad.join('\n').toStdString();
+    for (int i = 0; i < nStores; ++i)
+        EXPECT_EQ(vecRuns[i].load(), vecStores[i]->getParamLongs(1)->getLongNum()) << i;
+
+    for (StepDataHub* pcRAZ : vecStores)
+        StepDataHub::deleteInstance(pcRAZ);
+    bStop = true;
+    cDrain.join();
 }
 
 } // namespace
