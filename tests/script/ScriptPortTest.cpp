@@ -252,6 +252,18 @@ TEST_F(ScriptPorts, SendAndReceiveBytes)
     EXPECT_EQ(QByteArray(), cPty.readMaster());
 }
 
+TEST_F(ScriptPorts, ANegativeTimeOutWaitsThirtySecondsNotForever)
+{
+    Pty cPty;
+    ASSERT_TRUE(cPty.isValid());
+    ASSERT_EQ(printed("true"), runScript(openScript(cPty.name())));
+    QElapsedTimer cTimer;
+    cTimer.start();
+    EXPECT_EQ(printed("0"), runScript("outputMessage(#recvCOM('" + cPty.name() + "', -1))"));
+    EXPECT_GE(cTimer.elapsed(), 29000);
+    EXPECT_LT(cTimer.elapsed(), 60000);
+}
+
 TEST_F(ScriptPorts, RunsOnOtherThreadsUseThePort)
 {
     Pty cPty;
