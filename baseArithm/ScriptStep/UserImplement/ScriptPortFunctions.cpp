@@ -2,6 +2,9 @@
 // blocking fashion from the thread that runs the script. Every port and
 // connection belongs to the instance that opened it.
 
+#include <algorithm>
+#include <iterator>
+
 #include <QHostAddress>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -26,54 +29,29 @@ int checkTimeOut(lua_State* L, int nArg)
 
 const int s_nRecvBufferSize = 1024;
 
+// The setting codes of openCOM; any other code takes the first entry's place
+// (9600 baud, 8 data bits, no parity, one stop bit, no flow control).
 qint32 baudRate(int nCode)
 {
-    switch (nCode)
-    {
-    case 1200:
-    case 2400:
-    case 4800:
-    case 9600:
-    case 19200:
-    case 38400:
-    case 57600:
-    case 115200:
-        return nCode;
-    default:
-        return 9600;
-    }
+    const qint32 anRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    return std::find(std::begin(anRates), std::end(anRates), nCode) != std::end(anRates) ? nCode : 9600;
 }
 
 QSerialPort::DataBits dataBits(int nCode)
 {
-    switch (nCode)
-    {
-    case 5:
-        return QSerialPort::Data5;
-    case 6:
-        return QSerialPort::Data6;
-    case 7:
-        return QSerialPort::Data7;
-    default:
-        return QSerialPort::Data8;
-    }
+    return nCode >= 5 && nCode <= 8 ? static_cast<QSerialPort::DataBits>(nCode) : QSerialPort::Data8;
+}
+
+template <class T, size_t N> T byCode(const T (&aValues)[N], int nCode)
+{
+    return nCode >= 0 && static_cast<size_t>(nCode) < N ? aValues[nCode] : aValues[0];
 }
 
 QSerialPort::Parity parity(int nCode)
 {
-    switch (nCode)
-    {
-    case 1:
-        return QSerialPort::OddParity;
-    case 2:
-        return QSerialPort::EvenParity;
-    case 3:
-        return QSerialPort::MarkParity;
-    case 4:
-        return QSerialPort::SpaceParity;
-    default:
-        return QSerialPort::NoParity;
-    }
+    const QSerialPort::Parity aeParity[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+                                            QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    return byCode(aeParity, nCode);
 }
 
 // One and a half stop bits do not exist on this system (the open would be
@@ -85,15 +63,9 @@ QSerialPort::StopBits stopBits(int nCode)
 
 QSerialPort::FlowControl flowControl(int nCode)
 {
-    switch (nCode)
-    {
-    case 1:
-        return QSerialPort::HardwareControl;
-    case 2:
-        return QSerialPort::SoftwareControl;
-    default:
-        return QSerialPort::NoFlowControl;
-    }
+    const QSerialPort::FlowControl aeFlow[] = {QSerialPort::NoFlowControl, QSerialPort::HardwareControl,
+                                               QSerialPort::SoftwareControl};
+    return byCode(aeFlow, nCode);
 }
 
 QString tcpKey(const QString& strIP, int nPort)
