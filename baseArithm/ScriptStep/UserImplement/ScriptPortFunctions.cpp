@@ -3,9 +3,12 @@
 // connection belongs to the instance that opened it.
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 #include <QHostAddress>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSerialPort>
 #include <QTcpSocket>
 
@@ -71,6 +74,23 @@ QSerialPort::FlowControl flowControl(int nCode)
 QString tcpKey(const QString& strIP, int nPort)
 {
     return strIP + QString::asprintf(":%d", nPort);
+}
+
+// Qt registers some of its socket types on the first connection attempt of the
+// process; several threads doing that at once race in Qt's type registry. The
+// first attempts are made one at a time.
+void connectSocket(QTcpSocket* pcSocket, const QString& strIP, int nPort)
+{
+    static QMutex s_cFirstMutex;
+    static std::atomic<bool> s_bFirstDone(false);
+    if (s_bFirstDone.load())
+    {
+        pcSocket->connectToHost(QHostAddress(strIP), static_cast<quint16>(nPort), QIODevice::ReadWrite);
+        return;
+    }
+    QMutexLocker cLocker(&s_cFirstMutex);
+    pcSocket->connectToHost(QHostAddress(strIP), static_cast<quint16>(nPort), QIODevice::ReadWrite);
+    s_bFirstDone.store(true);
 }
 
 bool isConnected(const ScriptLUA::TCPInfo* pstInfo)
@@ -196,7 +216,7 @@ int ScriptLUA::connectTCP(lua_State* L)
     QTcpSocket* pcSocket = pstInfo->pcSocket;
     if (pcSocket->state() != QAbstractSocket::UnconnectedState)
         pcSocket->abort();
-    pcSocket->connectToHost(QHostAddress(strIP), static_cast<quint16>(nPort), QIODevice::ReadWrite);
+    connectSocket(pcSocket, strIP, nPort);
     const bool bConnected = pcSocket->waitForConnected(nTimeOut);
     if (!bConnected)
     {
