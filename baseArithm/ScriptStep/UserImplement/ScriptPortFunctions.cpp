@@ -98,219 +98,214 @@ bool isConnected(const ScriptLUA::TCPInfo* pstInfo)
     return pstInfo != nullptr && pstInfo->pcSocket->state() == QAbstractSocket::ConnectedState;
 }
 
+// fnRun(instance, port name) with the name of argument 1; no results
+// without an instance.
+template <class Fn> int onPort(lua_State* L, Fn fnRun)
+{
+    ScriptLUA* pcSelf = ScriptLUA::getInstanceWithLUA(L);
+    if (pcSelf == nullptr)
+        return 0;
+    return fnRun(pcSelf, ScriptLUA::checkString(L, 1));
+}
+
+// fnRun(instance, ip, port, table key) with the peer of arguments 1 and 2.
+template <class Fn> int onPeer(lua_State* L, Fn fnRun)
+{
+    ScriptLUA* pcSelf = ScriptLUA::getInstanceWithLUA(L);
+    if (pcSelf == nullptr)
+        return 0;
+    const QString strIP = ScriptLUA::checkString(L, 1);
+    const int nPort = ScriptLUA::checkInt(L, 2);
+    return fnRun(pcSelf, strIP, nPort, tcpKey(strIP, nPort));
+}
+
+int pushFlag(lua_State* L, bool bFlag)
+{
+    lua_pushboolean(L, bFlag);
+    return 1;
+}
+
+int pushBytes(lua_State* L, const char* pchData, qint64 nLen)
+{
+    lua_pushlstring(L, pchData, static_cast<size_t>(nLen > 0 ? nLen : 0));
+    return 1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- serial ports
 
 int ScriptLUA::openCOM(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
-        return 0;
-    const QString strName = checkString(L, 1);
-    const int nBaud = checkInt(L, 2);
-    const int nDataBits = checkInt(L, 3);
-    const int nParity = checkInt(L, 4);
-    const int nStopBits = checkInt(L, 5);
-    const int nFlow = checkInt(L, 6);
-    if (pcSelf->m_mapCOM.contains(strName))
-    {
-        lua_pushboolean(L, 1);
-        return 1;
-    }
-    ensureEventDispatcher();
-    QSerialPort* pcPort = new QSerialPort;
-    pcPort->setPortName("/dev/" + strName);
-    pcPort->setBaudRate(baudRate(nBaud));
-    pcPort->setDataBits(dataBits(nDataBits));
-    pcPort->setParity(parity(nParity));
-    pcPort->setStopBits(stopBits(nStopBits));
-    pcPort->setFlowControl(flowControl(nFlow));
-    if (!pcPort->open(QIODevice::ReadWrite))
-    {
-        delete pcPort;
-        lua_pushboolean(L, 0);
-        return 1;
-    }
-    pcSelf->m_mapCOM.insert(strName, pcPort);
-    lua_pushboolean(L, 1);
-    return 1;
+    return onPort(L, [L](ScriptLUA* pcSelf, const QString& strName) {
+        const int nBaud = checkInt(L, 2);
+        const int nDataBits = checkInt(L, 3);
+        const int nParity = checkInt(L, 4);
+        const int nStopBits = checkInt(L, 5);
+        const int nFlow = checkInt(L, 6);
+        // An open port keeps its settings.
+        if (pcSelf->m_mapCOM.contains(strName))
+            return pushFlag(L, true);
+        ensureEventDispatcher();
+        QSerialPort* pcPort = new QSerialPort;
+        pcPort->setPortName("/dev/" + strName);
+        pcPort->setBaudRate(baudRate(nBaud));
+        pcPort->setDataBits(dataBits(nDataBits));
+        pcPort->setParity(parity(nParity));
+        pcPort->setStopBits(stopBits(nStopBits));
+        pcPort->setFlowControl(flowControl(nFlow));
+        if (!pcPort->open(QIODevice::ReadWrite))
+        {
+            delete pcPort;
+            return pushFlag(L, false);
+        }
+        pcSelf->m_mapCOM.insert(strName, pcPort);
+        return pushFlag(L, true);
+    });
 }
 
 int ScriptLUA::sendCOM(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
+    return onPort(L, [L](ScriptLUA* pcSelf, const QString& strName) {
+        const QByteArray baData = checkBytes(L, 2);
+        const int nStart = checkInt(L, 3);
+        const int nCount = checkInt(L, 4);
+        const int nTimeOut = checkTimeOut(L, 5);
+        QSerialPort* pcPort = pcSelf->m_mapCOM.value(strName, nullptr);
+        if (nStart < 0 || nStart > baData.size() || pcPort == nullptr)
+            return 0;
+        const int nLen = qMin(nCount, baData.size() - nStart);
+        if (nLen < 1)
+            return 0;
+        pcPort->write(baData.constData() + nStart, nLen);
+        pcPort->waitForBytesWritten(nTimeOut);
         return 0;
-    const QString strName = checkString(L, 1);
-    const QByteArray baData = checkBytes(L, 2);
-    const int nStart = checkInt(L, 3);
-    const int nCount = checkInt(L, 4);
-    const int nTimeOut = checkTimeOut(L, 5);
-    QSerialPort* pcPort = pcSelf->m_mapCOM.value(strName, nullptr);
-    if (nStart < 0 || nStart > baData.size() || pcPort == nullptr)
-        return 0;
-    const int nLen = qMin(nCount, baData.size() - nStart);
-    if (nLen < 1)
-        return 0;
-    pcPort->write(baData.constData() + nStart, nLen);
-    pcPort->waitForBytesWritten(nTimeOut);
-    return 0;
+    });
 }
 
 int ScriptLUA::recvCOM(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
-        return 0;
-    const QString strName = checkString(L, 1);
-    const int nTimeOut = checkTimeOut(L, 2);
-    QSerialPort* pcPort = pcSelf->m_mapCOM.value(strName, nullptr);
-    QByteArray baData;
-    // Bytes a former wait already took in count as received.
-    if (pcPort != nullptr && (pcPort->bytesAvailable() > 0 || pcPort->waitForReadyRead(nTimeOut)))
-        baData = pcPort->readAll();
-    lua_pushlstring(L, baData.constData(), static_cast<size_t>(baData.size()));
-    return 1;
+    return onPort(L, [L](ScriptLUA* pcSelf, const QString& strName) {
+        const int nTimeOut = checkTimeOut(L, 2);
+        QSerialPort* pcPort = pcSelf->m_mapCOM.value(strName, nullptr);
+        QByteArray baData;
+        // Bytes a former wait already took in count as received.
+        if (pcPort != nullptr && (pcPort->bytesAvailable() > 0 || pcPort->waitForReadyRead(nTimeOut)))
+            baData = pcPort->readAll();
+        return pushBytes(L, baData.constData(), baData.size());
+    });
 }
 
 int ScriptLUA::closeCOM(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
+    return onPort(L, [](ScriptLUA* pcSelf, const QString& strName) {
+        QSerialPort* pcPort = pcSelf->m_mapCOM.take(strName);
+        if (pcPort != nullptr)
+        {
+            pcPort->close();
+            delete pcPort;
+        }
         return 0;
-    const QString strName = checkString(L, 1);
-    QSerialPort* pcPort = pcSelf->m_mapCOM.take(strName);
-    if (pcPort != nullptr)
-    {
-        pcPort->close();
-        delete pcPort;
-    }
-    return 0;
+    });
 }
 
 // ---------------------------------------------------------------- TCP
 
 int ScriptLUA::connectTCP(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
-        return 0;
-    const QString strIP = checkString(L, 1);
-    const int nPort = checkInt(L, 2);
-    const int nTimeOut = checkTimeOut(L, 3);
-    const QString strKey = tcpKey(strIP, nPort);
-    TCPInfo* pstInfo = pcSelf->m_mapTCP.value(strKey, nullptr);
-    if (isConnected(pstInfo))
-    {
-        lua_pushboolean(L, 1);
-        return 1;
-    }
-    if (pstInfo == nullptr)
-    {
-        ensureEventDispatcher();
-        pstInfo = new TCPInfo{new char[s_nRecvBufferSize], nullptr, strIP, nPort};
-        pstInfo->pcSocket = new QTcpSocket;
-        pcSelf->m_mapTCP.insert(strKey, pstInfo);
-    }
-    QTcpSocket* pcSocket = pstInfo->pcSocket;
-    if (pcSocket->state() != QAbstractSocket::UnconnectedState)
-        pcSocket->abort();
-    connectSocket(pcSocket, strIP, nPort);
-    const bool bConnected = pcSocket->waitForConnected(nTimeOut);
-    if (!bConnected)
-    {
-        pcSocket->abort();
-        pcSocket->close();
-    }
-    lua_pushboolean(L, bConnected);
-    return 1;
+    return onPeer(L, [L](ScriptLUA* pcSelf, const QString& strIP, int nPort, const QString& strKey) {
+        const int nTimeOut = checkTimeOut(L, 3);
+        TCPInfo* pstInfo = pcSelf->m_mapTCP.value(strKey, nullptr);
+        if (isConnected(pstInfo))
+            return pushFlag(L, true);
+        // A record stays in the table whatever the attempt gives: a later call
+        // tries again with it.
+        if (pstInfo == nullptr)
+        {
+            ensureEventDispatcher();
+            pstInfo = new TCPInfo{new char[s_nRecvBufferSize], nullptr, strIP, nPort};
+            pstInfo->pcSocket = new QTcpSocket;
+            pcSelf->m_mapTCP.insert(strKey, pstInfo);
+        }
+        QTcpSocket* pcSocket = pstInfo->pcSocket;
+        if (pcSocket->state() != QAbstractSocket::UnconnectedState)
+            pcSocket->abort();
+        connectSocket(pcSocket, strIP, nPort);
+        const bool bConnected = pcSocket->waitForConnected(nTimeOut);
+        if (!bConnected)
+        {
+            pcSocket->abort();
+            pcSocket->close();
+        }
+        return pushFlag(L, bConnected);
+    });
 }
 
 int ScriptLUA::IsConnected(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
-        return 0;
-    const QString strIP = checkString(L, 1);
-    const int nPort = checkInt(L, 2);
-    lua_pushboolean(L, isConnected(pcSelf->m_mapTCP.value(tcpKey(strIP, nPort), nullptr)));
-    return 1;
+    return onPeer(L, [L](ScriptLUA* pcSelf, const QString&, int, const QString& strKey) {
+        return pushFlag(L, isConnected(pcSelf->m_mapTCP.value(strKey, nullptr)));
+    });
 }
 
 int ScriptLUA::sendTCP(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
-        return 0;
-    const QString strIP = checkString(L, 1);
-    const int nPort = checkInt(L, 2);
-    TCPInfo* pstInfo = pcSelf->m_mapTCP.value(tcpKey(strIP, nPort), nullptr);
-    if (!isConnected(pstInfo))
-    {
-        lua_pushinteger(L, -1);
+    return onPeer(L, [L](ScriptLUA* pcSelf, const QString&, int, const QString& strKey) {
+        TCPInfo* pstInfo = pcSelf->m_mapTCP.value(strKey, nullptr);
+        qint64 nSent = -1;
+        // The data and the time-out are read only for a connected peer.
+        if (isConnected(pstInfo))
+        {
+            const QByteArray baData = checkBytes(L, 3);
+            const int nTimeOut = checkTimeOut(L, 4);
+            if (!baData.isEmpty())
+            {
+                nSent = pstInfo->pcSocket->write(baData);
+                if (nSent < 0 || !pstInfo->pcSocket->waitForBytesWritten(nTimeOut))
+                    nSent = -1;
+            }
+        }
+        lua_pushinteger(L, static_cast<lua_Integer>(nSent));
         return 1;
-    }
-    const QByteArray baData = checkBytes(L, 3);
-    const int nTimeOut = checkTimeOut(L, 4);
-    qint64 nSent = -1;
-    if (!baData.isEmpty())
-    {
-        nSent = pstInfo->pcSocket->write(baData);
-        if (nSent < 0 || !pstInfo->pcSocket->waitForBytesWritten(nTimeOut))
-            nSent = -1;
-    }
-    lua_pushinteger(L, static_cast<lua_Integer>(nSent));
-    return 1;
+    });
 }
 
 int ScriptLUA::recvTCP(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
-        return 0;
-    const QString strIP = checkString(L, 1);
-    const int nPort = checkInt(L, 2);
-    TCPInfo* pstInfo = pcSelf->m_mapTCP.value(tcpKey(strIP, nPort), nullptr);
-    qint64 nRead = 0;
-    if (isConnected(pstInfo))
-    {
+    return onPeer(L, [L](ScriptLUA* pcSelf, const QString&, int, const QString& strKey) {
+        TCPInfo* pstInfo = pcSelf->m_mapTCP.value(strKey, nullptr);
+        if (!isConnected(pstInfo))
+            return pushBytes(L, "", 0);
         const int nTimeOut = checkTimeOut(L, 3);
         QTcpSocket* pcSocket = pstInfo->pcSocket;
         if (pcSocket->bytesAvailable() == 0)
             pcSocket->waitForReadyRead(nTimeOut);
-        nRead = pcSocket->read(pstInfo->pchBuff, s_nRecvBufferSize);
-    }
-    lua_pushlstring(L, pstInfo != nullptr ? pstInfo->pchBuff : "", static_cast<size_t>(nRead > 0 ? nRead : 0));
-    return 1;
+        return pushBytes(L, pstInfo->pchBuff, pcSocket->read(pstInfo->pchBuff, s_nRecvBufferSize));
+    });
 }
 
 int ScriptLUA::disconnectTCP(lua_State* L)
 {
-    ScriptLUA* pcSelf = getInstanceWithLUA(L);
-    if (pcSelf == nullptr)
+    return onPeer(L, [L](ScriptLUA* pcSelf, const QString&, int, const QString& strKey) {
+        TCPInfo* pstInfo = pcSelf->m_mapTCP.value(strKey, nullptr);
+        if (pstInfo == nullptr)
+            return 0;
+        QTcpSocket* pcSocket = pstInfo->pcSocket;
+        // Read before the record leaves the table: an argument error must not lose it.
+        const int nTimeOut = isConnected(pstInfo) ? checkTimeOut(L, 3) : 0;
+        pcSelf->m_mapTCP.remove(strKey);
+        if (pcSocket->state() == QAbstractSocket::ConnectedState)
+        {
+            pcSocket->disconnectFromHost();
+            if (pcSocket->state() != QAbstractSocket::UnconnectedState)
+                pcSocket->waitForDisconnected(nTimeOut);
+            pcSocket->close();
+        }
+        else
+            pcSocket->abort();
+        delete pcSocket;
+        delete[] pstInfo->pchBuff;
+        delete pstInfo;
         return 0;
-    const QString strIP = checkString(L, 1);
-    const int nPort = checkInt(L, 2);
-    const QString strKey = tcpKey(strIP, nPort);
-    TCPInfo* pstInfo = pcSelf->m_mapTCP.value(strKey, nullptr);
-    if (pstInfo == nullptr)
-        return 0;
-    QTcpSocket* pcSocket = pstInfo->pcSocket;
-    // Read before the record leaves the table: an argument error must not lose it.
-    const int nTimeOut = isConnected(pstInfo) ? checkTimeOut(L, 3) : 0;
-    pcSelf->m_mapTCP.remove(strKey);
-    if (pcSocket->state() == QAbstractSocket::ConnectedState)
-    {
-        pcSocket->disconnectFromHost();
-        if (pcSocket->state() != QAbstractSocket::UnconnectedState)
-            pcSocket->waitForDisconnected(nTimeOut);
-        pcSocket->close();
-    }
-    else
-        pcSocket->abort();
-    delete pcSocket;
-    delete[] pstInfo->pchBuff;
-    delete pstInfo;
-    return 0;
+    });
 }
