@@ -45,6 +45,11 @@ TEST_F(ScriptCore, IdentityTextsShareTheNullKeysBuffer)
     EXPECT_EQ(QString::fromUtf8("脚本"), lib().arithmClass());
     EXPECT_EQ("LUA[Max 20 Instance]", lib().arithmName());
     EXPECT_EQ(1024, lib().bufferSize(nullptr));
+    // One buffer: each call's text replaces the one before.
+    const char* pchFirst = lib().rawText("getID");
+    EXPECT_EQ(pchFirst, lib().rawText("getArithmName"));
+    EXPECT_EQ(pchFirst, lib().rawText("getArithmClass"));
+    EXPECT_STREQ("脚本", pchFirst);
 }
 
 TEST_F(ScriptCore, ScriptItemIsReadUpToItsEndTag)

@@ -55,6 +55,14 @@ public:
     {
         return execute(config(strScript), pcRAZ);
     }
+    // The address an identity entry point (getID, getArithmClass,
+    // getArithmName) returns.
+    const char* rawText(const char* pchEntry)
+    {
+        typedef const char* (*FnText)();
+        FnText fnText = reinterpret_cast<FnText>(m_cLib.resolve(pchEntry));
+        return fnText != nullptr ? fnText() : nullptr;
+    }
     // Size of a store's return buffer (null: the identity texts' buffer).
     int bufferSize(void* pvKey)
     {
