@@ -42,9 +42,6 @@ const int s_nMaxInstances = 20;
 // What one state may hold; beyond it Lua's memory error ends the run.
 const size_t s_nMemoryLimit = size_t(512) * 1024 * 1024;
 
-// Registry key of the instance that owns a state.
-char s_chOwnerKey;
-
 // Serialises the creation of instances, so one store never gets two and a new
 // instance is held before any other creation can evict it.
 QMutex s_cCreateMutex;
@@ -96,9 +93,6 @@ ScriptLUA::ScriptLUA(StepDataHub* pcRAZ) : m_pcRAZ(pcRAZ), m_pcLuaState(nullptr)
         throw std::bad_alloc();
     luaL_openlibs(m_pcLuaState);
     registerExtFunc(m_pcLuaState);
-    lua_pushlightuserdata(m_pcLuaState, &s_chOwnerKey);
-    lua_pushlightuserdata(m_pcLuaState, this);
-    lua_rawset(m_pcLuaState, LUA_REGISTRYINDEX);
 
     QList<ScriptLUA*> lstEvicted;
     {
@@ -168,10 +162,11 @@ ScriptLUA* ScriptLUA::getInstanceWithRAZ(StepDataHub* pcRAZ)
 
 ScriptLUA* ScriptLUA::getInstanceWithLUA(lua_State* L)
 {
-    lua_pushlightuserdata(L, &s_chOwnerKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    ScriptLUA* pcOwner = static_cast<ScriptLUA*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
+    // The state's allocator works for its owner: its user data is the owner.
+    void* pvOwner = nullptr;
+    if (lua_getallocf(L, &pvOwner) != &ScriptLUA::luaAlloc)
+        return nullptr;
+    ScriptLUA* pcOwner = static_cast<ScriptLUA*>(pvOwner);
     if (pcOwner == nullptr || pcOwner->m_bClosing)
         return nullptr;
 
