@@ -55,8 +55,49 @@ StepDataHub* StepDataHub::newInstance()
     return new StepDataHub();
 }
 
+namespace
+{
+// Never destroyed: a library may remove its notice during process exit.
+struct DeleteNotices
+{
+    QMutex cMutex;
+    QList<StepDataHub::DeleteNotice> lstNotices;
+};
+
+DeleteNotices& deleteNotices()
+{
+    static DeleteNotices* s_pstNotices = new DeleteNotices;
+    return *s_pstNotices;
+}
+} // namespace
+
+void StepDataHub::addDeleteNotice(DeleteNotice pfnNotice)
+{
+    DeleteNotices& stNotices = deleteNotices();
+    QMutexLocker cLocker(&stNotices.cMutex);
+    if (pfnNotice != nullptr && !stNotices.lstNotices.contains(pfnNotice))
+        stNotices.lstNotices.append(pfnNotice);
+}
+
+void StepDataHub::removeDeleteNotice(DeleteNotice pfnNotice)
+{
+    DeleteNotices& stNotices = deleteNotices();
+    QMutexLocker cLocker(&stNotices.cMutex);
+    stNotices.lstNotices.removeAll(pfnNotice);
+}
+
 void StepDataHub::deleteInstance(StepDataHub* pcRAZ)
 {
+    if (pcRAZ == nullptr)
+        return;
+    QList<DeleteNotice> lstNotices;
+    {
+        DeleteNotices& stNotices = deleteNotices();
+        QMutexLocker cLocker(&stNotices.cMutex);
+        lstNotices = stNotices.lstNotices;
+    }
+    for (DeleteNotice pfnNotice : lstNotices)
+        pfnNotice(pcRAZ);
     delete pcRAZ;
 }
 

@@ -20,7 +20,15 @@ public:
     const QString VERSION;
 
     static StepDataHub* newInstance();
+    // Calls every deletion notice with the store, then frees it.
     static void deleteInstance(StepDataHub* pcRAZ);
+
+    // Deletion notices: libraries that keep something per store (a script
+    // step's Lua state) drop it when the store goes. A library removes its
+    // notice before it is unloaded. Adding one twice keeps one.
+    typedef void (*DeleteNotice)(StepDataHub* pcRAZ);
+    static void addDeleteNotice(DeleteNotice pfnNotice);
+    static void removeDeleteNotice(DeleteNotice pfnNotice);
 
     // Fetch with creation: a missing id is created (a negative one under an
     // automatic id). Never null; the store keeps ownership.
