@@ -255,6 +255,40 @@ int pastePicture(lua_State* L, StepDataHub* pcRAZ)
 
 // ---------------------------------------------------------------- warps
 
+// Work memory of the warps and transforms, kept by each thread from call to
+// call: fresh memory for every call is faulted in page by page again, which
+// can cost as much as the transform of a camera-sized picture itself. A
+// buffer above 32 MiB (a colour picture beyond about 3700 x 2800) is given
+// back when its call ends.
+class WorkMemory
+{
+public:
+    WorkMemory(std::vector<unsigned char>& vKept, size_t nBytes) : m_vKept(vKept)
+    {
+        if (m_vKept.size() < nBytes)
+        {
+            std::vector<unsigned char>().swap(m_vKept);
+            m_vKept.resize(nBytes);
+        }
+    }
+    ~WorkMemory()
+    {
+        if (m_vKept.size() > KEEP_LIMIT)
+            std::vector<unsigned char>().swap(m_vKept);
+    }
+    unsigned char* data() const
+    {
+        return m_vKept.data();
+    }
+
+private:
+    static constexpr size_t KEEP_LIMIT = size_t(32) << 20;
+    std::vector<unsigned char>& m_vKept;
+};
+
+thread_local std::vector<unsigned char> t_vWorkSource;
+thread_local std::vector<unsigned char> t_vWorkResult;
+
 // A GPU-flagged call needs a usable GPU environment, set up here when it is
 // not yet; without one the run ends with the project's GPU error text before
 // the picture is touched.
@@ -313,9 +347,10 @@ int warpPicture(lua_State* L, StepDataHub* pcRAZ)
     const int w = p->getWidth();
     const int h = p->getHeight();
     const size_t nBytes = pictureBytes<Ops>(w, h);
-    std::vector<unsigned char> vWork(nBytes, 0);
-    Ops::correct(pictureData<Ops>(p), vWork.data(), w, h, afQuads, bGpu);
-    std::memcpy(pictureData<Ops>(p), vWork.data(), nBytes);
+    const WorkMemory cWork(t_vWorkResult, nBytes);
+    std::memset(cWork.data(), 0, nBytes);
+    Ops::correct(pictureData<Ops>(p), cWork.data(), w, h, afQuads, bGpu);
+    std::memcpy(pictureData<Ops>(p), cWork.data(), nBytes);
     return 0;
 }
 
@@ -347,20 +382,22 @@ int transformPicture(lua_State* L, StepDataHub* pcRAZ)
     const size_t nRow = Ops::rowBytes(w);
     const size_t nPaddedRow = Ops::rowBytes(w + 1);
     const size_t nPixels = Ops::PIXEL_BYTES * static_cast<size_t>(w);
+    const size_t nPaddedBytes = nPaddedRow * (static_cast<size_t>(h) + 1);
     unsigned char* puchImg = pictureData<Ops>(p);
-    std::vector<unsigned char> vSrc(nPaddedRow * (static_cast<size_t>(h) + 1));
+    const WorkMemory cSrc(t_vWorkSource, nPaddedBytes);
     for (int y = 0; y < h; ++y)
     {
-        unsigned char* d = vSrc.data() + nPaddedRow * y;
+        unsigned char* d = cSrc.data() + nPaddedRow * y;
         const unsigned char* s = puchImg + nRow * y;
         std::memcpy(d, s, nPixels);
         std::memcpy(d + nPixels, s + nPixels - Ops::PIXEL_BYTES, Ops::PIXEL_BYTES);
     }
-    std::memcpy(vSrc.data() + nPaddedRow * h, vSrc.data() + nPaddedRow * (h - 1), nPaddedRow);
-    std::vector<unsigned char> vDst(vSrc.size(), 0);
-    Ops::transform(vDst.data(), vSrc.data(), w + 1, h + 1, afMatrix, bGpu);
+    std::memcpy(cSrc.data() + nPaddedRow * h, cSrc.data() + nPaddedRow * (h - 1), nPaddedRow);
+    const WorkMemory cDst(t_vWorkResult, nPaddedBytes);
+    std::memset(cDst.data(), 0, nPaddedBytes);
+    Ops::transform(cDst.data(), cSrc.data(), w + 1, h + 1, afMatrix, bGpu);
     for (int y = 0; y < h; ++y)
-        std::memcpy(puchImg + nRow * y, vDst.data() + nPaddedRow * y, nPixels);
+        std::memcpy(puchImg + nRow * y, cDst.data() + nPaddedRow * y, nPixels);
     return 0;
 }
 
