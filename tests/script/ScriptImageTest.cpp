@@ -154,17 +154,32 @@ const Kind s_astKinds[] = {
      &ScriptImage::readGray16},
 };
 
-class ScriptImageKinds : public ScriptImage, public ::testing::WithParamInterface<Kind>
+// Fills, reads and pixels of the parameter's picture kind (Param names the
+// kind's fill and read helpers and its bytes a pixel).
+template <class Param>
+class ScriptImageOf : public ScriptImage, public ::testing::WithParamInterface<Param>
 {
 protected:
     void put(int nID, int w, int h)
     {
-        (this->*GetParam().put)(nID, w, h);
+        (this->*this->GetParam().put)(nID, w, h);
     }
     Picture read(int nID)
     {
-        return (this->*GetParam().read)(nID);
+        return (this->*this->GetParam().read)(nID);
     }
+    // Pixel (x, y) of a picture read from the store, as its bytes.
+    Bytes pixel(const Picture& st, int x, int y)
+    {
+        const int n = this->GetParam().nPixelBytes;
+        const unsigned char* p = st.bytes.data() + (static_cast<size_t>(y) * st.w + x) * n;
+        return Bytes(p, p + n);
+    }
+};
+
+class ScriptImageKinds : public ScriptImageOf<Kind>
+{
+protected:
     // Script text with the kind's function names put in for %GET, %SET, %CUT, %PASTE.
     QString script(QString str)
     {
@@ -181,13 +196,6 @@ protected:
     {
         const size_t n = GetParam().nPixelBytes == 3 ? static_cast<size_t>(3 * st.w) : st.bytes.size();
         return n <= stSource.bytes.size() && std::equal(st.bytes.begin(), st.bytes.begin() + n, stSource.bytes.begin());
-    }
-    // Pixel (x, y) of a picture read from the store, as its bytes.
-    Bytes pixel(const Picture& st, int x, int y)
-    {
-        const int n = GetParam().nPixelBytes;
-        const unsigned char* p = st.bytes.data() + (static_cast<size_t>(y) * st.w + x) * n;
-        return Bytes(p, p + n);
     }
 };
 
@@ -326,12 +334,13 @@ TEST_P(ScriptImageKinds, CutOutsideOrFromAnEmptySourceGivesAnAllZeroPicture)
     put(2, 4, 4); // overwritten below with the all-zero cut
     ASSERT_EQ(QString(), run(script(QStringLiteral(
                              "assert(%CUT(1, 2, 40, 5, 6, 3, '', '') == 2)\n"
-                             "assert(%CUT(9, 3, 0, 0, 5, 4, '', '') == 3)\n"))));
-    for (int nID : {2, 3})
+                             "assert(%CUT(9, 3, 0, 0, 5, 4, '', '') == 3)\n"
+                             "assert(%CUT(1, 4, 2147483647, -2147483648, 6, 3, '', '') == 4)\n"))));
+    for (int nID : {2, 3, 4})
     {
         const Picture st = read(nID);
-        EXPECT_EQ(nID == 2 ? 6 : 5, st.w);
-        EXPECT_EQ(nID == 2 ? 3 : 4, st.h);
+        EXPECT_EQ(nID == 3 ? 5 : 6, st.w);
+        EXPECT_EQ(nID == 3 ? 4 : 3, st.h);
         EXPECT_EQ(Bytes(st.bytes.size(), 0), st.bytes) << "id " << nID;
     }
 }
@@ -421,17 +430,9 @@ const WarpKind s_astWarpKinds[] = {
     {"Gray8", "warpGray8", "transformGray8", 1, &ScriptImage::fillGray8, &ScriptImage::readGray8},
 };
 
-class ScriptImageWarps : public ScriptImage, public ::testing::WithParamInterface<WarpKind>
+class ScriptImageWarps : public ScriptImageOf<WarpKind>
 {
 protected:
-    void put(int nID, int w, int h)
-    {
-        (this->*GetParam().put)(nID, w, h);
-    }
-    Picture read(int nID)
-    {
-        return (this->*GetParam().read)(nID);
-    }
     QString transform(const QString& strMatrix, int nGpu = 0)
     {
         return run(QStringLiteral("%1(1, %2, %3)\n").arg(QString::fromLatin1(GetParam().pchTransform), strMatrix).arg(nGpu));
@@ -439,12 +440,6 @@ protected:
     QString warp(const QString& strQuads, int nGpu = 0)
     {
         return run(QStringLiteral("%1(1, %2, %3)\n").arg(QString::fromLatin1(GetParam().pchWarp), strQuads).arg(nGpu));
-    }
-    Bytes pixel(const Picture& st, int x, int y)
-    {
-        const int n = GetParam().nPixelBytes;
-        const unsigned char* p = st.bytes.data() + (static_cast<size_t>(y) * st.w + x) * n;
-        return Bytes(p, p + n);
     }
 };
 
@@ -519,6 +514,24 @@ TEST_F(ScriptImage, WarpArgumentsOfTheWrongTypeEndTheRun)
     const QString strResult = run(QStringLiteral("transformGray8(1, 'x', 0, 0, 0, 1, 0, 0, 0, 1, 0)\n"));
     EXPECT_TRUE(strResult.startsWith(QStringLiteral("Error: "))) << strResult.toStdString();
     EXPECT_TRUE(strResult.contains(QStringLiteral("bad argument #2"))) << strResult.toStdString();
+}
+
+TEST_F(ScriptImage, WithoutItsInstanceTheImageFunctionsGiveNothingAndChangeNothing)
+{
+    fillGray8(1, 12, 9);
+    const Picture stBefore = readGray8(1);
+    ASSERT_EQ(QString(), run(QStringLiteral("local nID = ID\n"
+                                            "ID = nil\n"
+                                            "assert(getGray8(1) == nil, 'fetch')\n"
+                                            "assert(getSubGray8(1, 2, 0, 0, 4, 4, '', '') == nil, 'cut')\n"
+                                            "assert(getAverageBrightnessGray8(1) == nil, 'mean')\n"
+                                            "HistogramOffsetGray8(1, 50)\n"
+                                            "transformGray8(1, 1, 0, 0, 0, 1, 0, 5, 0, 1, 1)\n"
+                                            "ID = nID + 1000\n"
+                                            "correctGray8(1, 1)\n"
+                                            "ID = nID\n")));
+    EXPECT_EQ(stBefore.bytes, readGray8(1).bytes);
+    EXPECT_FALSE(m_pcRAZ->requestParamGray8Map()->contains(2));
 }
 
 // ---------------------------------------------------------------- gray operations

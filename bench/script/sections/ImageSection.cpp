@@ -87,12 +87,31 @@ bool timeScript(ScriptRunner& cRunner, const std::string& strScript, double& dSe
     return true;
 }
 
-#ifdef LUMO_BENCH_OPENCV
-cv::Mat sceneMat()
+// Times the script, then OpenCV's warpPerspective of the scene by the forward
+// matrix pdFwd (3 x 3, row-major), and prints the row.
+void printWarpRow(ScriptRunner& cRunner, const char* pszName, const std::string& strScript, const double* pdFwd,
+                  const std::string& strNote)
 {
-    return cv::Mat(HEIGHT, WIDTH, CV_8UC1, const_cast<unsigned char*>(sceneGray().data()), static_cast<size_t>(WIDTH));
-}
+    double dOurs = 0;
+    if (!timeScript(cRunner, strScript, dOurs))
+        return;
+    double dTheirs = 0;
+    std::string strAgreement;
+#ifdef LUMO_BENCH_OPENCV
+    const cv::Mat cScene(HEIGHT, WIDTH, CV_8UC1, const_cast<unsigned char*>(sceneGray().data()),
+                         static_cast<size_t>(WIDTH));
+    const cv::Mat cFwd(3, 3, CV_64F, const_cast<double*>(pdFwd));
+    cv::Mat cDst(HEIGHT, WIDTH, CV_8UC1);
+    dTheirs = timeIt(
+        [&] { cv::warpPerspective(cScene, cDst, cFwd, cDst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0); });
+    strAgreement =
+        describe(compare(cRunner.result(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 60, 2), 2, strNote);
+#else
+    (void)pdFwd;
+    (void)strNote;
 #endif
+    printRow(pszName, dOurs, dTheirs, strAgreement);
+}
 
 void runImageSection()
 {
@@ -116,23 +135,8 @@ void runImageSection()
             for (int c = 0; c < 3; ++c)
                 adColumns[3 * c + r] = adFwd[3 * r + c];
         const std::string strScript = strRestore + "transformGray8(1, " + numbers(adColumns, 9) + ", 0)\n";
-        double dOurs = 0;
-        if (timeScript(cRunner, strScript, dOurs))
-        {
-            double dTheirs = 0;
-            std::string strAgreement;
-#ifdef LUMO_BENCH_OPENCV
-            const cv::Mat cFwd(3, 3, CV_64F, const_cast<double*>(adFwd));
-            cv::Mat cDst(HEIGHT, WIDTH, CV_8UC1);
-            dTheirs = timeIt([&] {
-                cv::warpPerspective(sceneMat(), cDst, cFwd, cDst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
-            });
-            strAgreement = describe(compare(cRunner.result(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 60, 2),
-                                    2, "OpenCV interpolates in fixed point");
-#endif
-            printRow("transformGray8 / warpPerspective", dOurs, dTheirs,
-                     strAgreement);
-        }
+        printWarpRow(cRunner, "transformGray8 / warpPerspective", strScript, adFwd,
+                     "OpenCV interpolates in fixed point");
     }
     {
         // The whole picture onto a quadrilateral inside it.
@@ -140,30 +144,21 @@ void runImageSection()
         const double adDst[8] = {120, 80, WIDTH - 200.0, 40, WIDTH - 60.0, HEIGHT - 90.0, 30, HEIGHT - 150.0};
         const std::string strScript =
             strRestore + "warpGray8(1, " + numbers(adSrc, 8) + ", " + numbers(adDst, 8) + ", 0)\n";
-        double dOurs = 0;
-        if (timeScript(cRunner, strScript, dOurs))
-        {
-            double dTheirs = 0;
-            std::string strAgreement;
+        double adFwd[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 #ifdef LUMO_BENCH_OPENCV
-            cv::Point2f acSrc[4];
-            cv::Point2f acDst[4];
-            for (int i = 0; i < 4; ++i)
-            {
-                acSrc[i] = cv::Point2f(static_cast<float>(adSrc[2 * i]), static_cast<float>(adSrc[2 * i + 1]));
-                acDst[i] = cv::Point2f(static_cast<float>(adDst[2 * i]), static_cast<float>(adDst[2 * i + 1]));
-            }
-            const cv::Mat cFwd = cv::getPerspectiveTransform(acSrc, acDst);
-            cv::Mat cDst(HEIGHT, WIDTH, CV_8UC1);
-            dTheirs = timeIt([&] {
-                cv::warpPerspective(sceneMat(), cDst, cFwd, cDst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
-            });
-            strAgreement = describe(compare(cRunner.result(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 60, 2),
-                                    2, "the warp steps along the quadrilateral's edges, OpenCV maps projectively");
-#endif
-            printRow("warpGray8 / warpPerspective", dOurs, dTheirs,
-                     strAgreement);
+        cv::Point2f acSrc[4];
+        cv::Point2f acDst[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            acSrc[i] = cv::Point2f(static_cast<float>(adSrc[2 * i]), static_cast<float>(adSrc[2 * i + 1]));
+            acDst[i] = cv::Point2f(static_cast<float>(adDst[2 * i]), static_cast<float>(adDst[2 * i + 1]));
         }
+        const cv::Mat cFwd = cv::getPerspectiveTransform(acSrc, acDst);
+        for (int i = 0; i < 9; ++i)
+            adFwd[i] = cFwd.at<double>(i / 3, i % 3);
+#endif
+        printWarpRow(cRunner, "warpGray8 / warpPerspective", strScript, adFwd,
+                     "the warp steps along the quadrilateral's edges, OpenCV maps projectively");
     }
 }
 
