@@ -88,43 +88,39 @@ public:
 
     Picture readGray8(int nID)
     {
-        Picture st;
         ParamGray8* p = m_pcRAZ->requestParamGray8Map()->value(nID, nullptr);
-        if (p == nullptr || p->getGray8() == nullptr)
-            return st;
-        st.w = p->getWidth();
-        st.h = p->getHeight();
-        st.bytes.assign(p->getGray8(), p->getGray8() + st.w * st.h);
-        return st;
+        return p == nullptr ? Picture() : picture(p->getGray8(), p->getWidth(), p->getHeight(), p->getWidth(), 1);
     }
     Picture readDIB(int nID)
     {
-        Picture st;
         ParamDIB* p = m_pcRAZ->requestParamDIBMap()->value(nID, nullptr);
-        if (p == nullptr || p->getDIB() == nullptr)
-            return st;
-        st.w = p->getWidth();
-        st.h = p->getHeight();
-        for (int y = 0; y < st.h; ++y)
-        {
-            const unsigned char* r = p->getDIB() + y * dibStride(st.w);
-            st.bytes.insert(st.bytes.end(), r, r + 3 * st.w);
-        }
-        return st;
+        return p == nullptr ? Picture()
+                            : picture(p->getDIB(), p->getWidth(), p->getHeight(), dibStride(p->getWidth()), 3);
     }
     Picture readGray16(int nID)
     {
-        Picture st;
         ParamGray16* p = m_pcRAZ->requestParamGray16Map()->value(nID, nullptr);
-        if (p == nullptr || p->getGray16() == nullptr)
-            return st;
-        st.w = p->getWidth();
-        st.h = p->getHeight();
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(p->getGray16());
-        st.bytes.assign(b, b + 2 * st.w * st.h);
-        return st;
+        return p == nullptr ? Picture()
+                            : picture(reinterpret_cast<const unsigned char*>(p->getGray16()), p->getWidth(),
+                                      p->getHeight(), 2 * p->getWidth(), 2);
     }
 
+private:
+    // The pixels of rows of nStride bytes, without the rows' padding.
+    static Picture picture(const unsigned char* puchData, int w, int h, int nStride, int nPixelBytes)
+    {
+        Picture st;
+        if (puchData == nullptr)
+            return st;
+        st.w = w;
+        st.h = h;
+        for (int y = 0; y < h; ++y)
+        {
+            const unsigned char* r = puchData + static_cast<size_t>(y) * nStride;
+            st.bytes.insert(st.bytes.end(), r, r + static_cast<size_t>(nPixelBytes) * w);
+        }
+        return st;
+    }
 };
 
 // ---------------------------------------------------------------- the three kinds
@@ -149,7 +145,8 @@ void PrintTo(const Kind& k, std::ostream* os)
 
 const Kind s_astKinds[] = {
     {"DIB", "getRGB", "setDIB", "getSubRGB", "setSubRGB", 3, &ScriptImage::fillDIB, &ScriptImage::readDIB},
-    {"Gray8", "getGray8", "setGray8", "getSubGray8", "setSubGray8", 1, &ScriptImage::fillGray8, &ScriptImage::readGray8},
+    {"Gray8", "getGray8", "setGray8", "getSubGray8", "setSubGray8", 1, &ScriptImage::fillGray8,
+     &ScriptImage::readGray8},
     {"Gray16", "getGray16", "setGray16", "getSubGray16", "setSubGray16", 2, &ScriptImage::fillGray16,
      &ScriptImage::readGray16},
 };
@@ -174,6 +171,17 @@ protected:
         const int n = this->GetParam().nPixelBytes;
         const unsigned char* p = st.bytes.data() + (static_cast<size_t>(y) * st.w + x) * n;
         return Bytes(p, p + n);
+    }
+    Bytes zeroPixel()
+    {
+        return Bytes(this->GetParam().nPixelBytes, 0);
+    }
+    // Every pixel of st against fnExpected(x, y); stops at the first that differs.
+    void expectPixels(const Picture& st, const std::function<Bytes(int, int)>& fnExpected)
+    {
+        for (int y = 0; y < st.h; ++y)
+            for (int x = 0; x < st.w; ++x)
+                ASSERT_EQ(fnExpected(x, y), pixel(st, x, y)) << x << "," << y;
     }
 };
 
@@ -318,12 +326,7 @@ TEST_P(ScriptImageKinds, CutAtANegativeCornerKeepsTheInsidePartAtTheBottomRight)
     const Picture st = read(30);
     ASSERT_EQ(10, st.w);
     ASSERT_EQ(10, st.h);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-        {
-            const Bytes expected = x >= 5 && y >= 5 ? pixel(stSource, x - 5, y - 5) : Bytes(GetParam().nPixelBytes, 0);
-            ASSERT_EQ(expected, pixel(st, x, y)) << x << "," << y;
-        }
+    expectPixels(st, [&](int x, int y) { return x >= 5 && y >= 5 ? pixel(stSource, x - 5, y - 5) : zeroPixel(); });
     // The refused cut into id 20 touched nothing.
     EXPECT_EQ(0, read(20).w);
 }
@@ -353,12 +356,7 @@ TEST_P(ScriptImageKinds, CutIntoTheSameIdTakesTheWindowOfTheOldPicture)
     const Picture st = read(1);
     ASSERT_EQ(35, st.w);
     ASSERT_EQ(12, st.h);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 35; ++x)
-        {
-            const Bytes expected = x + 10 < 40 ? pixel(stSource, x + 10, y + 5) : Bytes(GetParam().nPixelBytes, 0);
-            ASSERT_EQ(expected, pixel(st, x, y)) << x << "," << y;
-        }
+    expectPixels(st, [&](int x, int y) { return x + 10 < 40 ? pixel(stSource, x + 10, y + 5) : zeroPixel(); });
 }
 
 TEST_P(ScriptImageKinds, PasteAtANegativeCornerDropsTheFirstRowsAndColumns)
@@ -371,12 +369,7 @@ TEST_P(ScriptImageKinds, PasteAtANegativeCornerDropsTheFirstRowsAndColumns)
     const Picture st = read(1);
     ASSERT_EQ(20, st.w);
     ASSERT_EQ(20, st.h);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-        {
-            const Bytes expected = x < 7 && y < 7 ? pixel(stSub, x + 3, y + 3) : pixel(stDst, x, y);
-            ASSERT_EQ(expected, pixel(st, x, y)) << x << "," << y;
-        }
+    expectPixels(st, [&](int x, int y) { return x < 7 && y < 7 ? pixel(stSub, x + 3, y + 3) : pixel(stDst, x, y); });
 }
 
 TEST_P(ScriptImageKinds, PasteIntoItselfWorksFromACopy)
@@ -386,12 +379,9 @@ TEST_P(ScriptImageKinds, PasteIntoItselfWorksFromACopy)
     // Down and right by (3, 2): every moved pixel comes from the old picture.
     ASSERT_EQ(QString(), run(script(QStringLiteral("%PASTE(1, 1, 3, 2)\n"))));
     const Picture st = read(1);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x)
-        {
-            const Bytes expected = x >= 3 && y >= 2 ? pixel(stBefore, x - 3, y - 2) : pixel(stBefore, x, y);
-            ASSERT_EQ(expected, pixel(st, x, y)) << x << "," << y;
-        }
+    expectPixels(st, [&](int x, int y) {
+        return x >= 3 && y >= 2 ? pixel(stBefore, x - 3, y - 2) : pixel(stBefore, x, y);
+    });
 }
 
 TEST_P(ScriptImageKinds, PasteWithAnEmptyPictureOrFarAwayChangesNothing)
@@ -435,7 +425,9 @@ class ScriptImageWarps : public ScriptImageOf<WarpKind>
 protected:
     QString transform(const QString& strMatrix, int nGpu = 0)
     {
-        return run(QStringLiteral("%1(1, %2, %3)\n").arg(QString::fromLatin1(GetParam().pchTransform), strMatrix).arg(nGpu));
+        return run(QStringLiteral("%1(1, %2, %3)\n")
+                       .arg(QString::fromLatin1(GetParam().pchTransform), strMatrix)
+                       .arg(nGpu));
     }
     QString warp(const QString& strQuads, int nGpu = 0)
     {
@@ -461,12 +453,7 @@ TEST_P(ScriptImageWarps, TranslationOfTenMovesThePictureRight)
     // The 7th number is the x translation.
     ASSERT_EQ(QString(), transform(QStringLiteral("1, 0, 0, 0, 1, 0, 10, 0, 1")));
     const Picture st = read(1);
-    for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 41; ++x)
-        {
-            const Bytes expected = x >= 10 ? pixel(stBefore, x - 10, y) : Bytes(GetParam().nPixelBytes, 0);
-            ASSERT_EQ(expected, pixel(st, x, y)) << x << "," << y;
-        }
+    expectPixels(st, [&](int x, int y) { return x >= 10 ? pixel(stBefore, x - 10, y) : zeroPixel(); });
 }
 
 TEST_P(ScriptImageWarps, WarpOntoTheSameQuadrilateralKeepsItsInsideAndClearsTheRest)
@@ -612,7 +599,8 @@ std::vector<std::pair<int, int>> points(StepDataHub* pcRAZ, int nID)
 TEST_F(ScriptImage, BoneTracesStepAlongEachRunWithASeparatorBetweenRuns)
 {
     // A run of 10 pixels at y 5 from x 4, one of 7 at y 12 from x 2.
-    fillGray8(1, 30, 20, [](int x, int y) { return (y == 5 && x >= 4 && x <= 13) || (y == 12 && x >= 2 && x <= 8) ? 255 : 0; });
+    fillGray8(1, 30, 20,
+              [](int x, int y) { return (y == 5 && x >= 4 && x <= 13) || (y == 12 && x >= 2 && x <= 8) ? 255 : 0; });
     fillGray8(2, 30, 20, [](int x, int y) { return y == 5 && x >= 4 && x <= 13 ? 1 : 0; });
     const Picture stBefore = readGray8(1);
     ParamPoints::Point pt{99, 99};
