@@ -6,7 +6,9 @@
 #
 # The sample task takes pictures from camera 0 (on a development machine the
 # simulated camera: a test pattern, or the image files of the folder named by
-# CORVEX_FRAME_DIR) and saves its first five in FileData/sample/shots/.
+# CORVEX_FRAME_DIR), saves its first five in FileData/sample/shots/ and prints
+# the picture's size from a script step on its first cycle
+# (scripts/sample-project.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 address=${1:-127.0.0.1}
@@ -15,29 +17,7 @@ bash "$top/scripts/build.sh"
 
 bin="$top/build/bin"
 area="$bin/FileData"
-mkdir -p "$area/sample/shots"
-
-cat > "$area/sample/sample.lumo" <<EOF
-<=TaskInfo=>
-<-TaskName->sample</-TaskName->
-<-Kernel->0</-Kernel->
-<-View->0</-View->
-<-DataSource->
-<DSName>CCD WebCam</DSName><OutputName>img</OutputName><OutputDescribe>camera picture</OutputDescribe><OutputType>RGB</OutputType><OutputID>1</OutputID><Config><PixFmt>1</PixFmt><ROI>640,480</ROI></Config>
-</-DataSource->
-<-TaskItem->
-<-MaxExeTimes->5</-MaxExeTimes->
-<-ArithmID->Nivo_Saving</-ArithmID->
-<-OptionStr->
-<BasePath>$area/sample/shots</BasePath><StringID>shot</StringID><IsStringID>0</IsStringID><Separator>_</Separator><Identity>1</Identity><Format>1</Format><Exg>0</Exg><Wnd>4</Wnd><PicID>1</PicID><PicType>RGB</PicType>
-</-OptionStr->
-<-ClassName->系统</-ClassName->
-<-ArithmName->保存图像</-ArithmName->
-<-Describe->saves the first five pictures</-Describe->
-</-TaskItem->
-
-</=TaskInfo=>
-EOF
+bash "$top/scripts/sample-project.sh" "$area"
 
 # What a user put there before stays.
 [ -f "$area/AutoRun.txt" ] || printf '%s' 'sample/sample.lumo' > "$area/AutoRun.txt"

@@ -7,10 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCoreApplication>
 #include <QString>
 
 #include "StepPluginLib.h"
+
+// Texts in test messages as text.
+inline void PrintTo(const QString& strText, std::ostream* pcOut)
+{
+    *pcOut << '"' << strText.toStdString() << '"';
+}
 
 class ScriptStepLib : public StepPluginLib
 {

@@ -262,3 +262,33 @@ TEST(AutomaticId, NeverReplacesAPresentValue)
     EXPECT_EQ(pStore->requestParamBoolsMap()->size(), 2);
     StepDataHub::deleteInstance(pStore);
 }
+
+namespace {
+
+std::vector<StepDataHub*> s_vecNoticed;
+
+void noticeDeletion(StepDataHub* pcRAZ)
+{
+    // The store is still whole when its notice comes.
+    EXPECT_EQ(QString("1.0.0.1"), pcRAZ->VERSION);
+    s_vecNoticed.push_back(pcRAZ);
+}
+
+} // namespace
+
+TEST(StoreDeletion, NoticesComeOnceBeforeTheStoreGoes)
+{
+    s_vecNoticed.clear();
+    StepDataHub::addDeleteNotice(&noticeDeletion);
+    StepDataHub::addDeleteNotice(&noticeDeletion);
+    StepDataHub* pStore = StepDataHub::newInstance();
+    StepDataHub::deleteInstance(pStore);
+    ASSERT_EQ(1u, s_vecNoticed.size());
+    EXPECT_EQ(pStore, s_vecNoticed.front());
+    StepDataHub::deleteInstance(nullptr);
+    EXPECT_EQ(1u, s_vecNoticed.size());
+
+    StepDataHub::removeDeleteNotice(&noticeDeletion);
+    StepDataHub::deleteInstance(StepDataHub::newInstance());
+    EXPECT_EQ(1u, s_vecNoticed.size());
+}

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "FunctionTable.h"
+#include "ThreadHandOver.h"
 
 QString gFunctionDescribe[276];
 
@@ -165,12 +166,10 @@ ScriptLUA* ScriptLUA::getInstanceWithLUA(lua_State* L)
     lua_pop(L, 1);
     if (!nIsNumber || !(std::fabs(dID) < 2147483648.0))
         return nullptr;
-    const int nID = static_cast<int>(dID);
-
-    QMutexLocker cLocker(&s_cMutex);
     // Only the state's own instance serves it: another instance's id acts
-    // like no id at all.
-    return s_mapInstance.value(nID, nullptr) == pcOwner ? pcOwner : nullptr;
+    // like no id at all. The owner is alive while its state runs (a run
+    // holds it), even when it was evicted meanwhile and goes after the run.
+    return static_cast<int>(dID) == pcOwner->m_nID ? pcOwner : nullptr;
 }
 
 bool ScriptLUA::IsExist(StepDataHub* pcRAZ)
@@ -197,15 +196,33 @@ void ScriptLUA::destroyInstance(StepDataHub* pcRAZ)
 
 ScriptLUA::Use::Use(StepDataHub* pcRAZ) : m_pcInstance(nullptr)
 {
+    for (;;)
     {
-        QMutexLocker cCreate(&s_cCreateMutex);
-        m_pcInstance = getInstanceWithRAZ(pcRAZ);
-        if (m_pcInstance == nullptr)
-            m_pcInstance = new ScriptLUA(pcRAZ);
+        {
+            QMutexLocker cCreate(&s_cCreateMutex);
+            m_pcInstance = getInstanceWithRAZ(pcRAZ);
+            if (m_pcInstance == nullptr)
+                m_pcInstance = new ScriptLUA(pcRAZ);
+            QMutexLocker cLocker(&s_cMutex);
+            ++m_pcInstance->m_nUsers;
+        }
+        m_pcInstance->m_cRunMutex.lock();
+        // Evicted while waiting for another thread's run: that instance is
+        // about to go, the store gets a new one.
+        bool bCurrent = false;
+        {
+            QMutexLocker cLocker(&s_cMutex);
+            bCurrent = s_mapInstanceRAZ.value(pcRAZ, nullptr) == m_pcInstance;
+        }
+        if (bCurrent)
+            break;
+        // The run lock is let go before the use: the evicting thread may
+        // destroy the instance as soon as it has no users.
+        m_pcInstance->m_cRunMutex.unlock();
         QMutexLocker cLocker(&s_cMutex);
-        ++m_pcInstance->m_nUsers;
+        --m_pcInstance->m_nUsers;
+        s_cUnused.wakeAll();
     }
-    m_pcInstance->m_cRunMutex.lock();
     m_pcInstance->pullToCurrentThread();
 }
 
@@ -220,6 +237,9 @@ ScriptLUA::Use::~Use()
 
 void ScriptLUA::pullToCurrentThread()
 {
+    if (m_mapCOM.isEmpty() && m_mapTCP.isEmpty())
+        return;
+    ensureEventDispatcher();
     QThread* pcThread = QThread::currentThread();
     for (QSerialPort* pcPort : m_mapCOM)
     {
