@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include <QDir>
@@ -439,8 +438,7 @@ void correctWithTemplate(unsigned char* puchImg, const unsigned char* puchTmpl, 
 // equal pixels do not wait on one counter.
 void countHistogram(const unsigned char* puchImg, size_t n, long* plCounts)
 {
-    std::vector<unsigned int> vCounts(4 * 256, 0);
-    unsigned int* c = vCounts.data();
+    unsigned int c[4 * 256] = {};
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
