@@ -495,6 +495,24 @@ TEST_P(ScriptImageWarps, GpuFlagWithoutAUsableGpuEndsTheRunAndKeepsThePicture)
                                  .arg(QString::fromLatin1(GetParam().pchTransform))));
 }
 
+TEST_P(ScriptImageWarps, WarpOntoAQuadrilateralFarBeyondThePictureEndsTheRun)
+{
+    // 40 x 30: edges up to 2 x (40 + 30) = 140 pixels are taken.
+    put(1, 40, 30);
+    const Picture stBefore = read(1);
+    const QString strSource = QStringLiteral("0, 0, 39, 0, 39, 29, 0, 29, ");
+    for (const char* pchDst : {"0, 0, 1e6, 0, 1e6, 1e6, 0, 1e6", "0, 0, 141, 0, 141, 29, 0, 29",
+                               "0, 0, 1/0, 0, 39, 29, 0, 29", "0, 0, 0/0, 0, 39, 29, 0, 29"})
+    {
+        const QString strResult = warp(strSource + QString::fromLatin1(pchDst));
+        EXPECT_TRUE(strResult.contains(QStringLiteral("destination quadrilateral too large"))) << pchDst;
+        EXPECT_EQ(stBefore.bytes, read(1).bytes) << pchDst;
+    }
+    // Within the limit, 140-pixel edges included, the warp runs.
+    ASSERT_EQ(QString(), warp(strSource + QStringLiteral("0, 0, 20, 0, 20, 29, 0, 29")));
+    ASSERT_EQ(QString(), warp(strSource + QStringLiteral("-100, 0, 40, 0, 40, 29, -100, 29")));
+}
+
 TEST_F(ScriptImage, WarpArgumentsOfTheWrongTypeEndTheRun)
 {
     fillGray8(1, 10, 10);

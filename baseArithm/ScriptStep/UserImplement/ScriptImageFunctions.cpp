@@ -10,6 +10,7 @@
 #include "ScriptLUA.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -326,6 +327,25 @@ struct Gray8Ops : Gray8Kind
     }
 };
 
+// The library steps through the destination quadrilateral on a grid of
+// about one point a pixel, inside the picture or not, so a destination with
+// edges far beyond the picture would keep the run busy for hours (edges of a
+// million pixels: 10^12 points). Edges longer than twice the picture's width
+// plus height, or not numbers, end the run with an error instead.
+void checkDestination(lua_State* L, const float* pfQuad, int w, int h)
+{
+    const double dLimit = 2.0 * (static_cast<double>(w) + h);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int j = (i + 1) % 4;
+        const double dLength = std::hypot(static_cast<double>(pfQuad[2 * j]) - pfQuad[2 * i],
+                                          static_cast<double>(pfQuad[2 * j + 1]) - pfQuad[2 * i + 1]);
+        if (!(dLength <= dLimit))
+            luaL_error(L, "destination quadrilateral too large: edges of at most %d pixels",
+                       static_cast<int>(dLimit));
+    }
+}
+
 // warpDIB, warpGray8 (nID, source quadrilateral as 8 numbers, destination
 // quadrilateral as 8 numbers, GPU flag): the destination quadrilateral is
 // sampled from the source one into a cleared work picture, which then
@@ -341,10 +361,11 @@ int warpPicture(lua_State* L, StepDataHub* pcRAZ)
     typename Ops::Param* p = Ops::get(pcRAZ, nID);
     if (isEmpty<Ops>(p))
         return 0;
-    if (bGpu)
-        requireGpu(L);
     const int w = p->getWidth();
     const int h = p->getHeight();
+    checkDestination(L, afQuads + 8, w, h);
+    if (bGpu)
+        requireGpu(L);
     const size_t nBytes = pictureBytes<Ops>(w, h);
     const WorkMemory cWork(t_vWorkResult, nBytes);
     std::memset(cWork.data(), 0, nBytes);
