@@ -25,6 +25,24 @@ QMap<void*, char*> map_gpchConfigStr;
 QMap<void*, int> map_gnBuffLen;
 QMutex gcMutexForMap;
 
+namespace
+{
+// Frees the buffers when the library goes. Defined after the maps, so it
+// runs while they still exist.
+struct BufferCleanup
+{
+    ~BufferCleanup()
+    {
+        QMutexLocker cLocker(&gcMutexForMap);
+        for (char* pchBuff : map_gpchConfigStr)
+            delete[] pchBuff;
+        map_gpchConfigStr.clear();
+        map_gnBuffLen.clear();
+    }
+};
+BufferCleanup s_cBufferCleanup;
+} // namespace
+
 bool IsRAZExist(StepDataHub* pcRAZ)
 {
     return ScriptLUA::IsExist(pcRAZ);

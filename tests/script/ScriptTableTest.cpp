@@ -80,7 +80,9 @@ TEST(ScriptTable, HelpLines)
         for (const auto& stCase : astCases)
         {
             if (strName == QLatin1String(stCase.pchName))
+            {
                 EXPECT_EQ(QString::fromLatin1(stCase.pchHelp), strHelp);
+            }
         }
     }
     EXPECT_EQ(92, setNames.size());

@@ -82,6 +82,119 @@ const char* checkText(lua_State* L, int nArg)
     return luaL_checklstring(L, nArg, nullptr);
 }
 
+// Runs fnRun(store, nID) with the instance's store and the id of argument 1;
+// no results without a store.
+template <class Fn> int onStore(lua_State* L, Fn fnRun)
+{
+    StepDataHub* pcRAZ = storeOf(L);
+    if (pcRAZ == nullptr)
+        return 0;
+    const int nID = ScriptLUA::checkInt(L, 1);
+    return fnRun(pcRAZ, nID);
+}
+
+// The element of a list at the position in argument 2, pushed by fnPush;
+// no results when the position is outside.
+template <class T, class V, T* (StepDataHub::*Get)(int), bool (T::*GetAt)(V&, int), class Push>
+int elementAt(lua_State* L, Push fnPush)
+{
+    return onStore(L, [L, fnPush](StepDataHub* pcRAZ, int nID) {
+        const int nPos = ScriptLUA::checkInt(L, 2);
+        V stValue;
+        if (!((pcRAZ->*Get)(nID)->*GetAt)(stValue, nPos))
+            return 0;
+        return fnPush(L, stValue);
+    });
+}
+
+// Overwrites the element at the position in argument 2 with stValue read by
+// fnRead from argument 3 on.
+template <class T, class V, T* (StepDataHub::*Get)(int), bool (T::*SetAt)(V, int), class Read>
+int setElement(lua_State* L, Read fnRead)
+{
+    return onStore(L, [L, fnRead](StepDataHub* pcRAZ, int nID) {
+        const int nPos = ScriptLUA::checkInt(L, 2);
+        const V stValue = fnRead(L, 3);
+        ((pcRAZ->*Get)(nID)->*SetAt)(stValue, nPos);
+        return 0;
+    });
+}
+
+// Appends the value read by fnRead from argument 2 on; gives true.
+template <class T, class V, T* (StepDataHub::*Get)(int), void (T::*Add)(V), class Read>
+int addElement(lua_State* L, Read fnRead)
+{
+    return onStore(L, [L, fnRead](StepDataHub* pcRAZ, int nID) {
+        const V stValue = fnRead(L, 2);
+        ((pcRAZ->*Get)(nID)->*Add)(stValue);
+        lua_pushboolean(L, 1);
+        return 1;
+    });
+}
+
+template <class P> P checkPoint(lua_State* L, int nFirst)
+{
+    P stPoint;
+    stPoint.x = ScriptLUA::checkInt(L, nFirst);
+    stPoint.y = ScriptLUA::checkInt(L, nFirst + 1);
+    return stPoint;
+}
+
+template <class P> int pushPoint(lua_State* L, const P& stPoint)
+{
+    lua_pushinteger(L, stPoint.x);
+    lua_pushinteger(L, stPoint.y);
+    return 2;
+}
+
+ParamLines::Line checkLine(lua_State* L, int nFirst)
+{
+    ParamLines::Line stLine;
+    stLine.sx = ScriptLUA::checkInt(L, nFirst);
+    stLine.sy = ScriptLUA::checkInt(L, nFirst + 1);
+    stLine.ex = ScriptLUA::checkInt(L, nFirst + 2);
+    stLine.ey = ScriptLUA::checkInt(L, nFirst + 3);
+    return stLine;
+}
+
+int pushLine(lua_State* L, const ParamLines::Line& stLine)
+{
+    for (int n : {stLine.sx, stLine.sy, stLine.ex, stLine.ey})
+        lua_pushinteger(L, n);
+    return 4;
+}
+
+int pushArea(lua_State* L, const ParamAreas::Area& stArea)
+{
+    for (int n : {stArea.size, stArea.bounds[0], stArea.bounds[1], stArea.bounds[2], stArea.bounds[3], stArea.seedx,
+                  stArea.seedy})
+        lua_pushinteger(L, n);
+    return 7;
+}
+
+long checkLong(lua_State* L, int nArg)
+{
+    return ScriptLUA::checkInt(L, nArg);
+}
+
+int pushLong(lua_State* L, const long& nVal)
+{
+    lua_pushinteger(L, static_cast<lua_Integer>(nVal));
+    return 1;
+}
+
+int pushDouble(lua_State* L, const double& dVal)
+{
+    lua_pushnumber(L, dVal);
+    return 1;
+}
+
+int pushBool(lua_State* L, const bool& bVal)
+{
+    lua_pushboolean(L, bVal);
+    return 1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- queries
@@ -93,17 +206,8 @@ int ScriptLUA::getPointNum(lua_State* L)
 
 int ScriptLUA::getPoint(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    ParamPoints::Point stPoint;
-    if (!pcRAZ->getParamPoints(nID)->getPoint(stPoint, nPos))
-        return 0;
-    lua_pushinteger(L, stPoint.x);
-    lua_pushinteger(L, stPoint.y);
-    return 2;
+    return elementAt<ParamPoints, ParamPoints::Point, &StepDataHub::getParamPoints, &ParamPoints::getPoint>(
+        L, &pushPoint<ParamPoints::Point>);
 }
 
 int ScriptLUA::getLineNum(lua_State* L)
@@ -113,19 +217,7 @@ int ScriptLUA::getLineNum(lua_State* L)
 
 int ScriptLUA::getLine(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    ParamLines::Line stLine;
-    if (!pcRAZ->getParamLines(nID)->getLine(stLine, nPos))
-        return 0;
-    lua_pushinteger(L, stLine.sx);
-    lua_pushinteger(L, stLine.sy);
-    lua_pushinteger(L, stLine.ex);
-    lua_pushinteger(L, stLine.ey);
-    return 4;
+    return elementAt<ParamLines, ParamLines::Line, &StepDataHub::getParamLines, &ParamLines::getLine>(L, &pushLine);
 }
 
 int ScriptLUA::getPolyNum(lua_State* L)
@@ -135,29 +227,23 @@ int ScriptLUA::getPolyNum(lua_State* L)
 
 int ScriptLUA::getPolyVertNum(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    lua_pushinteger(L, pcRAZ->getParamPolys(nID)->getPolyVertNum(nPos));
-    return 1;
+    return onStore(L, [L](StepDataHub* pcRAZ, int nID) {
+        const int nPos = checkInt(L, 2);
+        lua_pushinteger(L, pcRAZ->getParamPolys(nID)->getPolyVertNum(nPos));
+        return 1;
+    });
 }
 
 int ScriptLUA::getPolyVert(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const int nVertPos = checkInt(L, 3);
-    ParamPolys::Point stPoint;
-    if (!pcRAZ->getParamPolys(nID)->getPolyVert(stPoint, nPos, nVertPos))
-        return 0;
-    lua_pushinteger(L, stPoint.x);
-    lua_pushinteger(L, stPoint.y);
-    return 2;
+    return onStore(L, [L](StepDataHub* pcRAZ, int nID) {
+        const int nPos = checkInt(L, 2);
+        const int nVertPos = checkInt(L, 3);
+        ParamPolys::Point stPoint;
+        if (!pcRAZ->getParamPolys(nID)->getPolyVert(stPoint, nPos, nVertPos))
+            return 0;
+        return pushPoint(L, stPoint);
+    });
 }
 
 int ScriptLUA::getAreaNum(lua_State* L)
@@ -167,20 +253,7 @@ int ScriptLUA::getAreaNum(lua_State* L)
 
 int ScriptLUA::getArea(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    ParamAreas::Area stArea;
-    if (!pcRAZ->getParamAreas(nID)->getArea(stArea, nPos))
-        return 0;
-    lua_pushinteger(L, stArea.size);
-    for (int i = 0; i < 4; ++i)
-        lua_pushinteger(L, stArea.bounds[i]);
-    lua_pushinteger(L, stArea.seedx);
-    lua_pushinteger(L, stArea.seedy);
-    return 7;
+    return elementAt<ParamAreas, ParamAreas::Area, &StepDataHub::getParamAreas, &ParamAreas::getArea>(L, &pushArea);
 }
 
 int ScriptLUA::getStringNum(lua_State* L)
@@ -190,15 +263,13 @@ int ScriptLUA::getStringNum(lua_State* L)
 
 int ScriptLUA::getString(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    char achText[1023];
-    const int nLen = pcRAZ->getParamStrings(nID)->getString(achText, static_cast<int>(sizeof(achText)), nPos);
-    lua_pushlstring(L, achText, static_cast<size_t>(nLen > 0 ? nLen : 0));
-    return 1;
+    return onStore(L, [L](StepDataHub* pcRAZ, int nID) {
+        const int nPos = checkInt(L, 2);
+        char achText[1023];
+        const int nLen = pcRAZ->getParamStrings(nID)->getString(achText, static_cast<int>(sizeof(achText)), nPos);
+        lua_pushlstring(L, achText, static_cast<size_t>(nLen > 0 ? nLen : 0));
+        return 1;
+    });
 }
 
 int ScriptLUA::getLongNum(lua_State* L)
@@ -208,16 +279,7 @@ int ScriptLUA::getLongNum(lua_State* L)
 
 int ScriptLUA::getLong(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    long nVal = 0;
-    if (!pcRAZ->getParamLongs(nID)->getLong(nVal, nPos))
-        return 0;
-    lua_pushinteger(L, static_cast<lua_Integer>(nVal));
-    return 1;
+    return elementAt<ParamLongs, long, &StepDataHub::getParamLongs, &ParamLongs::getLong>(L, &pushLong);
 }
 
 int ScriptLUA::getDoubleNum(lua_State* L)
@@ -227,16 +289,7 @@ int ScriptLUA::getDoubleNum(lua_State* L)
 
 int ScriptLUA::getDouble(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    double dVal = 0;
-    if (!pcRAZ->getParamDoubles(nID)->getDouble(dVal, nPos))
-        return 0;
-    lua_pushnumber(L, dVal);
-    return 1;
+    return elementAt<ParamDoubles, double, &StepDataHub::getParamDoubles, &ParamDoubles::getDouble>(L, &pushDouble);
 }
 
 int ScriptLUA::getBoolNum(lua_State* L)
@@ -246,123 +299,61 @@ int ScriptLUA::getBoolNum(lua_State* L)
 
 int ScriptLUA::getBool(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    bool bVal = false;
-    if (!pcRAZ->getParamBools(nID)->getBool(bVal, nPos))
-        return 0;
-    lua_pushboolean(L, bVal);
-    return 1;
+    return elementAt<ParamBools, bool, &StepDataHub::getParamBools, &ParamBools::getBool>(L, &pushBool);
 }
 
 // ---------------------------------------------------------------- setters
 
 int ScriptLUA::setPoint(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    ParamPoints::Point stPoint;
-    stPoint.x = checkInt(L, 3);
-    stPoint.y = checkInt(L, 4);
-    pcRAZ->getParamPoints(nID)->setPoint(stPoint, nPos);
-    return 0;
+    return setElement<ParamPoints, ParamPoints::Point, &StepDataHub::getParamPoints, &ParamPoints::setPoint>(
+        L, &checkPoint<ParamPoints::Point>);
 }
 
 int ScriptLUA::setLine(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    ParamLines::Line stLine;
-    stLine.sx = checkInt(L, 3);
-    stLine.sy = checkInt(L, 4);
-    stLine.ex = checkInt(L, 5);
-    stLine.ey = checkInt(L, 6);
-    pcRAZ->getParamLines(nID)->setLine(stLine, nPos);
-    return 0;
+    return setElement<ParamLines, ParamLines::Line, &StepDataHub::getParamLines, &ParamLines::setLine>(L, &checkLine);
 }
 
 int ScriptLUA::setPolyVerts(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
+    return onStore(L, [L](StepDataHub* pcRAZ, int nID) {
+        const int nPos = checkInt(L, 2);
+        const int nVertPos = checkInt(L, 3);
+        pcRAZ->getParamPolys(nID)->setPolyVert(checkPoint<ParamPolys::Point>(L, 4), nPos, nVertPos);
         return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const int nVertPos = checkInt(L, 3);
-    ParamPolys::Point stPoint;
-    stPoint.x = checkInt(L, 4);
-    stPoint.y = checkInt(L, 5);
-    pcRAZ->getParamPolys(nID)->setPolyVert(stPoint, nPos, nVertPos);
-    return 0;
+    });
 }
 
 int ScriptLUA::setArea(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const ParamAreas::Area stArea = checkArea(L, 3);
-    pcRAZ->getParamAreas(nID)->setArea(stArea, nPos);
-    return 0;
+    return setElement<ParamAreas, ParamAreas::Area, &StepDataHub::getParamAreas, &ParamAreas::setArea>(L, &checkArea);
 }
 
 int ScriptLUA::setString(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
+    return onStore(L, [L](StepDataHub* pcRAZ, int nID) {
+        const int nPos = checkInt(L, 2);
+        const char* pchText = checkText(L, 3);
+        pcRAZ->getParamStrings(nID)->setString(pchText, static_cast<int>(std::strlen(pchText)), nPos);
         return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const char* pchText = checkText(L, 3);
-    pcRAZ->getParamStrings(nID)->setString(pchText, static_cast<int>(std::strlen(pchText)), nPos);
-    return 0;
+    });
 }
 
 int ScriptLUA::setLong(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const int nVal = checkInt(L, 3);
-    pcRAZ->getParamLongs(nID)->setLong(nVal, nPos);
-    return 0;
+    return setElement<ParamLongs, long, &StepDataHub::getParamLongs, &ParamLongs::setLong>(L, &checkLong);
 }
 
 int ScriptLUA::setDouble(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const double dVal = checkNumber(L, 3);
-    pcRAZ->getParamDoubles(nID)->setDouble(dVal, nPos);
-    return 0;
+    return setElement<ParamDoubles, double, &StepDataHub::getParamDoubles, &ParamDoubles::setDouble>(L,
+                                                                                                    &checkNumber);
 }
 
 int ScriptLUA::setBool(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPos = checkInt(L, 2);
-    const bool bVal = checkFlag(L, 3);
-    pcRAZ->getParamBools(nID)->setBool(bVal, nPos);
-    return 0;
+    return setElement<ParamBools, bool, &StepDataHub::getParamBools, &ParamBools::setBool>(L, &checkFlag);
 }
 
 // ---------------------------------------------------------------- new lists
@@ -453,114 +444,58 @@ int ScriptLUA::removeBools(lua_State* L)
 
 int ScriptLUA::addPoint(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    ParamPoints::Point stPoint;
-    stPoint.x = checkInt(L, 2);
-    stPoint.y = checkInt(L, 3);
-    pcRAZ->getParamPoints(nID)->addPoint(stPoint);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamPoints, ParamPoints::Point, &StepDataHub::getParamPoints, &ParamPoints::addPoint>(
+        L, &checkPoint<ParamPoints::Point>);
 }
 
 int ScriptLUA::addLine(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    ParamLines::Line stLine;
-    stLine.sx = checkInt(L, 2);
-    stLine.sy = checkInt(L, 3);
-    stLine.ex = checkInt(L, 4);
-    stLine.ey = checkInt(L, 5);
-    pcRAZ->getParamLines(nID)->addLine(stLine);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamLines, ParamLines::Line, &StepDataHub::getParamLines, &ParamLines::addLine>(L, &checkLine);
 }
 
 int ScriptLUA::addPolyVert(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nPolyPos = checkInt(L, 2);
-    ParamPolys::Point stPoint;
-    stPoint.x = checkInt(L, 3);
-    stPoint.y = checkInt(L, 4);
-    ParamPolys* pcPolys = pcRAZ->getParamPolys(nID);
-    const int nCount = pcPolys->getPolyNum();
-    if (nPolyPos < 0 || nPolyPos > nCount)
-    {
-        lua_pushboolean(L, 0);
+    return onStore(L, [L](StepDataHub* pcRAZ, int nID) {
+        const int nPolyPos = checkInt(L, 2);
+        const ParamPolys::Point stPoint = checkPoint<ParamPolys::Point>(L, 3);
+        ParamPolys* pcPolys = pcRAZ->getParamPolys(nID);
+        const int nCount = pcPolys->getPolyNum();
+        const bool bFits = nPolyPos >= 0 && nPolyPos <= nCount;
+        if (bFits)
+        {
+            // The position just after the last polygon starts a new one.
+            if (nPolyPos == nCount)
+                pcPolys->addPoly(ParamPolys::Poly());
+            pcPolys->addPolyVert(nPolyPos, stPoint);
+        }
+        lua_pushboolean(L, bFits);
         return 1;
-    }
-    if (nPolyPos == nCount)
-        pcPolys->addPoly(ParamPolys::Poly());
-    pcPolys->addPolyVert(nPolyPos, stPoint);
-    lua_pushboolean(L, 1);
-    return 1;
+    });
 }
 
 int ScriptLUA::addArea(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const ParamAreas::Area stArea = checkArea(L, 2);
-    pcRAZ->getParamAreas(nID)->addArea(stArea);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamAreas, ParamAreas::Area, &StepDataHub::getParamAreas, &ParamAreas::addArea>(L, &checkArea);
 }
 
 int ScriptLUA::addString(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const QString strText = checkString(L, 2);
-    pcRAZ->getParamStrings(nID)->addString(strText);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamStrings, QString, &StepDataHub::getParamStrings, &ParamStrings::addString>(L,
+                                                                                                      &checkString);
 }
 
 int ScriptLUA::addLong(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const int nVal = checkInt(L, 2);
-    pcRAZ->getParamLongs(nID)->addLong(nVal);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamLongs, long, &StepDataHub::getParamLongs, &ParamLongs::addLong>(L, &checkLong);
 }
 
 int ScriptLUA::addDouble(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const double dVal = checkNumber(L, 2);
-    pcRAZ->getParamDoubles(nID)->addDouble(dVal);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamDoubles, double, &StepDataHub::getParamDoubles, &ParamDoubles::addDouble>(L,
+                                                                                                    &checkNumber);
 }
 
 int ScriptLUA::addBool(lua_State* L)
 {
-    StepDataHub* pcRAZ = storeOf(L);
-    if (pcRAZ == nullptr)
-        return 0;
-    const int nID = checkInt(L, 1);
-    const bool bVal = checkFlag(L, 2);
-    pcRAZ->getParamBools(nID)->addBool(bVal);
-    lua_pushboolean(L, 1);
-    return 1;
+    return addElement<ParamBools, bool, &StepDataHub::getParamBools, &ParamBools::addBool>(L, &checkFlag);
 }

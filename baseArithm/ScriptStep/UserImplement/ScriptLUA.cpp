@@ -22,6 +22,21 @@ QList<StepDataHub*> ScriptLUA::s_lstAccess;
 
 namespace
 {
+// When the library goes (unloaded, or the process ends), the instances left
+// go with it: their ports and sockets are closed. Defined after the tables,
+// so it runs while they still exist.
+struct InstanceCleanup
+{
+    ~InstanceCleanup()
+    {
+        ScriptLUA::destroyAll();
+    }
+};
+InstanceCleanup s_cInstanceCleanup;
+} // namespace
+
+namespace
+{
 
 const int s_nMaxInstances = 20;
 // What one state may hold; beyond it Lua's memory error ends the run.
@@ -192,6 +207,17 @@ void ScriptLUA::destroyInstance(StepDataHub* pcRAZ)
         lstEvicted.append(pcInstance);
     }
     evict(lstEvicted);
+}
+
+void ScriptLUA::destroyAll()
+{
+    QList<StepDataHub*> lstStores;
+    {
+        QMutexLocker cLocker(&s_cMutex);
+        lstStores = s_lstAccess;
+    }
+    for (StepDataHub* pcRAZ : lstStores)
+        destroyInstance(pcRAZ);
 }
 
 ScriptLUA::Use::Use(StepDataHub* pcRAZ) : m_pcInstance(nullptr)

@@ -81,6 +81,8 @@ public:
     // Destroys the store's instance (waiting for a run in it to end). The
     // step calls it when the store is deleted.
     static void destroyInstance(StepDataHub* pcRAZ);
+    // Destroys every instance (the library's unloading).
+    static void destroyAll();
 
     // Runs a chunk in the instance's state; on failure strErr is "Error: %s.".
     bool executeScript(QString strScript, QString& strErr);
