@@ -88,8 +88,18 @@ void CreateTmplCanvas::restDrawState()
 
 void CreateTmplCanvas::setImgRatio(float fRatio)
 {
-    if (static_cast<double>(fRatio) > 0.01)
-        m_fRatio = fRatio;
+    if (static_cast<double>(fRatio) <= 0.01)
+        return;
+    m_fRatio = fRatio;
+    fitToPicture();
+}
+
+void CreateTmplCanvas::fitToPicture()
+{
+    // The painting keeps the size too, but a canvas of no size is never
+    // painted: it takes the zoomed picture's size at once.
+    if (m_cImage.width() > 0 && m_cImage.height() > 0)
+        resize(static_cast<int>(m_cImage.width() * m_fRatio), static_cast<int>(m_cImage.height() * m_fRatio));
 }
 
 void CreateTmplCanvas::SetCharactors(int* pnPoints, int nNum)
@@ -400,6 +410,7 @@ void CreateTmplCanvas::setBackImage(QImage& cImage)
                 q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = p[x];
         }
     }
+    fitToPicture();
 }
 
 void CreateTmplCanvas::SetParam(QString strParam)

@@ -125,6 +125,8 @@ protected:
 private:
     // An id above every id in the list and at least nFloor.
     int freeAreaID(int nFloor) const;
+    // The widget takes the size of the zoomed picture.
+    void fitToPicture();
 
     QImage m_cImage{0, 0, QImage::Format_RGB888};
     QMap<int, GraphicInfo> m_mapGraphics;
