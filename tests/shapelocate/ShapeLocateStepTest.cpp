@@ -264,22 +264,6 @@ TEST_F(ShapeStep, FiveMatchParamsMeanDefaults)
 
 // ---- the template cache and the matcher's record (compiled in) ---------------
 
-namespace
-{
-QString runHere(StepDataHub* pcRAZ, const QString& strConfig)
-{
-    QByteArray ba = strConfig.toUtf8();
-    return QString::fromUtf8(executeArithm(ba.data(), pcRAZ));
-}
-
-void touch(const QString& strPath, int nSeconds)
-{
-    QFile f(strPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSeconds), QFileDevice::FileModificationTime));
-}
-} // namespace
-
 TEST_F(ShapeStep, FileReadOnceAgainAfterNewTimeAndAfterClear)
 {
     clearTemplate();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +21,7 @@
 
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
+#include "UserImplement.h"
 #include "createtmplcanvas.h"
 
 namespace shapetest
@@ -134,6 +137,22 @@ inline bool saveArrowTemplate(const QString& strPath)
     cCanvas.addArea({25, 30, 135, 30, 135, 90, 25, 90}, 1);
     cCanvas.SetParam("50,500,50");
     return cCanvas.saveTmpl(strPath);
+}
+
+// The run compiled into the test program (its template cache and matcher
+// are the test's own).
+inline QString runHere(StepDataHub* pcRAZ, const QString& strConfig)
+{
+    QByteArray ba = strConfig.toUtf8();
+    return QString::fromUtf8(executeArithm(ba.data(), pcRAZ));
+}
+
+// Gives a file a modification time nSeconds from now.
+inline void touch(const QString& strPath, int nSeconds)
+{
+    QFile f(strPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSeconds), QFileDevice::FileModificationTime));
 }
 
 class Plugin : public StepPluginLib
