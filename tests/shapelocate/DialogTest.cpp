@@ -8,7 +8,7 @@
 #include "DlgPromptRecorder.h"
 #include "DlgStyle.h"
 #include "algorithmimpl.h"
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "dlgcreatetemplate.h"
 #include "viewform.h"
 
