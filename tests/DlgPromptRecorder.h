@@ -3,11 +3,12 @@
 
 // Answers the step dialogs' prompts (DlgPrompt) in a test: records every one
 // as "title/text" (for a file dialog "caption/start folder|filter") and
-// answers from a queue; when it runs dry a box answers Ok and a file dialog
-// is cancelled. An optional hook sees each request before it is answered.
+// whole, and answers from a queue; when it runs dry a box answers Ok (or no
+// button) and a file dialog is cancelled. An optional hook sees each request before it is answered.
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include <QStringList>
 
@@ -20,6 +21,7 @@ public:
     {
         DlgPrompt::setHandler([this](const DlgPrompt::Request& r) {
             const bool bFile = r.eKind == DlgPrompt::Kind::OpenFile || r.eKind == DlgPrompt::Kind::SaveFile;
+            m_vAsked.push_back(r);
             m_lstSeen << r.strTitle + "/" + r.strText + (bFile ? "|" + r.strFilter : QString());
             if (m_fnOnAsk)
                 m_fnOnAsk(r);
@@ -29,7 +31,7 @@ public:
                 a = m_qAnswers.front();
                 m_qAnswers.pop_front();
             }
-            else if (!bFile)
+            else if (!bFile && m_bOkWhenDry)
                 a.eButton = QMessageBox::Ok;
             return a;
         });
@@ -62,6 +64,9 @@ public:
     }
 
     QStringList m_lstSeen;
+    std::vector<DlgPrompt::Request> m_vAsked;
+    // A box asked when no answer is queued: Ok, or no button at all.
+    bool m_bOkWhenDry = true;
     std::deque<DlgPrompt::Answer> m_qAnswers;
     std::function<void(const DlgPrompt::Request&)> m_fnOnAsk;
 };

@@ -27,6 +27,8 @@ QImage grayIndexed(int nWidth, int nHeight)
     for (int i = 0; i < 256; ++i)
         vTable[i] = 0xff000000u + static_cast<QRgb>(i) * 0x010101u;
     cImage.setColorTable(vTable);
+    // Row padding is written too: the files come out the same every time.
+    cImage.fill(0);
     return cImage;
 }
 } // namespace

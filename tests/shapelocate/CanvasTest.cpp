@@ -12,19 +12,6 @@
 
 using namespace shapetest;
 
-namespace
-{
-// A press, a move with the button held and a release (QTest's mouseMove
-// carries no button and reaches no widget offscreen).
-void drag(QWidget* pWidget, const QPoint& cFrom, const QPoint& cTo)
-{
-    QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, cTo, pWidget->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &cMove);
-    QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, cTo);
-}
-} // namespace
 
 TEST(Canvas, CopiesRgbAndGrayPictures)
 {

@@ -99,17 +99,6 @@ protected:
     std::unique_ptr<DlgConfig> m_pDlg;
 };
 
-// Difference of two angles in degrees, folded into -180..180.
-double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180)
-        d -= 360;
-    if (d < -180)
-        d += 360;
-    return d;
-}
-
 // The records of the result field: conf, x, y, angle each.
 std::vector<std::vector<double>> records(const QString& strText)
 {
@@ -218,11 +207,7 @@ TEST_F(DialogTest, KnownStateGivesTheExactConfigText)
     // Dragged toward the upper left at zoom 0.5: kept in picture pixels.
     w<QComboBox>("cmbScale")->setCurrentIndex(5);
     Form* pcCanvas = m_pDlg->canvas();
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 80));
-    QMouseEvent cMove(QEvent::MouseMove, QPoint(20, 10), pcCanvas->mapToGlobal(QPoint(20, 10)), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    drag(pcCanvas, QPoint(100, 80), QPoint(20, 10));
     w<QComboBox>("cmbScale")->setCurrentIndex(0);
     EXPECT_EQ(pcCanvas->getROI(), QRect(QPoint(40, 20), QPoint(200, 160)));
     press("btnDrawROI");
@@ -482,11 +467,7 @@ TEST_F(DialogTest, MatchTestSearchesTheROIDrawnTowardTheUpperLeft)
     open(config(3, path("bracket.tmpl"), "50,500,50,0", nextID(), "0,0,1,1", "0,90,0,0.7,0.8,50"));
     press("btnDrawROI");
     Form* pcCanvas = m_pDlg->canvas();
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(620, 470));
-    QMouseEvent cMove(QEvent::MouseMove, QPoint(330, 220), pcCanvas->mapToGlobal(QPoint(330, 220)), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(330, 220));
+    drag(pcCanvas, QPoint(620, 470), QPoint(330, 220));
     press("btnMatch");
     std::vector<std::vector<double>> v = records(text("edtResult"));
     ASSERT_EQ(v.size(), 1u);

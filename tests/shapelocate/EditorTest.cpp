@@ -52,15 +52,6 @@ protected:
         QComboBox* p = m_pDlg->findChild<QComboBox*>("cmbScale");
         p->setCurrentIndex(p->findText(strRatio));
     }
-    // Press, a move with the button held, release.
-    void drag(QPoint cFrom, QPoint cTo)
-    {
-        QTest::mousePress(m_pCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-        QMouseEvent cMove(QEvent::MouseMove, cTo, m_pCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(m_pCanvas, &cMove);
-        QTest::mouseRelease(m_pCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
-    }
     // A triangle or more drawn with clicks, closed by a click next to the first.
     void polygon(const QVector<QPoint>& vPoints)
     {
@@ -200,7 +191,7 @@ TEST_F(EditorTest, SelectDragAndDeleteAreas)
         m_pCanvas->setAllGraphicInfoFromStr("1;10,10,100,10,100,100,10,100;1|4;30,30,120,30,120,120,30,120;0");
         zoom(c.pchRatio);
         press("btnSelectArea");
-        drag(c.cPress, c.cPress + QPoint(c.nMove, c.nMove));
+        drag(m_pCanvas, c.cPress, c.cPress + QPoint(c.nMove, c.nMove));
         EXPECT_EQ(m_pCanvas->selectedArea(), 4) << c.pchRatio;
         const int s = c.nShift;
         EXPECT_EQ(m_pCanvas->areas().value(4).points,

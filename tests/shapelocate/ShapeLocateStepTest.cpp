@@ -18,17 +18,6 @@ using namespace shapetest;
 
 namespace
 {
-// Difference of two angles in degrees, folded into -180..180.
-double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180)
-        d -= 360;
-    if (d < -180)
-        d += 360;
-    return d;
-}
-
 const char* const kLoadError = "Load template file failed, bad format(only 8bit supported) or file is not exists.";
 
 class ShapeStep : public StoreFixture
