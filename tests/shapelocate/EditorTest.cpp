@@ -26,6 +26,12 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
+        reopen();
+    }
+    // A new editor over a 300 x 200 gray picture.
+    void reopen()
+    {
+        m_pDlg.reset();
         m_pDlg.reset(new DlgCreateTemplate());
         m_pDlg->resize(739, 355);
         m_pDlg->show();
@@ -86,7 +92,7 @@ TEST_F(EditorTest, ModeButtonsExcludeEachOtherAndShowTheirState)
     const char* apchButtons[4] = {"btnAddArea", "btnAddInverseArea", "btnSelectArea", "btnSetMainCharactorPos"};
     for (const Case& c : aCases)
     {
-        SetUp();
+        reopen();
         for (const char* p : c.vPressed)
             press(p);
         const bool abCanvas[4] = {m_pCanvas->addAreaMode(), m_pCanvas->inverseAreaMode(),
@@ -143,7 +149,7 @@ TEST_F(EditorTest, PolygonsAreDrawnWithClicksAtEveryZoom)
                   {"0.3", "btnAddArea", 1, {66, 66, 399, 66, 233, 300}}}; // 120 / 0.3f is 399.99
     for (const Case& c : aCases)
     {
-        SetUp();
+        reopen();
         zoom(c.pchRatio);
         press(c.pchMode);
         // A third click next to the first only adds a vertex.
@@ -186,7 +192,7 @@ TEST_F(EditorTest, SelectDragAndDeleteAreas)
     } aCases[] = {{"1", {40, 40}, 3, 3}, {"0.5", {20, 20}, 3, 6}, {"0.3", {12, 12}, 1, 3}};
     for (const Case& c : aCases)
     {
-        SetUp();
+        reopen();
         // Two overlapping squares: the press inside both takes the higher id.
         m_pCanvas->setAllGraphicInfoFromStr("1;10,10,100,10,100,100,10,100;1|4;30,30,120,30,120,120,30,120;0");
         zoom(c.pchRatio);
