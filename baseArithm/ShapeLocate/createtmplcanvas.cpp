@@ -31,6 +31,15 @@ QImage grayIndexed(int nWidth, int nHeight)
     cImage.fill(0);
     return cImage;
 }
+
+// A coordinate computed in float, truncated and held to the int range (areas
+// of a hand-edited file may lie anywhere).
+int heldInt(double v)
+{
+    if (!(v > INT_MIN))
+        return INT_MIN;
+    return v < INT_MAX ? static_cast<int>(v) : INT_MAX;
+}
 } // namespace
 
 QString CreateTmplCanvas::GraphicInfo::toStr() const
@@ -121,11 +130,11 @@ void CreateTmplCanvas::SetCharactors(int* pnPoints, int nNum)
         nOffX = std::max(nOffX - 2, 0LL);
         nOffY = std::max(nOffY - 2, 0LL);
     }
-    auto held = [](long long v) { return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v))); };
     m_vKeyPoints.clear();
     if (pnPoints != nullptr)
         for (int i = 0; i < nNum; ++i)
-            m_vKeyPoints << held(pnPoints[2 * i] + nOffX) << held(pnPoints[2 * i + 1] + nOffY);
+            m_vKeyPoints << heldInt(static_cast<double>(pnPoints[2 * i] + nOffX))
+                         << heldInt(static_cast<double>(pnPoints[2 * i + 1] + nOffY));
     update();
 }
 
@@ -257,8 +266,8 @@ void CreateTmplCanvas::mouseMoveEvent(QMouseEvent* pEvent)
     QVector<int>& v = it.value().points;
     for (int i = 0; i + 1 < v.size(); i += 2)
     {
-        v[i] = static_cast<int>(v[i] + fdx);
-        v[i + 1] = static_cast<int>(v[i + 1] + fdy);
+        v[i] = heldInt(v[i] + fdx);
+        v[i + 1] = heldInt(v[i + 1] + fdy);
     }
     m_nRefX = cPos.x();
     m_nRefY = cPos.y();
@@ -292,7 +301,7 @@ void CreateTmplCanvas::paintEvent(QPaintEvent*)
     const QPen cYellow(Qt::yellow, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     const QPen cGreen(Qt::green, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     const QPen cBlue(Qt::blue, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    auto scaled = [r](int v) { return static_cast<int>(v * r); };
+    auto scaled = [r](int v) { return heldInt(v * r); };
     for (auto it = m_mapGraphics.constBegin(); it != m_mapGraphics.constEnd(); ++it)
     {
         const GraphicInfo& g = it.value();

@@ -374,3 +374,25 @@ TEST_F(EditorTest, PaintsAreasKeyPointsAndThePolygonInProgress)
     EXPECT_TRUE(most(250, 170, "yellow")); // rubber band to the mouse
     EXPECT_FALSE(most(150, 150, "red"));  // the mouse is far from the first click
 }
+
+// Areas of a hand-edited file far off the picture are drawn, selected and
+// dragged without leaving the int range.
+TEST_F(EditorTest, FarAreasStayInRange)
+{
+    m_pCanvas->setAllGraphicInfoFromStr("1;-2000000000,-10,2147483647,-10,0,2147483000;1|2;5,5,;1");
+    int anPoints[2] = {2147483600, -2147483000};
+    m_pCanvas->SetCharactors(anPoints, 1); // the mask box starts at 0, 0
+    EXPECT_EQ(m_pCanvas->charactors(), QVector<int>({2147483600, -2147483000}));
+    press("btnSelectArea");
+    drag(m_pCanvas, QPoint(10, 10), QPoint(200, 190));
+    EXPECT_EQ(m_pCanvas->selectedArea(), 1);
+    EXPECT_EQ(m_pCanvas->areas().value(1).points[2], INT_MAX);
+    zoom("0.1");
+    QImage cOut(300, 200, QImage::Format_RGB32);
+    m_pCanvas->render(&cOut);
+    EXPECT_EQ(m_pCanvas->size(), QSize(30, 20));
+    // Offset by the mask box (100 - 2): held at the int range.
+    m_pCanvas->setAllGraphicInfoFromStr("1;100,100,200,100,150,200;1");
+    m_pCanvas->SetCharactors(anPoints, 1);
+    EXPECT_EQ(m_pCanvas->charactors(), QVector<int>({INT_MAX, -2147483000 + 98}));
+}
