@@ -242,7 +242,8 @@ void CreateTmplCanvas::mousePressEvent(QMouseEvent* pEvent)
     stInfo.id = freeAreaID(m_nIDCounter);
     m_nIDCounter = stInfo.id + 1;
     for (int i = 0; i + 1 < nClicks; ++i)
-        stInfo.points << static_cast<int>(m_vClicks[2 * i] / m_fRatio) << static_cast<int>(m_vClicks[2 * i + 1] / m_fRatio);
+        stInfo.points << static_cast<int>(m_vClicks[2 * i] / m_fRatio)
+                      << static_cast<int>(m_vClicks[2 * i + 1] / m_fRatio);
     stInfo.type = m_bInverseArea ? 0 : 1;
     m_mapGraphics[stInfo.id] = stInfo;
     m_vClicks.clear();
@@ -363,8 +364,10 @@ void CreateTmplCanvas::paintEvent(QPaintEvent*)
         cPainter.drawLine(m_vClicks[2 * nClicks - 2], m_vClicks[2 * nClicks - 1], m_nMouseX, m_nMouseY);
         const double dx = m_nMouseX - m_vClicks[0], dy = m_nMouseY - m_vClicks[1];
         if (std::sqrt(dx * dx + dy * dy) < 5.0)
-            cPainter.fillRect(QRect(QPoint(m_vClicks[0] - 2, m_vClicks[1] - 2), QPoint(m_vClicks[0] + 1, m_vClicks[1] + 1)),
-                              Qt::red);
+        {
+            const int x = m_vClicks[0], y = m_vClicks[1];
+            cPainter.fillRect(QRect(QPoint(x - 2, y - 2), QPoint(x + 1, y + 1)), Qt::red);
+        }
     }
 }
 

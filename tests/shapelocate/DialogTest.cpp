@@ -222,7 +222,8 @@ TEST_F(DialogTest, KnownStateGivesTheExactConfigText)
     EXPECT_GE(nOut, 0);
     EXPECT_EQ(m_pcRAZ->getParamDoubles(nOut)->getName(), QString("found"));
     EXPECT_EQ(m_pDlg->getConfigString(),
-              QString("<SrcPicType>1</SrcPicType><SrcPicID>4</SrcPicID><Output>%1</Output><OutputName>found</OutputName>"
+              QString("<SrcPicType>1</SrcPicType><SrcPicID>4</SrcPicID><Output>%1</Output>"
+                      "<OutputName>found</OutputName>"
                       "<TemplateInfo>%2|50,500,50,0</TemplateInfo><TemplateID>%3</TemplateID><UseCUDA>1</UseCUDA>"
                       "<ROIs>40,20,161,141</ROIs><MatchParam>1,90,1,0.9,0.8,30</MatchParam>")
                   .arg(nOut)
@@ -451,7 +452,8 @@ TEST_F(DialogTest, MatchTestOneAndSeveralTargets)
     int nFound = 0;
     for (const auto& q : poses)
         for (const auto& r : v)
-            if (std::fabs(r[1] - q[0]) <= 1.0 && std::fabs(r[2] - q[1]) <= 1.0 && std::fabs(angleDiff(r[3], q[2])) <= 0.5)
+            if (std::fabs(r[1] - q[0]) <= 1.0 && std::fabs(r[2] - q[1]) <= 1.0 &&
+                std::fabs(angleDiff(r[3], q[2])) <= 0.5)
                 ++nFound;
     EXPECT_EQ(nFound, 3);
     EXPECT_EQ(m_pDlg->canvas()->bounds().size(), 3);

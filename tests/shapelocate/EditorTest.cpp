@@ -289,7 +289,8 @@ TEST_F(EditorTest, SaveFlow)
     // No area: the canvas's message, then the dialog's; no signal.
     m_cPrompts.answerPath(path("bad"));
     press("btnSaveTmpl");
-    EXPECT_EQ(m_cPrompts.take(), QStringList({"保存模板文件/.|TMPL File(*.tmpl)", "错误/保存图片失败.", "消息/保存失败."}));
+    EXPECT_EQ(m_cPrompts.take(),
+              QStringList({"保存模板文件/.|TMPL File(*.tmpl)", "错误/保存图片失败.", "消息/保存失败."}));
     EXPECT_EQ(cSpy.count(), 0);
     EXPECT_TRUE(m_pDlg->templatePath().isEmpty());
     EXPECT_FALSE(m_pDlg->isSaved());
