@@ -258,6 +258,13 @@ TEST_F(DialogTest, MalformedItemsKeepTheDefaults)
     // A failed OK empties the config string: closing returns nothing.
     m_pDlg->reject();
     EXPECT_EQ(m_pDlg->getConfigString(), QString());
+
+    // A negative output id makes no value under an automatic id; the name stays.
+    const int nBefore = m_pcRAZ->requestParamDoublesMap()->size();
+    open("<SrcPicType>1</SrcPicType><Output>-4</Output><OutputName>pose</OutputName>");
+    EXPECT_EQ(m_pDlg->outputID(), -1);
+    EXPECT_EQ(m_pcRAZ->requestParamDoublesMap()->size(), nBefore);
+    EXPECT_EQ(text("edtOutputName"), QString("pose"));
 }
 
 TEST_F(DialogTest, ValidationTextsInOrder)
