@@ -1,6 +1,7 @@
-// Entry points of the contour-template locating step.
+// Entry points of the contour-template locating step. Its dialog is named by
+// its folder: the shared placeholder has the same header name.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_ShapeLocate", "模式匹配", "模板查找", DlgConfig)

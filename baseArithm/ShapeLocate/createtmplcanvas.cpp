@@ -5,10 +5,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <vector>
 
@@ -22,7 +27,18 @@ QImage grayIndexed(int nWidth, int nHeight)
     for (int i = 0; i < 256; ++i)
         vTable[i] = 0xff000000u + static_cast<QRgb>(i) * 0x010101u;
     cImage.setColorTable(vTable);
+    // Row padding is written too: the files come out the same every time.
+    cImage.fill(0);
     return cImage;
+}
+
+// A coordinate computed in float, truncated and held to the int range (areas
+// of a hand-edited file may lie anywhere).
+int heldInt(double v)
+{
+    if (!(v > INT_MIN))
+        return INT_MIN;
+    return v < INT_MAX ? static_cast<int>(v) : INT_MAX;
 }
 } // namespace
 
@@ -50,6 +66,309 @@ void CreateTmplCanvas::GraphicInfo::fromStr(QString strText)
 
 CreateTmplCanvas::CreateTmplCanvas(QWidget* parent) : QWidget(parent)
 {
+    setObjectName("CreateTmplCanvas");
+    resize(820, 539);
+    setWindowTitle(tr("Form"));
+    setMouseTracking(true);
+}
+
+void CreateTmplCanvas::setAddTmplArea(bool bOn)
+{
+    m_bAddArea = bOn;
+}
+
+void CreateTmplCanvas::setInverseTmplArea(bool bOn)
+{
+    m_bInverseArea = bOn;
+}
+
+void CreateTmplCanvas::setSelectArea(bool bOn)
+{
+    m_bSelectArea = bOn;
+}
+
+void CreateTmplCanvas::setChangeMainPos(bool bOn)
+{
+    m_bChangeMainPos = bOn;
+}
+
+void CreateTmplCanvas::restDrawState()
+{
+    m_bAddArea = m_bInverseArea = m_bSelectArea = m_bChangeMainPos = false;
+}
+
+void CreateTmplCanvas::setImgRatio(float fRatio)
+{
+    if (static_cast<double>(fRatio) <= 0.01)
+        return;
+    m_fRatio = fRatio;
+    fitToPicture();
+}
+
+void CreateTmplCanvas::fitToPicture()
+{
+    // The painting keeps the size too, but a canvas of no size is never
+    // painted: it takes the zoomed picture's size at once.
+    if (m_cImage.width() > 0 && m_cImage.height() > 0)
+        resize(static_cast<int>(m_cImage.width() * m_fRatio), static_cast<int>(m_cImage.height() * m_fRatio));
+}
+
+void CreateTmplCanvas::SetCharactors(int* pnPoints, int nNum)
+{
+    // The key points are in the coordinates of the template picture, whose
+    // top-left corner in the edited picture is the mask box's (the areas'
+    // smallest vertex less the 2-pixel margin, not below 0).
+    long long nOffX = 1000000, nOffY = 1000000;
+    for (const GraphicInfo& g : m_mapGraphics)
+        for (int i = 0; i + 1 < g.points.size(); i += 2)
+        {
+            nOffX = std::min<long long>(nOffX, g.points[i]);
+            nOffY = std::min<long long>(nOffY, g.points[i + 1]);
+        }
+    if (!m_mapGraphics.isEmpty() && nOffX < 1000000)
+    {
+        nOffX = std::max(nOffX - 2, 0LL);
+        nOffY = std::max(nOffY - 2, 0LL);
+    }
+    m_vKeyPoints.clear();
+    if (pnPoints != nullptr)
+        for (int i = 0; i < nNum; ++i)
+            m_vKeyPoints << heldInt(static_cast<double>(pnPoints[2 * i] + nOffX))
+                         << heldInt(static_cast<double>(pnPoints[2 * i + 1] + nOffY));
+    update();
+}
+
+void CreateTmplCanvas::delCurrentSelectedArea()
+{
+    if (m_nSelected < 0 || !m_mapGraphics.contains(m_nSelected))
+        return;
+    m_mapGraphics.remove(m_nSelected);
+    m_nSelected = -1;
+    update();
+}
+
+float CreateTmplCanvas::CrossProduct(float x1, float y1, float x2, float y2)
+{
+    return x1 * y2 - y1 * x2;
+}
+
+bool CreateTmplCanvas::isInTriangle(float* P, float* A, float* B, float* C)
+{
+    const float c1 = CrossProduct(B[0] - A[0], B[1] - A[1], P[0] - A[0], P[1] - A[1]);
+    const float c2 = CrossProduct(C[0] - B[0], C[1] - B[1], P[0] - B[0], P[1] - B[1]);
+    const float c3 = CrossProduct(A[0] - C[0], A[1] - C[1], P[0] - C[0], P[1] - C[1]);
+    return (c1 >= 0 && c2 >= 0 && c3 >= 0) || (c1 <= 0 && c2 <= 0 && c3 <= 0);
+}
+
+bool CreateTmplCanvas::isInPoly(QVector<int> vPoints, float* pfP)
+{
+    if (vPoints.size() < 3)
+        return false;
+    const int n = vPoints.size() / 2;
+    float a[2] = {static_cast<float>(vPoints[0]), static_cast<float>(vPoints[1])};
+    for (int i = 1; i + 1 < n; ++i)
+    {
+        float b[2] = {static_cast<float>(vPoints[2 * i]), static_cast<float>(vPoints[2 * i + 1])};
+        float c[2] = {static_cast<float>(vPoints[2 * i + 2]), static_cast<float>(vPoints[2 * i + 3])};
+        if (isInTriangle(pfP, a, b, c))
+            return true;
+    }
+    return false;
+}
+
+int CreateTmplCanvas::freeAreaID(int nFloor) const
+{
+    if (m_mapGraphics.isEmpty() || m_mapGraphics.lastKey() == INT_MAX)
+        return nFloor;
+    return std::max(nFloor, m_mapGraphics.lastKey() + 1);
+}
+
+void CreateTmplCanvas::mousePressEvent(QMouseEvent* pEvent)
+{
+    const int nPrevSelected = m_nSelected;
+    m_nSelected = -1;
+    const QPoint cPos = pEvent->pos();
+    if (m_bChangeMainPos)
+    {
+        const int n = m_vKeyPoints.size() / 2;
+        if (n < 1)
+            return;
+        const long long px = static_cast<int>(cPos.x() / m_fRatio), py = static_cast<int>(cPos.y() / m_fRatio);
+        const long long b = static_cast<int>(10.0 / m_fRatio);
+        long long nBest = 1000000;
+        int nWinner = -1;
+        for (int i = 0; i < n; ++i)
+        {
+            const long long dx = m_vKeyPoints[2 * i] - px, dy = m_vKeyPoints[2 * i + 1] - py;
+            if (std::llabs(dx) < b && std::llabs(dy) < b && dx * dx + dy * dy < nBest)
+            {
+                nBest = dx * dx + dy * dy;
+                nWinner = i;
+            }
+        }
+        if (nWinner < 0 || nWinner == m_nMainPos)
+            return;
+        m_nMainPos = nWinner;
+        emit ChangeMainPos(nWinner);
+        update();
+        return;
+    }
+    if (!m_bAddArea && !m_bInverseArea)
+    {
+        if (!m_bSelectArea)
+            return;
+        float afP[2] = {cPos.x() / m_fRatio, cPos.y() / m_fRatio};
+        for (auto it = m_mapGraphics.constBegin(); it != m_mapGraphics.constEnd(); ++it)
+            if (isInPoly(it.value().points, afP))
+            {
+                m_nSelected = it.key();
+                m_bDragging = true;
+                m_nRefX = cPos.x();
+                m_nRefY = cPos.y();
+            }
+        if (m_nSelected != nPrevSelected)
+            update();
+        return;
+    }
+    m_vClicks << cPos.x() << cPos.y();
+    const int nClicks = m_vClicks.size() / 2;
+    const double dx = cPos.x() - m_vClicks[0], dy = cPos.y() - m_vClicks[1];
+    if (nClicks < 4 || std::sqrt(dx * dx + dy * dy) >= 5.0)
+    {
+        update();
+        return;
+    }
+    GraphicInfo stInfo;
+    stInfo.id = freeAreaID(m_nIDCounter);
+    m_nIDCounter = stInfo.id + 1;
+    for (int i = 0; i + 1 < nClicks; ++i)
+        stInfo.points << static_cast<int>(m_vClicks[2 * i] / m_fRatio)
+                      << static_cast<int>(m_vClicks[2 * i + 1] / m_fRatio);
+    stInfo.type = m_bInverseArea ? 0 : 1;
+    m_mapGraphics[stInfo.id] = stInfo;
+    m_vClicks.clear();
+    update();
+}
+
+void CreateTmplCanvas::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const QPoint cPos = pEvent->pos();
+    if (m_bAddArea || m_bInverseArea)
+    {
+        m_nMouseX = cPos.x();
+        m_nMouseY = cPos.y();
+        update();
+        return;
+    }
+    auto it = m_mapGraphics.find(m_nSelected);
+    if (!m_bSelectArea || !m_bDragging || it == m_mapGraphics.end())
+        return;
+    const float fdx = (cPos.x() - m_nRefX) / m_fRatio, fdy = (cPos.y() - m_nRefY) / m_fRatio;
+    QVector<int>& v = it.value().points;
+    for (int i = 0; i + 1 < v.size(); i += 2)
+    {
+        v[i] = heldInt(v[i] + fdx);
+        v[i + 1] = heldInt(v[i + 1] + fdy);
+    }
+    m_nRefX = cPos.x();
+    m_nRefY = cPos.y();
+    update();
+}
+
+void CreateTmplCanvas::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    m_bDragging = false;
+    if (pEvent->button() == Qt::RightButton)
+        m_vClicks.clear();
+    update();
+}
+
+void CreateTmplCanvas::resizeEvent(QResizeEvent*)
+{
+}
+
+void CreateTmplCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter cPainter(this);
+    cPainter.setRenderHint(QPainter::Antialiasing);
+    const float r = m_fRatio;
+    if (m_cImage.width() > 0 && m_cImage.height() > 0)
+    {
+        const int dw = static_cast<int>(m_cImage.width() * r), dh = static_cast<int>(m_cImage.height() * r);
+        if (width() != dw || height() != dh)
+            setGeometry(0, 0, dw, dh);
+        cPainter.drawImage(QRect(0, 0, dw, dh), m_cImage);
+    }
+    const QPen cYellow(Qt::yellow, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    const QPen cGreen(Qt::green, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    const QPen cBlue(Qt::blue, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    auto scaled = [r](int v) { return heldInt(v * r); };
+    for (auto it = m_mapGraphics.constBegin(); it != m_mapGraphics.constEnd(); ++it)
+    {
+        const GraphicInfo& g = it.value();
+        const int n = g.points.size() / 2;
+        if (n < 1)
+            continue;
+        QPolygonF cFill;
+        QPolygon cEdges;
+        for (int i = 0; i < n; ++i)
+        {
+            const QPoint p(scaled(g.points[2 * i]), scaled(g.points[2 * i + 1]));
+            cEdges << p;
+            cFill << (i == 0 ? QPointF(g.points[0] * r, g.points[1] * r) : QPointF(p));
+        }
+        cPainter.setPen(Qt::NoPen);
+        cPainter.setBrush(g.type == 0 ? QColor(200, 200, 200, 200) : QColor(0, 127, 127, 20));
+        cPainter.drawPolygon(cFill);
+        cPainter.setBrush(Qt::NoBrush);
+        if (it.key() != m_nSelected)
+        {
+            cPainter.setPen(cGreen);
+            cPainter.drawPolygon(cEdges);
+        }
+        else if (m_bSelectArea)
+        {
+            cPainter.setPen(cYellow);
+            cPainter.drawPolygon(cEdges);
+            for (const QPoint& p : cEdges)
+                cPainter.fillRect(QRect(QPoint(p.x() - 2, p.y() - 2), QPoint(p.x() + 1, p.y() + 1)),
+                                  QColor(255, 0, 0, 100));
+        }
+    }
+    const int nKeys = m_vKeyPoints.size() / 2;
+    if (nKeys > 0)
+    {
+        // Outlined with whatever pen the last area left set.
+        cPainter.setBrush(Qt::blue);
+        for (int i = 0; i < nKeys; ++i)
+        {
+            const int X = scaled(m_vKeyPoints[2 * i]), Y = scaled(m_vKeyPoints[2 * i + 1]);
+            cPainter.drawEllipse(QRect(QPoint(X - 3, Y - 3), QPoint(X + 2, Y + 2)));
+        }
+        if (m_nMainPos >= 0 && m_nMainPos < nKeys)
+        {
+            const int X = scaled(m_vKeyPoints[2 * m_nMainPos]), Y = scaled(m_vKeyPoints[2 * m_nMainPos + 1]);
+            cPainter.fillRect(QRect(QPoint(X - 2, Y - 2), QPoint(X + 1, Y + 1)), Qt::red);
+        }
+    }
+    const int nClicks = m_vClicks.size() / 2;
+    if (nClicks >= 2)
+    {
+        cPainter.setPen(cBlue);
+        for (int i = 0; i + 1 < nClicks; ++i)
+            cPainter.drawLine(m_vClicks[2 * i], m_vClicks[2 * i + 1], m_vClicks[2 * i + 2], m_vClicks[2 * i + 3]);
+    }
+    if (nClicks >= 1)
+    {
+        cPainter.setPen(QPen(Qt::yellow));
+        cPainter.drawLine(m_vClicks[2 * nClicks - 2], m_vClicks[2 * nClicks - 1], m_nMouseX, m_nMouseY);
+        const double dx = m_nMouseX - m_vClicks[0], dy = m_nMouseY - m_vClicks[1];
+        if (std::sqrt(dx * dx + dy * dy) < 5.0)
+        {
+            const int x = m_vClicks[0], y = m_vClicks[1];
+            cPainter.fillRect(QRect(QPoint(x - 2, y - 2), QPoint(x + 1, y + 1)), Qt::red);
+        }
+    }
 }
 
 QString CreateTmplCanvas::getAllGraphicInfoStr() const
@@ -76,7 +395,7 @@ void CreateTmplCanvas::setAllGraphicInfoFromStr(QString strText)
 
 int CreateTmplCanvas::addArea(const QVector<int>& vPoints, int nType)
 {
-    const int nID = m_mapGraphics.isEmpty() ? 1 : std::max(1, m_mapGraphics.lastKey() + 1);
+    const int nID = freeAreaID(1);
     GraphicInfo stInfo;
     stInfo.id = nID;
     stInfo.points = vPoints;
@@ -105,6 +424,7 @@ void CreateTmplCanvas::setBackImage(QImage& cImage)
                 q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = p[x];
         }
     }
+    fitToPicture();
 }
 
 void CreateTmplCanvas::SetParam(QString strParam)

@@ -2,7 +2,8 @@
 // bracket of about 200 x 160 px at a known pose, clutter, noise), one core:
 // median milliseconds per search and the pose error, beside OpenCV's
 // coarse-to-fine rotation search with matchTemplate (TM_CCOEFF_NORMED,
-// rotated templates at quarter scale, refined at full scale).
+// rotated templates at quarter scale, refined at full scale) and OpenCV's
+// generalized Hough transform (Guil) on Canny edges, template set once.
 
 #include "algorithmimpl.h"
 
@@ -26,6 +27,9 @@
 namespace
 {
 const double kX = 1000, kY = 260, kAngle = 17;
+// Votes the Guil detector asks for (angle, scale, position).
+const int kGuilAngleThresh = 60, kGuilScaleThresh = 20, kGuilPosThresh = 20;
+const int kGuilRuns = 3;
 
 void drawBracket(QPainter& p, double cx, double cy, double a)
 {
@@ -117,6 +121,7 @@ int main()
     const std::vector<unsigned char> vTmpl = gray(cTmpl);
     AlgorithmImpl::loadTemplate(1, vTmpl.data(), nullptr, tw, th, 50, 500, 50);
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("ShapeLocateBench: %dx%d scene, bracket %dx%d at (%.0f, %.0f) %.0f deg, one core\n", W, H, 200, 160,
                 kX, kY, kAngle);
     for (float fRange : {180.0f, 30.0f})
@@ -189,6 +194,74 @@ int main()
         double cea = std::fmod(ba - kAngle + 540.0, 360.0) - 180.0;
         std::printf("  OpenCV +-%3.0f deg: %8.2f ms  error %.2f px %.2f deg   ratio ours/OpenCV %.2f\n", fRange, cvms,
                     std::hypot(bx - kX, by - kY), cea, ms / cvms);
+
+        // Generalized Hough (Guil): edges of the template and the scene by
+        // Canny, rotation only (scale 1), 1 degree steps over the range, at
+        // quarter scale as the coarse matchTemplate stage (at full scale one
+        // search takes minutes).
+        // Its angles run 0..360: a range around 0 is searched as two
+        // intervals, each with a detector of its own.
+        cv::Mat sQuarter, tQuarter;
+        cv::resize(mScene, sQuarter, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+        cv::resize(mTmpl, tQuarter, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+        std::vector<cv::Ptr<cv::GeneralizedHoughGuil>> vGuil;
+        const double adIntervals[2][2] = {{0, fRange}, {360 - fRange, 360}};
+        for (const auto& iv : adIntervals)
+        {
+            if (iv[1] <= iv[0])
+                continue;
+            cv::Ptr<cv::GeneralizedHoughGuil> pGuil = cv::createGeneralizedHoughGuil();
+            pGuil->setCannyLowThresh(50);
+            pGuil->setCannyHighThresh(100);
+            pGuil->setMinDist(25);
+            pGuil->setLevels(360);
+            pGuil->setMinAngle(iv[0]);
+            pGuil->setMaxAngle(iv[1]);
+            pGuil->setAngleStep(1);
+            // Scale 1 only (the detector wants a range: one step of it).
+            pGuil->setMinScale(0.999);
+            pGuil->setMaxScale(1.0);
+            pGuil->setScaleStep(0.05);
+            pGuil->setAngleThresh(kGuilAngleThresh);
+            pGuil->setScaleThresh(kGuilScaleThresh);
+            pGuil->setPosThresh(kGuilPosThresh);
+            pGuil->setTemplate(tQuarter);
+            vGuil.push_back(pGuil);
+            if (fRange >= 180)
+                break; // 0..360 in one
+        }
+        std::vector<cv::Vec4f> vPos;
+        std::vector<cv::Vec3i> vVotes;
+        const double guilms = medianMs(
+            [&]() {
+                vPos.clear();
+                vVotes.clear();
+                for (const auto& pGuil : vGuil)
+                {
+                    std::vector<cv::Vec4f> vP;
+                    std::vector<cv::Vec3i> vV;
+                    pGuil->detect(sQuarter, vP, vV);
+                    vPos.insert(vPos.end(), vP.begin(), vP.end());
+                    vVotes.insert(vVotes.end(), vV.begin(), vV.end());
+                }
+            },
+            kGuilRuns);
+        // The strongest position (its angle turns as ours: clockwise on the
+        // screen, y down).
+        int nBest = -1;
+        for (size_t i = 0; i < vPos.size(); ++i)
+            if (nBest < 0 || vVotes[i][0] > vVotes[static_cast<size_t>(nBest)][0])
+                nBest = static_cast<int>(i);
+        if (nBest < 0)
+            std::printf("  Guil   +-%3.0f deg: %8.2f ms  nothing found   ratio ours/Guil %.3f\n", fRange, guilms,
+                        ms / guilms);
+        else
+        {
+            const cv::Vec4f& v = vPos[static_cast<size_t>(nBest)];
+            const double gea = std::fmod(v[3] - kAngle + 540.0, 360.0) - 180.0;
+            std::printf("  Guil   +-%3.0f deg: %8.2f ms  error %.2f px %.2f deg   ratio ours/Guil %.3f\n", fRange,
+                        guilms, std::hypot(v[0] * 4 + 1.5 - kX, v[1] * 4 + 1.5 - kY), gea, ms / guilms);
+        }
 #endif
     }
     return 0;

@@ -516,8 +516,20 @@ const char* resultText(const QString& strText)
 
 GpuGate::GpuGate(const QString& strConfig)
 {
-    if (intItemOr(strConfig, "UseCUDA", 0) != 1)
-        return;
+    if (intItemOr(strConfig, "UseCUDA", 0) == 1)
+        setUp();
+}
+
+GpuGate GpuGate::forRequest(bool bRequested)
+{
+    GpuGate cGate;
+    if (bRequested)
+        cGate.setUp();
+    return cGate;
+}
+
+void GpuGate::setUp()
+{
     m_bRequested = true;
     CUDA_Arithm* pcCuda = CUDA_Arithm::getInstance();
     if (!pcCuda->IsUseCUDA())

@@ -211,6 +211,9 @@ class GpuGate
 {
 public:
     explicit GpuGate(const QString& strConfig);
+    // The same for a setting that is not read from a config string (a
+    // dialog's GPU box).
+    static GpuGate forRequest(bool bRequested);
     // The config asked for the GPU.
     bool requested() const
     {
@@ -230,6 +233,9 @@ public:
     QString errorText() const;
 
 private:
+    GpuGate() = default;
+    void setUp();
+
     bool m_bRequested = false;
     bool m_bUsable = false;
 };

@@ -12,19 +12,6 @@
 
 using namespace shapetest;
 
-namespace
-{
-// A press, a move with the button held and a release (QTest's mouseMove
-// carries no button and reaches no widget offscreen).
-void drag(QWidget* pWidget, const QPoint& cFrom, const QPoint& cTo)
-{
-    QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, cTo, pWidget->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &cMove);
-    QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, cTo);
-}
-} // namespace
 
 TEST(Canvas, CopiesRgbAndGrayPictures)
 {
@@ -121,4 +108,49 @@ TEST(Canvas, PaintsThePictureTheROIAndTheFoundObjects)
     EXPECT_EQ(cForm.size(), QSize(50, 40));
     EXPECT_EQ(cHalf.pixel(15, 20), red);  // box left edge at x = 30 / 2
     EXPECT_EQ(cHalf.pixel(40, 30), red); // ROI top edge at y = 60 / 2
+}
+
+// An object turned by 90 degrees stands upright, its orientation line
+// pointing left: x' = x cos - y sin, y' = y cos + x sin with y down.
+TEST(Canvas, TurnedObjectIsDrawnUpright)
+{
+    Form cForm;
+    QImage cGray = grayPicture(200, 120, 128);
+    cForm.setBackImage(cGray);
+    cForm.setROI(QRect(QPoint(150, 100), QPoint(140, 90))); // normalised: still drawn
+    Form::BoundInfo b;
+    b.x = 100;
+    b.y = 50;
+    b.angle = 90;
+    b.width = 40;
+    b.height = 20;
+    cForm.setBounds({b});
+    QImage cOut(200, 120, QImage::Format_RGB32);
+    cOut.fill(Qt::black);
+    cForm.render(&cOut);
+    const QRgb red = qRgb(255, 0, 0), gray = qRgb(128, 128, 128);
+    // cos 90 comes out a little above 0, and corners are truncated: an edge
+    // lies within a pixel of its exact place.
+    auto redNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (cOut.pixel(x + dx, y + dy) == red)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(110, 50)); // right edge at x = 100 + 10
+    EXPECT_TRUE(redNear(90, 50));  // left edge
+    EXPECT_TRUE(redNear(100, 30)); // top edge at y = 50 - 20
+    EXPECT_TRUE(redNear(100, 70)); // bottom edge
+    EXPECT_EQ(cOut.pixel(96, 50), red); // orientation line toward (95, 50)
+    EXPECT_EQ(cOut.pixel(100, 55), gray); // not downward as at angle 0
+    EXPECT_EQ(cOut.pixel(105, 50), gray);
+    EXPECT_EQ(cOut.pixel(115, 50), gray); // nothing beyond the box
+    EXPECT_EQ(cOut.pixel(145, 90), red);  // the ROI's top edge
+    // An empty list removes the object; picture and ROI stay.
+    cForm.setBounds({});
+    cOut.fill(Qt::black);
+    cForm.render(&cOut);
+    EXPECT_FALSE(redNear(110, 50));
+    EXPECT_EQ(cOut.pixel(145, 90), red);
 }

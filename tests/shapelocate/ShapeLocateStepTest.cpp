@@ -6,24 +6,18 @@
 #include "UserImplement.h"
 #include "algorithmimpl.h"
 
-#include <QFile>
+#include <QApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QLibrary>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 using namespace shapetest;
 
 namespace
 {
-// Difference of two angles in degrees, folded into -180..180.
-double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180)
-        d -= 360;
-    if (d < -180)
-        d += 360;
-    return d;
-}
-
 const char* const kLoadError = "Load template file failed, bad format(only 8bit supported) or file is not exists.";
 
 class ShapeStep : public StoreFixture
@@ -264,22 +258,6 @@ TEST_F(ShapeStep, FiveMatchParamsMeanDefaults)
 
 // ---- the template cache and the matcher's record (compiled in) ---------------
 
-namespace
-{
-QString runHere(StepDataHub* pcRAZ, const QString& strConfig)
-{
-    QByteArray ba = strConfig.toUtf8();
-    return QString::fromUtf8(executeArithm(ba.data(), pcRAZ));
-}
-
-void touch(const QString& strPath, int nSeconds)
-{
-    QFile f(strPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSeconds), QFileDevice::FileModificationTime));
-}
-} // namespace
-
 TEST_F(ShapeStep, FileReadOnceAgainAfterNewTimeAndAfterClear)
 {
     clearTemplate();
@@ -326,4 +304,35 @@ TEST_F(ShapeStep, RecordPreparedAgainWhenItsInputsChange)
     touch(path("bracket.tmpl"), 30);
     ASSERT_EQ(runHere(m_pcRAZ, config(1, 2, path("bracket.tmpl"), "40,500,50,3", nID, "0,30,0,0.7,0.8,50")), "");
     EXPECT_NE(AlgorithmImpl::record(nID), p2);
+}
+
+// The plug-in's configuration window is this step's dialog: opened on the
+// config string, OK hands the config string back.
+TEST_F(ShapeStep, ConfigWindowIsTheStepsDialog)
+{
+    QLibrary cLib(QStringLiteral(SHAPELOCATE_TEST_PLUGIN));
+    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
+    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
+    ASSERT_NE(pfnShow, nullptr);
+    putGray8(3, scene(320, 240, [](QPainter& p) { drawBracket(p, 160, 120, 0); }));
+    const QString s = config(3, 7, path("bracket.tmpl"), "50,500,50,0", nextID(), "0,90,0,0.7,0.8,50",
+                             "0,0,320,240");
+    QString strTitle;
+    bool bMatchButton = false;
+    QTimer cTimer;
+    QObject::connect(&cTimer, &QTimer::timeout, [&] {
+        QWidget* pcModal = QApplication::activeModalWidget();
+        if (pcModal == nullptr || pcModal->objectName() != "DlgConfig")
+            return;
+        cTimer.stop();
+        strTitle = pcModal->windowTitle();
+        bMatchButton = pcModal->findChild<QPushButton*>("btnMatch") != nullptr;
+        QTest::mouseClick(pcModal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    cTimer.start(10);
+    QByteArray ba = s.toUtf8();
+    const QString strResult = QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
+    EXPECT_EQ(strTitle, QString("模式匹配-基于最佳包含"));
+    EXPECT_TRUE(bMatchButton);
+    EXPECT_EQ(strResult, s);
 }

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>
@@ -19,6 +24,7 @@
 
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
+#include "UserImplement.h"
 #include "createtmplcanvas.h"
 
 namespace shapetest
@@ -134,6 +140,44 @@ inline bool saveArrowTemplate(const QString& strPath)
     cCanvas.addArea({25, 30, 135, 30, 135, 90, 25, 90}, 1);
     cCanvas.SetParam("50,500,50");
     return cCanvas.saveTmpl(strPath);
+}
+
+// Difference of two angles in degrees, folded into -180..180.
+inline double angleDiff(double a, double b)
+{
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return d;
+}
+
+// A press, a move with the button held and a release (QTest's mouseMove
+// carries no button and reaches no widget offscreen).
+inline void drag(QWidget* pWidget, const QPoint& cFrom, const QPoint& cTo)
+{
+    QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, cFrom);
+    QMouseEvent cMove(QEvent::MouseMove, cTo, pWidget->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &cMove);
+    QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, cTo);
+}
+
+// The run compiled into the test program (its template cache and matcher
+// are the test's own).
+inline QString runHere(StepDataHub* pcRAZ, const QString& strConfig)
+{
+    QByteArray ba = strConfig.toUtf8();
+    return QString::fromUtf8(executeArithm(ba.data(), pcRAZ));
+}
+
+// Gives a file a modification time nSeconds from now.
+inline void touch(const QString& strPath, int nSeconds)
+{
+    QFile f(strPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSeconds), QFileDevice::FileModificationTime));
 }
 
 class Plugin : public StepPluginLib

@@ -3,7 +3,7 @@
 
 #include "ShapeLocateTestUtil.h"
 
-#include "DlgPrompt.h"
+#include "DlgPromptRecorder.h"
 
 #include <QFile>
 
@@ -14,27 +14,12 @@ namespace
 class TemplateFile : public StoreFixture
 {
 protected:
-    void SetUp() override
-    {
-        StoreFixture::SetUp();
-        DlgPrompt::setHandler([this](const DlgPrompt::Request& r) {
-            m_lstAsked << r.strTitle + "/" + r.strText;
-            DlgPrompt::Answer a;
-            a.eButton = QMessageBox::Ok;
-            return a;
-        });
-    }
-    void TearDown() override
-    {
-        DlgPrompt::setHandler(DlgPrompt::Handler());
-        StoreFixture::TearDown();
-    }
     QByteArray readAll(const QString& strName)
     {
         QFile f(path(strName));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QStringList m_lstAsked;
+    DlgPromptRecorder m_cPrompts;
 };
 } // namespace
 
@@ -167,7 +152,7 @@ TEST_F(TemplateFile, Failures)
     // Reading: empty path, missing file.
     EXPECT_FALSE(cCanvas.readTmpl(QString()));
     EXPECT_FALSE(cCanvas.readTmpl(path("none.tmpl")));
-    EXPECT_EQ(m_lstAsked, QStringList({"错误/保存图片失败.", "错误/保存图片失败.", "Error/Could not open file"}));
+    EXPECT_EQ(m_cPrompts.m_lstSeen, QStringList({"错误/保存图片失败.", "错误/保存图片失败.", "Error/Could not open file"}));
     // A missing source picture: true, areas over an empty picture.
     QFile::remove(path("h_source.bmp"));
     EXPECT_TRUE(cCanvas.readTmpl(path("h.tmpl")));

@@ -18,6 +18,7 @@
 #include "CreateTmplCanvas.h"
 #include "DlgCreateTemplate.h"
 #include "DlgPrompt.h"
+#include "DlgPromptRecorder.h"
 
 namespace
 {
@@ -57,18 +58,8 @@ protected:
     void SetUp() override
     {
         app();
-        DlgPrompt::setHandler([this](const DlgPrompt::Request& st) {
-            m_vAsked.push_back(st);
-            DlgPrompt::Answer a;
-            if (!m_vAnswers.empty())
-            {
-                a = m_vAnswers.front();
-                m_vAnswers.pop_front();
-            }
-            return a;
-        });
+        m_cPrompts.m_bOkWhenDry = false;
     }
-    void TearDown() override { DlgPrompt::setHandler(nullptr); }
 
     void open(int w, int h, const TmplEditorOptions& st = TmplEditorOptions::binaryTemplate())
     {
@@ -85,18 +76,6 @@ protected:
     void press(const char* pszButton) { QTest::mouseClick(button(pszButton), Qt::LeftButton); }
     QPushButton* button(const char* pszName) { return m_pDlg->findChild<QPushButton*>(pszName); }
     void click(int x, int y) { QTest::mouseClick(m_pCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(x, y)); }
-    void answerButton(QMessageBox::StandardButton e)
-    {
-        DlgPrompt::Answer a;
-        a.eButton = e;
-        m_vAnswers.push_back(a);
-    }
-    void answerPath(const QString& s)
-    {
-        DlgPrompt::Answer a;
-        a.strPath = s;
-        m_vAnswers.push_back(a);
-    }
     // As a user's double-click arrives: a press (and release), then the double-click.
     void doubleClick(int x, int y)
     {
@@ -111,8 +90,8 @@ protected:
 
     std::unique_ptr<DlgCreateTemplate> m_pDlg;
     CreateTmplCanvas* m_pCanvas = nullptr;
-    std::vector<DlgPrompt::Request> m_vAsked;
-    std::deque<DlgPrompt::Answer> m_vAnswers;
+    DlgPromptRecorder m_cPrompts;
+    std::vector<DlgPrompt::Request>& m_vAsked = m_cPrompts.m_vAsked;
     QTemporaryDir m_cDir;
 };
 
@@ -205,7 +184,7 @@ TEST_F(TmplEditorTest, SavedAsShownWithItsFills)
     press("btnDeleteArea");
 
     const QString strPath = m_cDir.filePath("t.bmp");
-    answerPath(strPath);
+    m_cPrompts.answerPath(strPath);
     press("btnSaveTmpl");
     ASSERT_EQ(m_vAsked.size(), 2u);
     EXPECT_EQ(m_vAsked[0].eKind, DlgPrompt::Kind::SaveFile);
@@ -233,7 +212,7 @@ TEST_F(TmplEditorTest, SavedAsShownWithItsFills)
     click(40, 35);
     click(40, 35); // already 1: nothing
     press("btnAddArea");
-    answerPath(strPath);
+    m_cPrompts.answerPath(strPath);
     press("btnSaveTmpl");
     const QImage cAdded(strPath);
     EXPECT_EQ(cAdded.constScanLine(35)[40], 1);
@@ -242,7 +221,7 @@ TEST_F(TmplEditorTest, SavedAsShownWithItsFills)
     // A new shape after the fills: the template follows the shapes again.
     press("btnDrawRect");
     rectangle(2, 25, 10, 35);
-    answerPath(strPath);
+    m_cPrompts.answerPath(strPath);
     press("btnSaveTmpl");
     const QImage cAgain(strPath);
     EXPECT_EQ(cAgain.constScanLine(12)[12], 1);
@@ -254,16 +233,16 @@ TEST_F(TmplEditorTest, PathKeepsTheLastFileSaved)
 {
     open(20, 20);
     const QString strFirst = m_cDir.filePath("first.bmp");
-    answerPath(strFirst);
+    m_cPrompts.answerPath(strFirst);
     press("btnSaveTmpl");
     ASSERT_EQ(m_pDlg->getTemplatePath(), strFirst);
 
-    answerPath(QString()); // cancelled
+    m_cPrompts.answerPath(QString()); // cancelled
     press("btnSaveTmpl");
     EXPECT_EQ(m_pDlg->getTemplatePath(), strFirst);
 
     m_vAsked.clear();
-    answerPath(m_cDir.filePath("bad.nosuchformat"));
+    m_cPrompts.answerPath(m_cDir.filePath("bad.nosuchformat"));
     press("btnSaveTmpl");
     ASSERT_EQ(m_vAsked.size(), 2u);
     EXPECT_EQ(m_vAsked[1].strTitle, "消息");
@@ -281,7 +260,7 @@ TEST_F(TmplEditorTest, PathKeepsTheLastFileSaved)
 TEST_F(TmplEditorTest, OkAndCancelAsk)
 {
     open(20, 20);
-    answerButton(QMessageBox::No);
+    m_cPrompts.answerButton(QMessageBox::No);
     press("btnOK");
     ASSERT_EQ(m_vAsked.size(), 1u);
     EXPECT_EQ(m_vAsked[0].strTitle, "消息");
@@ -290,20 +269,20 @@ TEST_F(TmplEditorTest, OkAndCancelAsk)
     EXPECT_EQ(m_vAsked[0].eDefault, QMessageBox::No);
     EXPECT_TRUE(m_pDlg->isVisible());
 
-    answerButton(QMessageBox::No);
+    m_cPrompts.answerButton(QMessageBox::No);
     press("btnCancel");
     ASSERT_EQ(m_vAsked.size(), 2u);
     EXPECT_EQ(m_vAsked[1].strText, "是否确定退出?");
     EXPECT_TRUE(m_pDlg->isVisible());
 
-    answerButton(QMessageBox::Yes);
+    m_cPrompts.answerButton(QMessageBox::Yes);
     press("btnCancel");
     EXPECT_FALSE(m_pDlg->isVisible());
     EXPECT_EQ(m_pDlg->result(), QDialog::Rejected);
 
     open(20, 20);
     m_vAsked.clear();
-    answerButton(QMessageBox::Yes);
+    m_cPrompts.answerButton(QMessageBox::Yes);
     press("btnOK");
     ASSERT_EQ(m_vAsked.size(), 1u);
     EXPECT_EQ(m_pDlg->result(), QDialog::Accepted);
@@ -333,7 +312,7 @@ TEST_F(TmplEditorTest, MaskEditorTakesAGrayPictureAndOutlinesInRed)
     const QImage cShown = m_pCanvas->grab().toImage();
     EXPECT_EQ(QColor(cShown.pixel(12, 5)), QColor(Qt::red));
 
-    answerButton(QMessageBox::No);
+    m_cPrompts.answerButton(QMessageBox::No);
     press("btnOK");
     ASSERT_EQ(m_vAsked.size(), 1u);
     EXPECT_EQ(m_vAsked[0].strText, "尚未保存成遮罩文件，是否确定退出?");

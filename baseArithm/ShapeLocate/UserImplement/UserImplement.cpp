@@ -56,22 +56,52 @@ Nivo::Templates::TemplateFileCache& cache()
 PicInfoPtr decodeTemplate(const QString& strPath)
 {
     ++g_nReads;
-    QFile cFile(strPath);
-    if (!cFile.open(QIODevice::ReadOnly))
+    ContourTemplateFile stFile;
+    if (!readContourTemplateFile(strPath, stFile))
         return PicInfoPtr();
-    QTextStream cStream(&cFile);
-    const QString strText = cStream.readAll();
-    cFile.close();
-    const QString strFolder = QFileInfo(strPath).absolutePath();
     SourceFiles stFiles;
-    stFiles.strMask = strFolder + "/" + GlobalFunction::getBody(strText, "<maskImageName>", "</maskImageName>");
-    stFiles.strSource =
-        strFolder + "/" + GlobalFunction::getBody(strText, "<maskSourceImageName>", "</maskSourceImageName>");
+    stFiles.strMask = stFile.strMask;
+    stFiles.strSource = stFile.strMaskSource;
     stFiles.nMaskTime = fileTime(stFiles.strMask);
     stFiles.nSourceTime = fileTime(stFiles.strSource);
     const QImage cSource(stFiles.strSource);
-    const QImage cMask(stFiles.strMask);
-    if (cSource.width() < 1 || cSource.height() < 1 || cSource.format() != QImage::Format_Indexed8)
+    if (cSource.format() != QImage::Format_Indexed8)
+        return PicInfoPtr();
+    PicInfoPtr pInfo = templateFromPictures(cSource, QImage(stFiles.strMask));
+    if (!pInfo)
+        return pInfo;
+    QMutexLocker cLock(&g_cMutex);
+    g_mapSources[strPath] = stFiles;
+    return pInfo;
+}
+} // namespace
+
+bool readContourTemplateFile(const QString& strPath, ContourTemplateFile& stFile)
+{
+    QFile cFile(strPath);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream cStream(&cFile);
+    stFile.strText = cStream.readAll();
+    cFile.close();
+    stFile.strFolder = QFileInfo(strPath).absolutePath();
+    const QString& s = stFile.strText;
+    stFile.strMaskName = GlobalFunction::getBody(s, "<maskImageName>", "</maskImageName>");
+    stFile.strMaskSourceName = GlobalFunction::getBody(s, "<maskSourceImageName>", "</maskSourceImageName>");
+    stFile.strSourceName = GlobalFunction::getBody(s, "<sourceImageName>", "</sourceImageName>");
+    stFile.strMask = stFile.strFolder + "/" + stFile.strMaskName;
+    stFile.strMaskSource = stFile.strFolder + "/" + stFile.strMaskSourceName;
+    stFile.strSource = stFile.strFolder + "/" + stFile.strSourceName;
+    return true;
+}
+
+PicInfoPtr templateFromPictures(const QImage& cSourcePicture, const QImage& cMask)
+{
+    // Below 8 bits a row holds fewer bytes than pixels: such a picture is
+    // read through its 8-bit gray form.
+    const QImage cSource = cSourcePicture.depth() < 8 ? cSourcePicture.convertToFormat(QImage::Format_Grayscale8)
+                                                      : cSourcePicture;
+    if (cSource.width() < 1 || cSource.height() < 1)
         return PicInfoPtr();
     const int w = cSource.width(), h = cSource.height();
     auto pInfo = std::make_shared<PicInfo>(w, h, 8);
@@ -97,11 +127,8 @@ PicInfoPtr decodeTemplate(const QString& strPath)
     }
     else
         memset(puchMask, 1, static_cast<size_t>(w) * h);
-    QMutexLocker cLock(&g_cMutex);
-    g_mapSources[strPath] = stFiles;
     return pInfo;
 }
-} // namespace
 
 PicInfoPtr requestTemplate(const QString& strPath)
 {

@@ -4,6 +4,7 @@
 
 #include "CreateTmplCanvas.h"
 #include "DlgPrompt.h"
+#include "DlgStyle.h"
 #include "ui_DlgCreateTemplate.h"
 
 namespace
@@ -35,18 +36,6 @@ TmplEditorOptions TmplEditorOptions::mask()
     st.cOutline = Qt::red;
     return st;
 }
-
-namespace
-{
-
-QString onStyle()
-{
-    const QString strGap(39, ' ');
-    return "background-color: rgb(100, 150, 250);" + strGap + "border:1px solid rgb(0, 0, 0);" + strGap +
-           "border-radius:5px;";
-}
-
-} // namespace
 
 DlgCreateTemplate::DlgCreateTemplate(QWidget* parent, const TmplEditorOptions& stOptions)
     : QDialog(parent), m_pcUi(new Ui_DlgCreateTemplate), m_stOptions(stOptions)
@@ -141,16 +130,16 @@ void DlgCreateTemplate::on_btnAddArea_clicked()
 void DlgCreateTemplate::on_btnUseThreshold_clicked()
 {
     m_bThreshold = !m_bThreshold;
-    m_pcUi->btnUseThreshold->setStyleSheet(m_bThreshold ? onStyle() : QString());
+    DlgStyle::markActive(m_pcUi->btnUseThreshold, m_bThreshold);
 }
 
 void DlgCreateTemplate::refreshBtnState()
 {
-    m_pcUi->btnDrawRect->setStyleSheet(m_bRect ? onStyle() : QString());
-    m_pcUi->btnDrawCircle->setStyleSheet(m_bCircle ? onStyle() : QString());
-    m_pcUi->btnDrawPoly->setStyleSheet(m_bPoly ? onStyle() : QString());
-    m_pcUi->btnDeleteArea->setStyleSheet(m_bDelete ? onStyle() : QString());
-    m_pcUi->btnAddArea->setStyleSheet(m_bAdd ? onStyle() : QString());
+    DlgStyle::markActive(m_pcUi->btnDrawRect, m_bRect);
+    DlgStyle::markActive(m_pcUi->btnDrawCircle, m_bCircle);
+    DlgStyle::markActive(m_pcUi->btnDrawPoly, m_bPoly);
+    DlgStyle::markActive(m_pcUi->btnDeleteArea, m_bDelete);
+    DlgStyle::markActive(m_pcUi->btnAddArea, m_bAdd);
     m_pcCanvas->setDeleteTmplArea(m_bDelete);
     m_pcCanvas->setAddTmplArea(m_bAdd);
 }

@@ -1,0 +1,18 @@
+#ifndef DLGSTYLE_H
+#define DLGSTYLE_H
+
+// Looks the step dialogs share.
+
+#include <QString>
+
+class QAbstractButton;
+
+namespace DlgStyle
+{
+// Style sheet of a tool button whose mode is on (blue, framed, rounded).
+QString activeButton();
+// Gives the button the style of an active mode, or the empty style sheet.
+void markActive(QAbstractButton* pcButton, bool bOn);
+} // namespace DlgStyle
+
+#endif
