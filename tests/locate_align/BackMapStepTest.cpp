@@ -119,8 +119,12 @@ TEST_F(BackMapStep, ExampleStringMapsInsideEachRegionAsOverTheWholePicture)
                 ASSERT_EQ(bFits ? at(wholeMap, x, y) : 0, at(roiMap, x, y)) << x << "," << y;
             }
     for (size_t i = 0; i < roiMap.size(); ++i)
+    {
         if (!inRegion[i])
+        {
             ASSERT_EQ(0, roiMap[i]) << i;
+        }
+    }
 }
 
 TEST_F(BackMapStep, LaterRegionOverwritesEarlierOneWithItsBorder)
@@ -361,8 +365,12 @@ TEST_P(BackMapCut, PlacesTheWindowByItsCentre)
     Bytes back(24, 0);
     Arithm::setSubPic(back.data(), 6, 4, c.cRoi, out.data());
     for (int i = 0; i < 24; ++i)
+    {
         if (back[i] != 0)
+        {
             EXPECT_EQ(img[i], back[i]) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
