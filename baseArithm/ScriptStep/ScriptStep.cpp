@@ -119,16 +119,8 @@ struct DeleteNoticeHook
 };
 DeleteNoticeHook s_cDeleteNoticeHook;
 
-const char s_szID[] = "Nivo_ScriptLUA";
-const char s_szClass[] = "脚本";
-const char s_szName[] = "LUA[Max 20 Instance]";
-const bool s_bNamed = StepFrame::setStepName(s_szName);
-
-const char* nullKeyText(const char* pchUtf8)
-{
-    QString strText = QString::fromUtf8(pchUtf8);
-    return transConfigStr(strText, nullptr);
-}
+// The identity texts and the dialog's config string go to the null key's buffer.
+const bool s_bKeeper = StepFrame::setTextKeeper(&transConfigStr);
 } // namespace
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
@@ -158,36 +150,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     return transConfigStr(strResult, pcRAZ);
 }
 
-LUMORA_STEP_EXPORT const char* getID()
-{
-    return nullKeyText(s_szID);
-}
-
-LUMORA_STEP_EXPORT const char* getArithmClass()
-{
-    return nullKeyText(s_szClass);
-}
-
-LUMORA_STEP_EXPORT const char* getArithmName()
-{
-    return nullKeyText(s_szName);
-}
-
-LUMORA_STEP_EXPORT const char* showConfigWindow(char* szConfigString, StepDataHub* pcRAZ, bool bCallInQT)
-{
-    const char* pchFrame = StepFrame::showConfigWindow(szConfigString, pcRAZ, bCallInQT,
-                                                       &StepFrame::createDlg<DlgConfig>,
-                                                       &StepFrame::dlgConfigString<DlgConfig>);
-    if (pchFrame == gszBlank)
-        return gszBlank;
-    QString strResult = QString::fromUtf8(pchFrame);
-    return transConfigStr(strResult, nullptr);
-}
-
-LUMORA_STEP_EXPORT const char* execute(char* szConfigString, StepDataHub* pcRAZ)
-{
-    return StepFrame::execute(szConfigString, pcRAZ, &executeArithm);
-}
+LUMORA_STEP_PLUGIN("Nivo_ScriptLUA", "脚本", "LUA[Max 20 Instance]", DlgConfig)
 
 // The size of a key's return buffer (0 when it has none); for tests.
 LUMORA_STEP_EXPORT int scriptReturnBufferSize(void* pvKey)

@@ -237,9 +237,27 @@ bool StepFrame::setStepName(const char* pchUtf8)
     return true;
 }
 
+namespace {
+StepFrame::TextKeeper s_pfnTextKeeper = nullptr;
+
+const char* keepText(const QString& strText)
+{
+    if (s_pfnTextKeeper == nullptr)
+        return transConfigStr(strText);
+    QString strCopy = strText;
+    return s_pfnTextKeeper(strCopy, nullptr);
+}
+} // namespace
+
+bool StepFrame::setTextKeeper(TextKeeper pfnKeep)
+{
+    s_pfnTextKeeper = pfnKeep;
+    return true;
+}
+
 const char* StepFrame::nameText(const char* pchUtf8)
 {
-    return transConfigStr(QString::fromUtf8(pchUtf8));
+    return keepText(QString::fromUtf8(pchUtf8));
 }
 
 const char* StepFrame::execute(char* szConfigString, StepDataHub* pcDataHub, RunFunction pfnRun)
@@ -269,7 +287,7 @@ const char* StepFrame::showConfigWindow(char* szConfigString, StepDataHub* pcDat
     else if (qobject_cast<QApplication*>(pcApp) != nullptr && pcApp->thread() == QThread::currentThread())
         strResult = runInCallerApplication(strConfig, pcDataHub, pfnCreate, pfnResult);
 
-    const char* pchResult = transConfigStr(strResult);
+    const char* pchResult = keepText(strResult);
     gDisplayed.store(false);
     return pchResult;
 }

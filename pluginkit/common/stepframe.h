@@ -82,6 +82,11 @@ const char* showConfigWindow(char* szConfigString, StepDataHub* pcDataHub, bool 
                              DlgResult pfnResult);
 // Current size of the return buffer.
 int returnBufferSize();
+// A plug-in that keeps its returned texts itself (per store) hands the frame
+// its keeper at load time; nameText and showConfigWindow then return
+// pfnKeep(text, nullptr) instead of the shared return buffer. Always true.
+typedef const char* (*TextKeeper)(QString& strText, void* pvKey);
+bool setTextKeeper(TextKeeper pfnKeep);
 // The step's display name (UTF-8), recorded by LUMORA_STEP_PLUGIN when the
 // plug-in is loaded; empty before. Each plug-in carries its own.
 const char* stepName();
