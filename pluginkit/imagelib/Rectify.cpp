@@ -9,6 +9,7 @@
 #include "CUDA_Arithm.h"
 #include "DIBOperator.h"
 #include "GeometryArith.h"
+#include "ImageGeometry.h"
 #include "MatrixMath.h"
 #include "MonoProcess.h"
 #include "PictureMatch.h"
@@ -173,11 +174,28 @@ void toFloats(const double* m, float* fm)
         fm[i] = static_cast<float>(m[i]);
 }
 
+// A warp on the processor by whole pixels (the usual template-match pose
+// without a turn): the picture is shifted in place, with the bytes the warp
+// into a cleared result would give, and result is not needed.
+bool shiftedInPlace(const ImageView<unsigned char>& img, const float* fm, bool gpu)
+{
+    double q[9];
+    int tx = 0;
+    int ty = 0;
+    if (gpu || !geometry::inverseOf(fm, q) ||
+        !geometry::wholePixelShift(q, img.width, img.height, img.width, img.height, tx, ty))
+        return false;
+    geometry::shiftInPlace(img, tx, ty);
+    return true;
+}
+
 // Warps the Gray8 picture in place through result (w x h bytes).
 void warpGray(unsigned char* img, int w, int h, const double* m, unsigned char* result, bool gpu)
 {
     float fm[9];
     toFloats(m, fm);
+    if (shiftedInPlace(GrayView(img, w, h), fm, gpu))
+        return;
     std::memset(result, 0, area(w, h));
     ToneTools::transform(result, img, w, h, fm, gpu);
     std::memcpy(img, result, area(w, h));
@@ -188,6 +206,8 @@ void warpDIB(unsigned char* img, int w, int h, const double* m, unsigned char* r
 {
     float fm[9];
     toFloats(m, fm);
+    if (shiftedInPlace(pictureView(img, w, h, 3), fm, gpu))
+        return;
     const size_t n = dibStride(w) * static_cast<size_t>(h);
     std::memset(result, 0, n);
     DIBOperator::transform(result, img, w, h, fm, gpu);
@@ -556,6 +576,35 @@ bool matchSizesFit(int w, int h, int rw, int rh, int tw, int th)
 }
 } // namespace
 
+// The gray conversion of the colour picture that the template search reads:
+// it reads the picture only through its crop of the region (placed within a
+// pixel of (x, y)), so on the processor only the rows and columns of the
+// region and a margin of one pixel are converted, with the bytes the whole
+// conversion gives there; the GPU converts the whole picture.
+void grayForRegion(const unsigned char* img, unsigned char* gray, int w, int h, int x, int y, int rw, int rh,
+                   bool gpu)
+{
+    if (gpu)
+    {
+        ToneTools::DIB2Gray(img, gray, w, h, gpu);
+        return;
+    }
+    const long long x0 = std::max(0LL, static_cast<long long>(x) - 1);
+    const long long x1 = std::min(static_cast<long long>(w) - 1, static_cast<long long>(x) + rw);
+    const long long y0 = std::max(0LL, static_cast<long long>(y) - 1);
+    const long long y1 = std::min(static_cast<long long>(h) - 1, static_cast<long long>(y) + rh);
+    if (x1 < x0 || y1 < y0)
+        return;
+    const size_t stride = dibStride(w);
+    for (long long row = y0; row <= y1; ++row)
+    {
+        const size_t r = static_cast<size_t>(row);
+        const size_t c = static_cast<size_t>(x0);
+        ToneTools::DIB2Gray(img + r * stride + 3 * c, gray + r * static_cast<size_t>(w) + c,
+                            static_cast<int>(x1 - x0 + 1), 1, false);
+    }
+}
+
 float Rectify::rectifyGray8WithMatch(int mode, unsigned char* img, int w, int h, int x, int y, int rw, int rh,
                                      const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
                                      int topLevel, int stepExponent, bool gpu)
@@ -586,7 +635,7 @@ float Rectify::rectifyDIBWithMatch(int mode, unsigned char* img, int w, int h, i
     auto buf = scratch(std::max(need, dibStride(w) * static_cast<size_t>(h)));
     unsigned char* gray = buf.get();
     unsigned char* grayTmpl = gray + area(w, h);
-    ToneTools::DIB2Gray(img, gray, w, h, gpu);
+    grayForRegion(img, gray, w, h, x, y, rw, rh, gpu);
     ToneTools::DIB2Gray(tmpl, grayTmpl, tw, th, gpu);
     double m[9];
     const float score = rectifyGray8WithMatchCommon(mode, grayTmpl + t, gray, w, h, x, y, rw, rh, grayTmpl, tw, th,
