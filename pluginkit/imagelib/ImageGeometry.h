@@ -122,12 +122,21 @@ inline void clearRows(const View& dst)
         std::memset(dst.row(y), 0, nBytes);
 }
 
-// The plain crop of a patch centred at (cx, cy): top-left truncated from
-// (cx - (dw - 1) x 0.5, cy - (dh - 1) x 0.5).
+// The top-left corner (x, y) of the dw x dh patch centred at (cx, cy) that
+// the plain centred crop copies: truncated from (cx - (dw - 1) x 0.5,
+// cy - (dh - 1) x 0.5).
+inline void centredCorner(int nCx, int nCy, int nDw, int nDh, int& x, int& y)
+{
+    x = truncToInt(nCx - (nDw - 1) * 0.5);
+    y = truncToInt(nCy - (nDh - 1) * 0.5);
+}
+
+// The plain crop of a patch centred at (cx, cy) (corner by centredCorner).
 inline void cutCentred(const ConstView& src, const View& dst, int nCx, int nCy)
 {
-    const int x = truncToInt(nCx - (dst.width - 1) * 0.5);
-    const int y = truncToInt(nCy - (dst.height - 1) * 0.5);
+    int x = 0;
+    int y = 0;
+    centredCorner(nCx, nCy, dst.width, dst.height, x, y);
     copyClipped(src, x, y, dst, 0, 0);
 }
 

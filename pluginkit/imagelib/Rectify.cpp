@@ -576,10 +576,10 @@ bool matchSizesFit(int w, int h, int rw, int rh, int tw, int th)
 }
 } // namespace
 
-// The gray conversion of the colour picture that the template search reads:
-// it reads the picture only through its crop of the region (placed within a
-// pixel of (x, y)), so on the processor only the rows and columns of the
-// region and a margin of one pixel are converted, with the bytes the whole
+// The gray conversion of the colour picture that the template search reads.
+// The search reads the picture only through the centred crop of the region
+// (getSubGray at (x + rw/2, y + rh/2), angle 0), so on the processor only the
+// part of the picture that crop copies is converted, with the bytes the whole
 // conversion gives there; the GPU converts the whole picture.
 void grayForRegion(const unsigned char* img, unsigned char* gray, int w, int h, int x, int y, int rw, int rh,
                    bool gpu)
@@ -589,19 +589,18 @@ void grayForRegion(const unsigned char* img, unsigned char* gray, int w, int h, 
         ToneTools::DIB2Gray(img, gray, w, h, gpu);
         return;
     }
-    const long long x0 = std::max(0LL, static_cast<long long>(x) - 1);
-    const long long x1 = std::min(static_cast<long long>(w) - 1, static_cast<long long>(x) + rw);
-    const long long y0 = std::max(0LL, static_cast<long long>(y) - 1);
-    const long long y1 = std::min(static_cast<long long>(h) - 1, static_cast<long long>(y) + rh);
-    if (x1 < x0 || y1 < y0)
+    int cropX = 0;
+    int cropY = 0;
+    geometry::centredCorner(x + rw / 2, y + rh / 2, rw, rh, cropX, cropY);
+    const PixelRect r = PixelRect::clipped(cropX, cropY, rw, rh, w, h);
+    if (r.empty())
         return;
     const size_t stride = dibStride(w);
-    for (long long row = y0; row <= y1; ++row)
+    for (int row = r.y0; row <= r.y1; ++row)
     {
-        const size_t r = static_cast<size_t>(row);
-        const size_t c = static_cast<size_t>(x0);
-        ToneTools::DIB2Gray(img + r * stride + 3 * c, gray + r * static_cast<size_t>(w) + c,
-                            static_cast<int>(x1 - x0 + 1), 1, false);
+        const size_t at = static_cast<size_t>(row);
+        ToneTools::DIB2Gray(img + at * stride + 3 * static_cast<size_t>(r.x0),
+                            gray + at * static_cast<size_t>(w) + static_cast<size_t>(r.x0), r.width(), 1, false);
     }
 }
 
