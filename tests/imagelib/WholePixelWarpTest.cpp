@@ -71,10 +71,13 @@ struct Shift
 std::vector<Shift> shiftsFor(int w, int h)
 {
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    return {{0, 0},           {3, -2},          {-4, 5},          {-(fw - 2), -(fh - 2)}, {fw - 2, fh - 2},
-            {-(fw - 1), 0},   {0, -(fh - 1)},   {fw, 0},          {0, -fh},               {-fw - 5, fh + 3},
-            {1, 0},           {0, 1},           {-1, -1},         {2.5f, -1},             {3.0000002f, 0},
-            {4.0e7f, 0},      {0, -4.0e7f}};
+    return {
+        {0, 0},         {3, -2},        {-4, 5},  {1, 0},  {0, 1},   {-1, -1},         // inside
+        {-(fw - 2), -(fh - 2)}, {fw - 2, fh - 2},                                     // one accepted pixel
+        {-(fw - 1), 0}, {0, -(fh - 1)}, {fw, 0},  {0, -fh}, {-fw - 5, fh + 3},         // nothing accepted
+        {2.5f, -1},     {3.0000002f, 0},                                               // not whole pixels
+        {4.0e7f, 0},    {0, -4.0e7f},                                                  // beyond the exact range
+    };
 }
 
 std::string label(int channels, int w, int h, const Shift& s)
