@@ -492,13 +492,14 @@ inline bool wholePixelShift(const double q[9], int nSrcWidth, int nSrcHeight, in
 }
 
 // The columns x0..x1 of a destination row whose pixels x + tx fall on an
-// accepted source column 0..sw - 2 (empty when first > last).
+// accepted source column 0..nAccepted - 1 (empty when first > last). The
+// warps accept sw - 1 columns (a bilinear cell needs its right neighbour).
 struct ShiftSpan
 {
     int first;
     int last;
-    ShiftSpan(int x0, int x1, int tx, int nSrcWidth)
-        : first(std::max(x0, -tx)), last(std::min(x1, nSrcWidth - 2 - tx))
+    ShiftSpan(int x0, int x1, int tx, int nAccepted)
+        : first(std::max(x0, -tx)), last(std::min(x1, nAccepted - 1 - tx))
     {
     }
     bool empty() const { return last < first; }
@@ -509,7 +510,7 @@ struct ShiftSpan
 // values, as the warp leaves them.
 inline void shiftRect(const View& dst, const ConstView& src, int tx, int ty, int x0, int x1, int y0, int y1)
 {
-    const ShiftSpan span(x0, x1, tx, src.width);
+    const ShiftSpan span(x0, x1, tx, src.width - 1);
     if (span.empty())
         return;
     const int yFirst = std::max(y0, -ty);
@@ -521,16 +522,19 @@ inline void shiftRect(const View& dst, const ConstView& src, int tx, int ty, int
 
 // The picture img replaced in place by the whole-pixel shift of itself into a
 // cleared destination of its own layout: pixel (x, y) becomes the old pixel
-// (x + tx, y + ty) where that is accepted, every other byte of a row
-// (padding included) 0. Rows are taken in the order that reads every source
-// row before it is overwritten.
-inline void shiftInPlace(const View& img, int tx, int ty)
+// (x + tx, y + ty) where that lies in the accepted source columns 0 ..
+// nAcceptedX - 1 and rows 0 .. nAcceptedY - 1, every other byte of a row
+// (padding included) 0. The warp's shift accepts w - 1 columns and h - 1
+// rows (wholePixelShift, |tx| and |ty| within kShiftLimit), a plain move of
+// rows all of them (|tx| < w and |ty| < h). Rows are taken in the order that
+// reads every source row before it is overwritten.
+inline void shiftInPlace(const View& img, int tx, int ty, int nAcceptedX, int nAcceptedY)
 {
-    const ShiftSpan span(0, img.width - 1, tx, img.width);
+    const ShiftSpan span(0, img.width - 1, tx, nAcceptedX);
     const size_t nRowBytes = static_cast<size_t>(img.stride);
     const size_t nChannels = static_cast<size_t>(img.channels);
     const int yFirst = std::max(0, -ty);
-    const int yLast = std::min(img.height - 1, img.height - 2 - ty);
+    const int yLast = std::min(img.height - 1, nAcceptedY - 1 - ty);
     auto moveRow = [&](int y) {
         unsigned char* d = img.row(y);
         if (span.empty() || y < yFirst || y > yLast)

@@ -222,8 +222,39 @@ TEST(WholePixelWarp, InPlaceShiftEqualsTheWarpIntoAClearedPictureCopiedBack)
                 std::fill(want.bytes.begin(), want.bytes.end(), 0);
                 generalWarp(want.view(), before.view(), q, 0, w - 1, 0, h - 1);
                 Picture got = before;
-                geometry::shiftInPlace(got.view(), tx, ty);
+                geometry::shiftInPlace(got.view(), tx, ty, w - 1, h - 1);
                 ASSERT_EQ(got.bytes, want.bytes) << label(channels, w, h, s);
+            }
+        }
+}
+
+TEST(WholePixelWarp, InPlaceMoveOfWholeRowsEqualsTheCopyIntoAClearedPicture)
+{
+    // The one-point alignment's move: the pixel at (px, py) goes to
+    // (px + dx, py + dy), w - |dx| pixels a row, 0 shifted in, padding 0.
+    for (int channels : {1, 3})
+        for (int w : {13, 2, 130})
+        {
+            const int h = w == 2 ? 2 : 9;
+            const std::vector<std::pair<int, int>> moves = {{0, 0},  {3, -2},     {-4, 5},     {w - 1, h - 1},
+                                                            {1 - w, 1 - h}, {-(w - 1), 0}, {0, h - 1}};
+            for (const auto& mv : moves)
+            {
+                const int dx = mv.first, dy = mv.second;
+                const Picture before(w, h, channels, 23);
+                Picture want(w, h, channels, 0);
+                std::fill(want.bytes.begin(), want.bytes.end(), 0);
+                const size_t n = static_cast<size_t>(w - std::abs(dx)) * static_cast<size_t>(channels);
+                for (int py = 0; py < h; ++py)
+                    if (py + dy >= 0 && py + dy < h)
+                    {
+                        const int from = dx >= 0 ? 0 : -dx;
+                        std::memcpy(want.view().ptr(from + dx, py + dy), before.view().ptr(from, py), n);
+                    }
+                Picture got = before;
+                geometry::shiftInPlace(got.view(), -dx, -dy, w, h);
+                ASSERT_EQ(got.bytes, want.bytes) << channels << " channel(s) " << w << " wide, moved by " << dx
+                                                 << ", " << dy;
             }
         }
 }
@@ -306,4 +337,56 @@ TEST(WholePixelWarp, TemplateAlignmentEqualsWholeConversionSearchAndWarp)
             EXPECT_EQ(score, wantScore) << what;
             EXPECT_EQ(pic.bytes, want) << what;
         }
+}
+
+TEST(WholePixelWarp, ColourPointAlignmentsEqualTheirGrayPoseOnTheWholeConversion)
+{
+    // The point searches read the colour picture's gray conversion only in
+    // their regions; regions at and beyond the picture's edges.
+    const int w = 97, h = 61;
+    struct Region
+    {
+        int x, y, rw, rh;
+    };
+    const std::vector<Region> regions = {{30, 20, 40, 30}, {-7, -5, 30, 26}, {70, 41, 27, 20}, {-3, 50, 15, 22}};
+    unsigned nSeed = 40;
+    for (const Region& r : regions)
+    {
+        Picture pic(w, h, 3, ++nSeed);
+        Bytes gray(static_cast<size_t>(w) * h);
+        ToneTools::DIB2Gray(pic.bytes.data(), gray.data(), w, h, false);
+        const std::string what = "region " + std::to_string(r.x) + "," + std::to_string(r.y);
+
+        // One point: moving colour pixels and converting commute, so the
+        // conversion of the colour result is the gray alignment of the
+        // conversion.
+        Picture one = pic;
+        Nivo::Rectify::rectifyDIBWith1PointThreshold(one.bytes.data(), w, h, r.x, r.y, r.rw, r.rh, 128, false, 2, -1,
+                                                     0, false);
+        Bytes oneGray(gray.size());
+        ToneTools::DIB2Gray(one.bytes.data(), oneGray.data(), w, h, false);
+        Bytes grayOne = gray;
+        Nivo::Rectify::rectifyGray8With1PointThreshold(grayOne.data(), w, h, r.x, r.y, r.rw, r.rh, 128, false, 2, -1,
+                                                       0);
+        EXPECT_EQ(oneGray, grayOne) << "one point, " << what;
+
+        // Two points (the second region fixed inside): the pose on the whole
+        // conversion, warped into a cleared picture.
+        const Region r2{40, 25, 20, 18};
+        Bytes work(2 * static_cast<size_t>(std::max(r.rw * r.rh, r2.rw * r2.rh)));
+        double m[9];
+        ASSERT_TRUE(Nivo::Rectify::rectifyGray8With2PointCommon(work.data(), gray.data(), w, h, r.x, r.y, r.rw, r.rh,
+                                                                r2.x, r2.y, r2.rw, r2.rh, 128, false, 0, 0, 0.0f,
+                                                                false, m));
+        float fm[9];
+        for (int i = 0; i < 9; ++i)
+            fm[i] = static_cast<float>(m[i]);
+        Bytes want(pic.bytes.size(), 0);
+        DIBOperator::transform(want.data(), pic.bytes.data(), w, h, fm, false);
+        Picture two = pic;
+        EXPECT_TRUE(Nivo::Rectify::rectifyDIBWith2PointThreshold(two.bytes.data(), w, h, r.x, r.y, r.rw, r.rh, r2.x,
+                                                                 r2.y, r2.rw, r2.rh, 128, false, 0, 0, 0.0f, false,
+                                                                 false));
+        EXPECT_EQ(two.bytes, want) << "two points, " << what;
+    }
 }
