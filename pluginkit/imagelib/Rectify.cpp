@@ -301,7 +301,7 @@ void Rectify::rectifyGray8With1PointThreshold(unsigned char* img, int w, int h, 
     if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1)
         return;
     const size_t crop = area(rw, rh);
-    auto buf = scratch(area(w, h) + 2 * crop);
+    auto buf = scratch(2 * crop); // the crop and its two-valued form; the picture moves in place
     const ObjectScan s = scanObject(img, w, h, x, y, rw, rh, threshold, blackObject, buf.get(), buf.get() + crop);
     int dx = 0;
     int dy = 0;
@@ -316,7 +316,7 @@ void Rectify::rectifyDIBWith1PointThreshold(unsigned char* img, int w, int h, in
     if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || gpuMissing(gpu))
         return;
     const size_t crop = area(rw, rh);
-    auto buf = scratch(dibStride(w) * static_cast<size_t>(h) + 2 * crop);
+    auto buf = scratch(area(w, h) + 2 * crop); // crop, two-valued crop, gray picture
     unsigned char* gray = buf.get() + 2 * crop;
     grayForRegion(img, gray, w, h, x, y, rw, rh, gpu);
     const ObjectScan s = scanObject(gray, w, h, x, y, rw, rh, threshold, blackObject, buf.get(), buf.get() + crop);
