@@ -122,12 +122,21 @@ inline void clearRows(const View& dst)
         std::memset(dst.row(y), 0, nBytes);
 }
 
-// The plain crop of a patch centred at (cx, cy): top-left truncated from
-// (cx - (dw - 1) x 0.5, cy - (dh - 1) x 0.5).
+// The top-left corner (x, y) of the dw x dh patch centred at (cx, cy) that
+// the plain centred crop copies: truncated from (cx - (dw - 1) x 0.5,
+// cy - (dh - 1) x 0.5).
+inline void centredCorner(int nCx, int nCy, int nDw, int nDh, int& x, int& y)
+{
+    x = truncToInt(nCx - (nDw - 1) * 0.5);
+    y = truncToInt(nCy - (nDh - 1) * 0.5);
+}
+
+// The plain crop of a patch centred at (cx, cy) (corner by centredCorner).
 inline void cutCentred(const ConstView& src, const View& dst, int nCx, int nCy)
 {
-    const int x = truncToInt(nCx - (dst.width - 1) * 0.5);
-    const int y = truncToInt(nCy - (dst.height - 1) * 0.5);
+    int x = 0;
+    int y = 0;
+    centredCorner(nCx, nCy, dst.width, dst.height, x, y);
     copyClipped(src, x, y, dst, 0, 0);
 }
 
@@ -451,6 +460,102 @@ void warpAffineRect(const View& dst, const ConstView& src, const double q[9], in
     }
 }
 
+// ---------------------------------------------------------------- whole-pixel shifts
+
+// Limit of the sizes and offsets a whole-pixel shift handles: every source
+// position x + tx of an accepted pixel is then exact in single precision,
+// and every position beyond 2^24 stays beyond the accepted range when
+// rounded, as the affine warp forms it.
+constexpr int kShiftLimit = 1 << 24;
+
+// True when the inverse q moves every pixel by whole pixels, sx = x + tx and
+// sy = y + ty (q0 = q4 = q8 = 1, q1 = q2 = q3 = q5 = 0, integer q6 and q7),
+// for a source and destination of at most kShiftLimit pixels a side and
+// offsets of at most kShiftLimit. For such a q the affine warp forms sx
+// exactly, truncates it to itself, takes the fractions 0 and the weights 1,
+// 0, 0, 0: the sample is the source pixel (x + tx, y + ty) unchanged, and it
+// is accepted for 0 <= x + tx <= sw - 2 and 0 <= y + ty <= sh - 2.
+inline bool wholePixelShift(const double q[9], int nSrcWidth, int nSrcHeight, int nDstWidth, int nDstHeight,
+                            int& tx, int& ty)
+{
+    if (!(q[0] == 1.0 && q[1] == 0.0 && q[2] == 0.0 && q[3] == 0.0 && q[4] == 1.0 && q[5] == 0.0 && q[8] == 1.0))
+        return false;
+    const double dLimit = static_cast<double>(kShiftLimit);
+    if (!(std::fabs(q[6]) <= dLimit && std::fabs(q[7]) <= dLimit) || q[6] != std::floor(q[6]) ||
+        q[7] != std::floor(q[7]))
+        return false;
+    if (nSrcWidth > kShiftLimit || nSrcHeight > kShiftLimit || nDstWidth > kShiftLimit || nDstHeight > kShiftLimit)
+        return false;
+    tx = static_cast<int>(q[6]);
+    ty = static_cast<int>(q[7]);
+    return true;
+}
+
+// The columns x0..x1 of a destination row whose pixels x + tx fall on an
+// accepted source column 0..nAccepted - 1 (empty when first > last). The
+// warps accept sw - 1 columns (a bilinear cell needs its right neighbour).
+struct ShiftSpan
+{
+    int first;
+    int last;
+    ShiftSpan(int x0, int x1, int tx, int nAccepted)
+        : first(std::max(x0, -tx)), last(std::min(x1, nAccepted - 1 - tx))
+    {
+    }
+    bool empty() const { return last < first; }
+};
+
+// The whole-pixel shift (wholePixelShift) of the rectangle x0..x1, y0..y1:
+// whole row pieces copied, pixels whose source is not accepted keep their
+// values, as the warp leaves them.
+inline void shiftRect(const View& dst, const ConstView& src, int tx, int ty, int x0, int x1, int y0, int y1)
+{
+    const ShiftSpan span(x0, x1, tx, src.width - 1);
+    if (span.empty())
+        return;
+    const int yFirst = std::max(y0, -ty);
+    const int yLast = std::min(y1, src.height - 2 - ty);
+    const size_t nBytes = static_cast<size_t>(span.last - span.first + 1) * static_cast<size_t>(dst.channels);
+    for (int y = yFirst; y <= yLast; ++y)
+        std::memmove(dst.ptr(span.first, y), src.ptr(span.first + tx, y + ty), nBytes);
+}
+
+// The picture img replaced in place by the whole-pixel shift of itself into a
+// cleared destination of its own layout: pixel (x, y) becomes the old pixel
+// (x + tx, y + ty) where that lies in the accepted source columns 0 ..
+// nAcceptedX - 1 and rows 0 .. nAcceptedY - 1, every other byte of a row
+// (padding included) 0. The warp's shift accepts w - 1 columns and h - 1
+// rows (wholePixelShift, |tx| and |ty| within kShiftLimit), a plain move of
+// rows all of them (|tx| < w and |ty| < h). Rows are taken in the order that
+// reads every source row before it is overwritten.
+inline void shiftInPlace(const View& img, int tx, int ty, int nAcceptedX, int nAcceptedY)
+{
+    const ShiftSpan span(0, img.width - 1, tx, nAcceptedX);
+    const size_t nRowBytes = static_cast<size_t>(img.stride);
+    const size_t nChannels = static_cast<size_t>(img.channels);
+    const int yFirst = std::max(0, -ty);
+    const int yLast = std::min(img.height - 1, nAcceptedY - 1 - ty);
+    auto moveRow = [&](int y) {
+        unsigned char* d = img.row(y);
+        if (span.empty() || y < yFirst || y > yLast)
+        {
+            std::memset(d, 0, nRowBytes);
+            return;
+        }
+        const size_t nHead = static_cast<size_t>(span.first) * nChannels;
+        const size_t nBody = static_cast<size_t>(span.last - span.first + 1) * nChannels;
+        std::memmove(d + nHead, img.ptr(span.first + tx, y + ty), nBody);
+        std::memset(d, 0, nHead);
+        std::memset(d + nHead + nBody, 0, nRowBytes - nHead - nBody);
+    };
+    if (ty > 0)
+        for (int y = 0; y < img.height; ++y)
+            moveRow(y);
+    else
+        for (int y = img.height - 1; y >= 0; --y)
+            moveRow(y);
+}
+
 // Warps the destination rows y0..y1, columns x0..x1; pixels that map outside keep their values.
 inline void warpRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
 {
@@ -459,7 +564,11 @@ inline void warpRect(const View& dst, const ConstView& src, const double q[9], i
     if (bAffine && bOffsetsFit && src.width >= 2 && src.height >= 2 && src.channels == dst.channels &&
         (src.channels == 1 || src.channels == 3))
     {
-        if (src.channels == 1)
+        int tx = 0;
+        int ty = 0;
+        if (wholePixelShift(q, src.width, src.height, dst.width, dst.height, tx, ty))
+            shiftRect(dst, src, tx, ty, x0, x1, y0, y1);
+        else if (src.channels == 1)
             warpAffineRect<1>(dst, src, q, x0, x1, y0, y1);
         else
             warpAffineRect<3>(dst, src, q, x0, x1, y0, y1);

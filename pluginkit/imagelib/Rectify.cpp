@@ -9,6 +9,7 @@
 #include "CUDA_Arithm.h"
 #include "DIBOperator.h"
 #include "GeometryArith.h"
+#include "ImageGeometry.h"
 #include "MatrixMath.h"
 #include "MonoProcess.h"
 #include "PictureMatch.h"
@@ -140,31 +141,47 @@ void onePointShift(const ObjectScan& s, int x, int y, int rw, int rh, int offX, 
     }
 }
 
-// Moves the w pixels (bpp bytes each) of every row of rowBytes bytes by
-// (dx, dy) into result (cleared first), then copies result over img. Only
-// pixel bytes move: row padding never turns into pixels.
-void shiftRows(unsigned char* img, unsigned char* result, int w, int h, size_t rowBytes, int bpp, int dx, int dy)
+// The gray conversion of a colour picture for a pose search that reads it
+// only through the centred crop of the region (getSubGray at (x + rw/2,
+// y + rh/2), angle 0: the one-point, two-point and template searches). On the
+// processor only the part of the picture that crop copies is converted, with
+// the bytes the whole conversion gives there; the GPU converts the whole
+// picture.
+void grayForRegion(const unsigned char* img, unsigned char* gray, int w, int h, int x, int y, int rw, int rh,
+                   bool gpu)
 {
-    const size_t total = rowBytes * static_cast<size_t>(h);
-    std::memset(result, 0, total);
-    if (std::abs(dx) < w && std::abs(dy) < h)
+    if (gpu)
     {
-        const size_t shiftBytes = static_cast<size_t>(std::abs(dx)) * static_cast<size_t>(bpp);
-        const size_t count = static_cast<size_t>(w - std::abs(dx)) * static_cast<size_t>(bpp);
-        for (int py = 0; py < h; ++py)
-        {
-            const int ty = py + dy;
-            if (ty < 0 || ty >= h)
-                continue;
-            const unsigned char* src = img + static_cast<size_t>(py) * rowBytes;
-            unsigned char* dst = result + static_cast<size_t>(ty) * rowBytes;
-            if (dx >= 0)
-                std::memcpy(dst + shiftBytes, src, count);
-            else
-                std::memcpy(dst, src + shiftBytes, count);
-        }
+        ToneTools::DIB2Gray(img, gray, w, h, gpu);
+        return;
     }
-    std::memcpy(img, result, total);
+    int cropX = 0;
+    int cropY = 0;
+    geometry::centredCorner(x + rw / 2, y + rh / 2, rw, rh, cropX, cropY);
+    const PixelRect r = PixelRect::clipped(cropX, cropY, rw, rh, w, h);
+    if (r.empty())
+        return;
+    const size_t stride = dibStride(w);
+    for (int row = r.y0; row <= r.y1; ++row)
+    {
+        const size_t at = static_cast<size_t>(row);
+        ToneTools::DIB2Gray(img + at * stride + 3 * static_cast<size_t>(r.x0),
+                            gray + at * static_cast<size_t>(w) + static_cast<size_t>(r.x0), r.width(), 1, false);
+    }
+}
+
+// Moves the w pixels of every row of the picture (Gray8 or DIB by channels)
+// by (dx, dy) in place, as a copy into a cleared result copied back would:
+// the pixel at (px, py) goes to (px + dx, py + dy), pixels shifted in from
+// outside and the row padding become 0 (padding never turns into pixels).
+void shiftRows(const ImageView<unsigned char>& img, int dx, int dy)
+{
+    if (std::llabs(static_cast<long long>(dx)) >= img.width || std::llabs(static_cast<long long>(dy)) >= img.height)
+    {
+        std::memset(img.data, 0, static_cast<size_t>(img.stride) * static_cast<size_t>(img.height));
+        return;
+    }
+    geometry::shiftInPlace(img, -dx, -dy, img.width, img.height);
 }
 
 void toFloats(const double* m, float* fm)
@@ -173,11 +190,28 @@ void toFloats(const double* m, float* fm)
         fm[i] = static_cast<float>(m[i]);
 }
 
+// A warp on the processor by whole pixels (the usual template-match pose
+// without a turn): the picture is shifted in place, with the bytes the warp
+// into a cleared result would give, and result is not needed.
+bool shiftedInPlace(const ImageView<unsigned char>& img, const float* fm, bool gpu)
+{
+    double q[9];
+    int tx = 0;
+    int ty = 0;
+    if (gpu || !geometry::inverseOf(fm, q) ||
+        !geometry::wholePixelShift(q, img.width, img.height, img.width, img.height, tx, ty))
+        return false;
+    geometry::shiftInPlace(img, tx, ty, img.width - 1, img.height - 1);
+    return true;
+}
+
 // Warps the Gray8 picture in place through result (w x h bytes).
 void warpGray(unsigned char* img, int w, int h, const double* m, unsigned char* result, bool gpu)
 {
     float fm[9];
     toFloats(m, fm);
+    if (shiftedInPlace(GrayView(img, w, h), fm, gpu))
+        return;
     std::memset(result, 0, area(w, h));
     ToneTools::transform(result, img, w, h, fm, gpu);
     std::memcpy(img, result, area(w, h));
@@ -188,6 +222,8 @@ void warpDIB(unsigned char* img, int w, int h, const double* m, unsigned char* r
 {
     float fm[9];
     toFloats(m, fm);
+    if (shiftedInPlace(pictureView(img, w, h, 3), fm, gpu))
+        return;
     const size_t n = dibStride(w) * static_cast<size_t>(h);
     std::memset(result, 0, n);
     DIBOperator::transform(result, img, w, h, fm, gpu);
@@ -265,12 +301,12 @@ void Rectify::rectifyGray8With1PointThreshold(unsigned char* img, int w, int h, 
     if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1)
         return;
     const size_t crop = area(rw, rh);
-    auto buf = scratch(area(w, h) + 2 * crop);
+    auto buf = scratch(2 * crop); // the crop and its two-valued form; the picture moves in place
     const ObjectScan s = scanObject(img, w, h, x, y, rw, rh, threshold, blackObject, buf.get(), buf.get() + crop);
     int dx = 0;
     int dy = 0;
     onePointShift(s, x, y, rw, rh, offX, offY, positionType, dx, dy);
-    shiftRows(img, buf.get() + 2 * crop, w, h, static_cast<size_t>(w), 1, dx, dy);
+    shiftRows(GrayView(img, w, h), dx, dy);
 }
 
 void Rectify::rectifyDIBWith1PointThreshold(unsigned char* img, int w, int h, int x, int y, int rw, int rh,
@@ -280,14 +316,14 @@ void Rectify::rectifyDIBWith1PointThreshold(unsigned char* img, int w, int h, in
     if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || gpuMissing(gpu))
         return;
     const size_t crop = area(rw, rh);
-    auto buf = scratch(dibStride(w) * static_cast<size_t>(h) + 2 * crop);
+    auto buf = scratch(area(w, h) + 2 * crop); // crop, two-valued crop, gray picture
     unsigned char* gray = buf.get() + 2 * crop;
-    ToneTools::DIB2Gray(img, gray, w, h, gpu);
+    grayForRegion(img, gray, w, h, x, y, rw, rh, gpu);
     const ObjectScan s = scanObject(gray, w, h, x, y, rw, rh, threshold, blackObject, buf.get(), buf.get() + crop);
     int dx = 0;
     int dy = 0;
     onePointShift(s, x, y, rw, rh, offX, offY, positionType, dx, dy);
-    shiftRows(img, gray, w, h, dibStride(w), 3, dx, dy);
+    shiftRows(pictureView(img, w, h, 3), dx, dy);
 }
 
 // ---------------------------------------------------------------- two points
@@ -371,7 +407,9 @@ bool Rectify::rectifyDIBWith2PointThreshold(unsigned char* img, int w, int h, in
     const size_t crop = twoPointCropBytes(rw1, rh1, rw2, rh2);
     auto buf = scratch(dibStride(w) * static_cast<size_t>(h) + 2 * crop);
     unsigned char* gray = buf.get() + 2 * crop;
-    ToneTools::DIB2Gray(img, gray, w, h, gpu);
+    grayForRegion(img, gray, w, h, x1, y1, rw1, rh1, gpu);
+    if (!gpu)
+        grayForRegion(img, gray, w, h, x2, y2, rw2, rh2, false);
     double m[9];
     if (!rectifyGray8With2PointCommon(buf.get(), gray, w, h, x1, y1, rw1, rh1, x2, y2, rw2, rh2, threshold,
                                       blackObject, offX, offY, angle, allowScale, m))
@@ -586,7 +624,7 @@ float Rectify::rectifyDIBWithMatch(int mode, unsigned char* img, int w, int h, i
     auto buf = scratch(std::max(need, dibStride(w) * static_cast<size_t>(h)));
     unsigned char* gray = buf.get();
     unsigned char* grayTmpl = gray + area(w, h);
-    ToneTools::DIB2Gray(img, gray, w, h, gpu);
+    grayForRegion(img, gray, w, h, x, y, rw, rh, gpu);
     ToneTools::DIB2Gray(tmpl, grayTmpl, tw, th, gpu);
     double m[9];
     const float score = rectifyGray8WithMatchCommon(mode, grayTmpl + t, gray, w, h, x, y, rw, rh, grayTmpl, tw, th,

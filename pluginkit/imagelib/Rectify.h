@@ -16,7 +16,9 @@
 //
 // Warps clear their result first and use ToneTools::transform
 // (DIBOperator::transform for colour): pixels whose source lies outside the
-// picture, and the last row and column, come back 0.
+// picture, and the last row and column, come back 0. A pose that moves by
+// whole pixels is applied on the processor as a move of rows in place, with
+// the same bytes.
 //
 // A search that finds nothing (no object pixel, both object points equal,
 // no border line, template not located, a score of 0) leaves the picture as
