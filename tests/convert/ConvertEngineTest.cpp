@@ -7,70 +7,41 @@
 #include <QApplication>
 
 #include "EngineTaskUtil.h"
-#include "StepDataHub.h"
-#include "taskmgr.h"
 
 using enginetest::errors;
+using enginetest::stepItem;
 
 namespace {
-
-QString item(const char* pchID, const char* pchClass, const char* pchName, const QString& strConfig)
-{
-    return QStringLiteral("<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n<-ArithmID->") + QLatin1String(pchID) +
-           QStringLiteral("</-ArithmID->\n<-OptionStr->\n") + strConfig +
-           QStringLiteral("\n</-OptionStr->\n<-ClassName->") + QString::fromUtf8(pchClass) +
-           QStringLiteral("</-ClassName->\n<-ArithmName->") + QString::fromUtf8(pchName) +
-           QStringLiteral("</-ArithmName->\n<-Describe-></-Describe->\n</-TaskItem->\n");
-}
 
 // The test source writes a 16 x 8 Gray8 picture (x + y + frame) under id 5.
 QString project(const QString& strItems)
 {
-    return QStringLiteral("<=TaskInfo=>\n<-TaskName->convert</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                          "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                          "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                          "<Config><Mode>gray</Mode><Width>16</Width><Height>8</Height></Config>\n"
-                          "</-DataSource->\n") +
-           strItems + QStringLiteral("\n</=TaskInfo=>\n");
+    return enginetest::testSourceTask(QStringLiteral("convert"), QStringLiteral("gray"), 16, 8, QStringLiteral("Gray8"),
+                                      5, strItems);
 }
 
-class ConvertInTask : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        enginetest::clearErrors();
-        m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&enginetest::onError);
-    }
-    void TearDown() override
-    {
-        TaskMgr::deleteThis();
-    }
-
-    TaskMgr* m_pcMgr = nullptr;
-};
+using ConvertInTask = enginetest::TaskFixture;
 
 TEST_F(ConvertInTask, EachStepRunsOnce)
 {
     const QString strItems =
         // Gray8 5 -> colour 7.
-        item("Nivo_BlankImage", "图像操作", "新增图像",
-             QStringLiteral("<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstPicType>0</DstPicType>"
-                            "<DstPicID>7</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe><UseCUDA>0</UseCUDA>")) +
+        stepItem("Nivo_BlankImage", "图像操作", "新增图像",
+                 QStringLiteral("<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID>"
+                                "<DstPicType>0</DstPicType><DstPicID>7</DstPicID><DstName>c</DstName>"
+                                "<DstDescribe></DstDescribe><UseCUDA>0</UseCUDA>")) +
         // Colour 7 -> its red plane in Gray8 8.
-        item("Nivo_ColorTools", "图像操作", "RGB色彩处理",
-             QStringLiteral("<SrcPicID>7</SrcPicID><UseCUDA>0</UseCUDA><OPType>0</OPType><OutType>0</OutType>"
-                            "<CrType>0</CrType><CH1ID>8</CH1ID><CH1Name>r</CH1Name>")) +
+        stepItem("Nivo_ColorTools", "图像操作", "RGB色彩处理",
+                 QStringLiteral("<SrcPicID>7</SrcPicID><UseCUDA>0</UseCUDA><OPType>0</OPType><OutType>0</OutType>"
+                                "<CrType>0</CrType><CH1ID>8</CH1ID><CH1Name>r</CH1Name>")) +
         // Fast blur of radius 0 changes nothing; the run must still succeed.
-        item("Nivo_ImageClarify", "图像操作", "图像增强/去噪",
-             QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>8</SrcPicID><UseCUDA>0</UseCUDA>"
-                            "<ArithmType>5</ArithmType><ArithmParam>0,1,1,1,1,1,1</ArithmParam>")) +
+        stepItem("Nivo_ImageClarify", "图像操作", "图像增强/去噪",
+                 QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>8</SrcPicID><UseCUDA>0</UseCUDA>"
+                                "<ArithmType>5</ArithmType><ArithmParam>0,1,1,1,1,1,1</ArithmParam>")) +
         // Gray8 8 to 0 / 1.
-        item("Nivo_LabelOps", "区域处理", "基本算法",
-             QStringLiteral("<SrcPicID>8</SrcPicID><Arithm>4</Arithm><Param>0,0,0,0,1,0.5</Param>"));
-    m_pcMgr->fromString(project(strItems));
-    TaskInfo* pcTask = m_pcMgr->getTask(0);
+        stepItem("Nivo_LabelOps", "区域处理", "基本算法",
+                 QStringLiteral("<SrcPicID>8</SrcPicID><Arithm>4</Arithm><Param>0,0,0,0,1,0.5</Param>"));
+    TaskInfo* pcTask = load(project(strItems));
     ASSERT_NE(nullptr, pcTask);
     ASSERT_EQ(4, pcTask->getTaskItem()->size());
 
@@ -91,10 +62,10 @@ TEST_F(ConvertInTask, EachStepRunsOnce)
 
 TEST_F(ConvertInTask, GpuFlaggedClarifyEndsWithTheGpuText)
 {
-    m_pcMgr->fromString(project(item("Nivo_ImageClarify", "图像操作", "图像增强/去噪",
-                                     QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>1</UseCUDA>"
-                                                    "<ArithmType>1</ArithmType><ArithmParam>1,2,1,1,1,1,1</ArithmParam>"))));
-    TaskInfo* pcTask = m_pcMgr->getTask(0);
+    TaskInfo* pcTask = load(
+        project(stepItem("Nivo_ImageClarify", "图像操作", "图像增强/去噪",
+                         QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>1</UseCUDA>"
+                                        "<ArithmType>1</ArithmType><ArithmParam>1,2,1,1,1,1,1</ArithmParam>"))));
     ASSERT_NE(nullptr, pcTask);
     pcTask->runTaskOnce();
     const QStringList lstErrors = errors();
@@ -112,8 +83,5 @@ TEST_F(ConvertInTask, GpuFlaggedClarifyEndsWithTheGpuText)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QApplication>(argc, argv);
 }

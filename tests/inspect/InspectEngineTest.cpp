@@ -5,101 +5,59 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QStringList>
 
-#include "StepDataHub.h"
-#include "taskinfo.h"
-#include "taskmgr.h"
+#include "EngineTaskUtil.h"
 
-class TaskInfoTestAccess
-{
-public:
-    static StepDataHub* store(TaskInfo* pcTask)
-    {
-        return pcTask->m_pcRAZ;
-    }
-};
+using enginetest::errors;
+using enginetest::stepItem;
 
 namespace {
-
-QMutex s_cErrorMutex;
-QStringList s_lstErrors;
-
-void onError(QString strMsg)
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    s_lstErrors.append(strMsg);
-}
-
-QStringList errors()
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    return s_lstErrors;
-}
-
-QString item(const char* pchID, const char* pchClass, const char* pchName, const QString& strConfig)
-{
-    return QStringLiteral("<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n<-ArithmID->") + QLatin1String(pchID) +
-           QStringLiteral("</-ArithmID->\n<-OptionStr->\n") + strConfig +
-           QStringLiteral("\n</-OptionStr->\n<-ClassName->") + QString::fromUtf8(pchClass) +
-           QStringLiteral("</-ClassName->\n<-ArithmName->") + QString::fromUtf8(pchName) +
-           QStringLiteral("</-ArithmName->\n<-Describe-></-Describe->\n</-TaskItem->\n");
-}
 
 // The test source writes a 128 x 96 Gray8 picture ((x + y + frame) & 255)
 // under id 5; the seven steps read it (EdgeProbe changes findFlatZone's
 // result in place, last).
 QString project()
 {
-    QString str =
-        QStringLiteral("<=TaskInfo=>\n<-TaskName->inspect</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                       "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                       "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                       "<Config><Mode>gray</Mode><Width>128</Width><Height>96</Height></Config>\n</-DataSource->\n");
-    str += item("Nivo_RegionSeek", "区域处理", "查找区域",
-                QStringLiteral("<SrcPicID>5</SrcPicID><AreaID>10</AreaID><AreaName>areas</AreaName><StartY>128</StartY>"
-                               "<EndY>255</EndY><MinArea>10</MinArea><MaxArea>-1</MaxArea><MaxAreaNum>999</MaxAreaNum>"
-                               "<ToLarge>0</ToLarge>"));
-    str += item("Nivo_BoundBox", "区域处理", "计算最小外包框",
-                QStringLiteral("<SrcPicID>5</SrcPicID><AreaID>11</AreaID><AreaName>box</AreaName><DstVal>-1</DstVal>"));
-    str += item("Nivo_findFlatZone", "图像操作", "查找光滑区域",
-                QStringLiteral("<SrcPicID>5</SrcPicID><OutputName>flat</OutputName><OutputDescribe></OutputDescribe>"
-                               "<ResultPicID>12</ResultPicID><ArithmParam>3,100</ArithmParam>"));
-    str += item("Nivo_SurfaceEven", "外观检测", "表面均一性",
-                QStringLiteral("<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstBoolID>13</DstBoolID>"
-                               "<DstName>even</DstName><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
-                               "<Params>0,5,10,-1,0.90</Params>"));
-    str += item("Nivo_FissureScan", "外观检测", "裂(划)痕检测",
-                QStringLiteral("<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>14</DstPicID>"
-                               "<DstName>marks</DstName><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
-                               "<Params>0,1,0,128,50,0,0,10,0.90</Params>"));
-    str += item("Nivo_EdgeGrip", "边界处理", "抓边",
-                QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName>"
-                               "<OutVertDescribe></OutVertDescribe><OutVertID>15</OutVertID>"
-                               "<OutGraphicName>line</OutGraphicName><OutGraphicDescribe></OutGraphicDescribe>"
-                               "<OutGraphicID>16</OutGraphicID><SegInfo>10,1</SegInfo><Threshold>5</Threshold>"
-                               "<DarkToBright>0</DarkToBright><DenoiseWidth>3</DenoiseWidth>"
-                               "<BorderType>0</BorderType><ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>"));
-    str += item("Nivo_EdgeProbe", "边界处理", "边界侦测",
-                QStringLiteral("<SrcPicType>0</SrcPicType><SrcPicID>12</SrcPicID><MaskPicType>0</MaskPicType>"
-                               "<MaskPicID>-1</MaskPicID><UseCUDA>0</UseCUDA><ArithmType>1</ArithmType>"
-                               "<ArithmParam>20,0.500,0</ArithmParam>"));
-    str += QStringLiteral("\n</=TaskInfo=>\n");
-    return str;
+    QString str;
+    str += stepItem("Nivo_RegionSeek", "区域处理", "查找区域",
+                    QStringLiteral("<SrcPicID>5</SrcPicID><AreaID>10</AreaID><AreaName>areas</AreaName>"
+                                   "<StartY>128</StartY><EndY>255</EndY><MinArea>10</MinArea><MaxArea>-1</MaxArea>"
+                                   "<MaxAreaNum>999</MaxAreaNum><ToLarge>0</ToLarge>"));
+    str += stepItem("Nivo_BoundBox", "区域处理", "计算最小外包框",
+                    QStringLiteral("<SrcPicID>5</SrcPicID><AreaID>11</AreaID><AreaName>box</AreaName>"
+                                   "<DstVal>-1</DstVal>"));
+    str += stepItem("Nivo_findFlatZone", "图像操作", "查找光滑区域",
+                    QStringLiteral("<SrcPicID>5</SrcPicID><OutputName>flat</OutputName>"
+                                   "<OutputDescribe></OutputDescribe><ResultPicID>12</ResultPicID>"
+                                   "<ArithmParam>3,100</ArithmParam>"));
+    str += stepItem("Nivo_SurfaceEven", "外观检测", "表面均一性",
+                    QStringLiteral("<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstBoolID>13</DstBoolID>"
+                                   "<DstName>even</DstName><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
+                                   "<Params>0,5,10,-1,0.90</Params>"));
+    str += stepItem("Nivo_FissureScan", "外观检测", "裂(划)痕检测",
+                    QStringLiteral("<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>14</DstPicID>"
+                                   "<DstName>marks</DstName><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
+                                   "<Params>0,1,0,128,50,0,0,10,0.90</Params>"));
+    str += stepItem("Nivo_EdgeGrip", "边界处理", "抓边",
+                    QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName>"
+                                   "<OutVertDescribe></OutVertDescribe><OutVertID>15</OutVertID>"
+                                   "<OutGraphicName>line</OutGraphicName><OutGraphicDescribe></OutGraphicDescribe>"
+                                   "<OutGraphicID>16</OutGraphicID><SegInfo>10,1</SegInfo><Threshold>5</Threshold>"
+                                   "<DarkToBright>0</DarkToBright><DenoiseWidth>3</DenoiseWidth>"
+                                   "<BorderType>0</BorderType><ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>"));
+    str += stepItem("Nivo_EdgeProbe", "边界处理", "边界侦测",
+                    QStringLiteral("<SrcPicType>0</SrcPicType><SrcPicID>12</SrcPicID><MaskPicType>0</MaskPicType>"
+                                   "<MaskPicID>-1</MaskPicID><UseCUDA>0</UseCUDA><ArithmType>1</ArithmType>"
+                                   "<ArithmParam>20,0.500,0</ArithmParam>"));
+    return enginetest::testSourceTask(QStringLiteral("inspect"), QStringLiteral("gray"), 128, 96,
+                                      QStringLiteral("Gray8"), 5, str);
 }
 
-TEST(InspectInTask, AllSevenStepsRunInOneTask)
+using InspectInTask = enginetest::TaskFixture;
+
+TEST_F(InspectInTask, AllSevenStepsRunInOneTask)
 {
-    {
-        QMutexLocker cLock(&s_cErrorMutex);
-        s_lstErrors.clear();
-    }
-    TaskMgr* pcMgr = TaskMgr::getInstance();
-    pcMgr->setMssageCallBack(&onError);
-    pcMgr->fromString(project());
-    TaskInfo* pcTask = pcMgr->getTask(0);
+    TaskInfo* pcTask = load(project());
     ASSERT_NE(nullptr, pcTask);
     ASSERT_EQ(7, pcTask->getTaskItem()->size());
 
@@ -128,15 +86,11 @@ TEST(InspectInTask, AllSevenStepsRunInOneTask)
         ASSERT_NE(nullptr, pcLine);
         EXPECT_EQ(1, pcLine->getLineNum());
     }
-    TaskMgr::deleteThis();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QApplication>(argc, argv);
 }

@@ -10,19 +10,13 @@
 #include <QTemporaryDir>
 
 #include "EngineTaskUtil.h"
-#include "StepDataHub.h"
-#include "taskinfo.h"
-#include "taskmgr.h"
 
 namespace {
 
+// A step of the alignment class.
 QString item(const char* pchID, const char* pchName, const QString& strConfig)
 {
-    return QStringLiteral("<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n<-ArithmID->") + QLatin1String(pchID) +
-           QStringLiteral("</-ArithmID->\n<-OptionStr->\n") + strConfig +
-           QStringLiteral("\n</-OptionStr->\n<-ClassName->") + QString::fromUtf8("配准") +
-           QStringLiteral("</-ClassName->\n<-ArithmName->") + QString::fromUtf8(pchName) +
-           QStringLiteral("</-ArithmName->\n<-Describe-></-Describe->\n</-TaskItem->\n");
+    return enginetest::stepItem(pchID, "配准", pchName, strConfig);
 }
 
 // An 8-bit indexed template file: gray levels, or 0/1 with bBinary.
@@ -46,11 +40,7 @@ QString saveIndexed(const QTemporaryDir& cDir, const char* pchName, int w, int h
 // it left.
 QString project(const QString& strGrayTmpl, const QString& strBinTmpl)
 {
-    QString str =
-        QStringLiteral("<=TaskInfo=>\n<-TaskName->align</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                       "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                       "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                       "<Config><Mode>gray</Mode><Width>128</Width><Height>96</Height></Config>\n</-DataSource->\n");
+    QString str;
     str += item("Nivo_MarkAlign", "基于点的配准",
                 QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
                                "<ROINum>1</ROINum><ROI1>0,0,64,48</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
@@ -72,19 +62,18 @@ QString project(const QString& strGrayTmpl, const QString& strBinTmpl)
                 QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><TmplFilePath>") + strBinTmpl +
                     QStringLiteral("</TmplFilePath><ROI>10,10,100,70</ROI><UseCUDA>0</UseCUDA><Arithm>0</Arithm>"
                                    "<Transform>0,0,0.00</Transform><MatchParam>0,0,128,2</MatchParam>"));
-    str += QStringLiteral("\n</=TaskInfo=>\n");
-    return str;
+    return enginetest::testSourceTask(QStringLiteral("align"), QStringLiteral("gray"), 128, 96, QStringLiteral("Gray8"),
+                                      5, str);
 }
 
-TEST(AlignInTask, AllFourStepsRunInOneTask)
+using AlignInTask = enginetest::TaskFixture;
+
+TEST_F(AlignInTask, AllFourStepsRunInOneTask)
 {
     QTemporaryDir cDir;
     ASSERT_TRUE(cDir.isValid());
-    enginetest::clearErrors();
-    TaskMgr* pcMgr = TaskMgr::getInstance();
-    pcMgr->setMssageCallBack(&enginetest::onError);
-    pcMgr->fromString(project(saveIndexed(cDir, "g.bmp", 20, 20, false), saveIndexed(cDir, "b.bmp", 16, 16, true)));
-    TaskInfo* pcTask = pcMgr->getTask(0);
+    TaskInfo* pcTask =
+        load(project(saveIndexed(cDir, "g.bmp", 20, 20, false), saveIndexed(cDir, "b.bmp", 16, 16, true)));
     ASSERT_NE(nullptr, pcTask);
     ASSERT_EQ(4, pcTask->getTaskItem()->size());
 
@@ -106,15 +95,11 @@ TEST(AlignInTask, AllFourStepsRunInOneTask)
                 nDiffer += pcImg->getGray8()[y * 128 + x] != ((pcImg->getGray8()[y * 128 + x - 1] + 1) & 255);
         EXPECT_GT(nDiffer, 0);
     }
-    TaskMgr::deleteThis();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QApplication>(argc, argv);
 }

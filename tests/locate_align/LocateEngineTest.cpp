@@ -13,35 +13,19 @@
 #include <QVector>
 
 #include "EngineTaskUtil.h"
-#include "StepDataHub.h"
-#include "taskmgr.h"
 
 using enginetest::errors;
+using enginetest::stepItem;
 
 namespace {
 
 const int W = 64;
 const int H = 48;
 
-QString item(const char* pchID, const char* pchClass, const char* pchName, const QString& strConfig)
-{
-    return QStringLiteral("<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n<-ArithmID->") + QLatin1String(pchID) +
-           QStringLiteral("</-ArithmID->\n<-OptionStr->\n") + strConfig +
-           QStringLiteral("\n</-OptionStr->\n<-ClassName->") + QString::fromUtf8(pchClass) +
-           QStringLiteral("</-ClassName->\n<-ArithmName->") + QString::fromUtf8(pchName) +
-           QStringLiteral("</-ArithmName->\n<-Describe-></-Describe->\n</-TaskItem->\n");
-}
-
 QString project(const QString& strItems)
 {
-    return QStringLiteral("<=TaskInfo=>\n<-TaskName->locate</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                          "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                          "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                          "<Config><Mode>gray</Mode><Width>%1</Width><Height>%2</Height></Config>\n"
-                          "</-DataSource->\n")
-               .arg(W)
-               .arg(H) +
-           strItems + QStringLiteral("\n</=TaskInfo=>\n");
+    return enginetest::testSourceTask(QStringLiteral("locate"), QStringLiteral("gray"), W, H,
+                                      QStringLiteral("Gray8"), 5, strItems);
 }
 
 // A 16 x 16 8-bit file whose pixel (x, y) is fnValue(x0 + x, y0 + y).
@@ -59,32 +43,7 @@ bool saveTemplate(const QString& strPath, int x0, int y0, Fn fnValue)
     return img.save(strPath, "BMP");
 }
 
-class LocateInTask : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        enginetest::clearErrors();
-        m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&enginetest::onError);
-    }
-    void TearDown() override
-    {
-        TaskMgr::deleteThis();
-    }
-
-    TaskMgr* m_pcMgr = nullptr;
-};
-
-QString string0(StepDataHub* pcRAZ, int nID)
-{
-    ParamStrings* pc = pcRAZ->requestParamStringsMap()->value(nID, nullptr);
-    if (pc == nullptr || pc->getStringNum() < 1)
-        return QStringLiteral("<none>");
-    QByteArray ba(pc->getStringLen(0) * 4 + 16, '\0');
-    pc->getString(ba.data(), ba.size(), 0);
-    return QString::fromUtf8(ba.constData());
-}
+using LocateInTask = enginetest::TaskFixture;
 
 TEST_F(LocateInTask, WarpThenRecognitionRunOnce)
 {
@@ -104,19 +63,18 @@ TEST_F(LocateInTask, WarpThenRecognitionRunOnce)
     {
         QString strItems;
         if (bWarp)
-            strItems += item("Nivo_ImageWarp", "图像操作", "图像变换",
-                             QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA>"
-                                            "<Transform>0,0,0.00,100,100,1,0</Transform>"));
-        strItems += item("Nivo_GraySeek", "模式匹配", "基于相关性的识别", strRecognise);
-        m_pcMgr->fromString(project(strItems));
-        TaskInfo* pcTask = m_pcMgr->getTask(0);
+            strItems += stepItem("Nivo_ImageWarp", "图像操作", "图像变换",
+                                 QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA>"
+                                                "<Transform>0,0,0.00,100,100,1,0</Transform>"));
+        strItems += stepItem("Nivo_GraySeek", "模式匹配", "基于相关性的识别", strRecognise);
+        TaskInfo* pcTask = load(project(strItems));
         ASSERT_NE(nullptr, pcTask);
         ASSERT_EQ(bWarp ? 2 : 1, pcTask->getTaskItem()->size());
 
         pcTask->runTaskOnce();
         EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('\n')).toStdString();
         StepDataHub* pcRAZ = TaskInfoTestAccess::store(pcTask);
-        const QString strResult = string0(pcRAZ, 7);
+        const QString strResult = enginetest::firstString(pcRAZ, 7);
         EXPECT_EQ(strResult, bWarp ? QStringLiteral("mirrored[1.00]") : QStringLiteral("served[1.00]"));
         ParamGray8* pcPicture = pcRAZ->requestParamGray8Map()->value(5, nullptr);
         ASSERT_NE(nullptr, pcPicture);
@@ -124,9 +82,7 @@ TEST_F(LocateInTask, WarpThenRecognitionRunOnce)
         // Frame 1, mirrored or not.
         const int x = 3, y = 2;
         EXPECT_EQ(pcPicture->getGray8()[y * W + x], bWarp ? (W - 1 - x) + y + 1 : x + y + 1);
-        TaskMgr::deleteThis();
-        m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&enginetest::onError);
+        restartEngine();
     }
 }
 
@@ -134,8 +90,5 @@ TEST_F(LocateInTask, WarpThenRecognitionRunOnce)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QApplication>(argc, argv);
 }

@@ -10,8 +10,6 @@
 #include <QStringList>
 
 #include "EngineTaskUtil.h"
-#include "StepDataHub.h"
-#include "taskmgr.h"
 
 using enginetest::errors;
 
@@ -39,46 +37,23 @@ QStringList takePrinted()
 // script step per script, in order.
 QString taskBlock(const QString& strName, const QStringList& lstScripts)
 {
-    QString strText = "<=TaskInfo=>\n<-TaskName->" + strName +
-                      "</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                      "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                      "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                      "<Config><Mode>gray</Mode><Width>16</Width><Height>8</Height></Config>\n"
-                      "</-DataSource->\n";
+    QString strItems;
     for (const QString& strScript : lstScripts)
-    {
-        strText += "<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n<-ArithmID->Nivo_ScriptLUA</-ArithmID->\n"
-                   "<-OptionStr->\n<LUAScript>" +
-                   strScript +
-                   "</LUAScript>\n</-OptionStr->\n<-ClassName->" + QString::fromUtf8("脚本") +
-                   "</-ClassName->\n<-ArithmName->LUA[Max 20 Instance]</-ArithmName->\n<-Describe-></-Describe->\n"
-                   "</-TaskItem->\n";
-    }
-    return strText + "\n</=TaskInfo=>\n";
+        strItems += enginetest::stepItem("Nivo_ScriptLUA", "脚本", "LUA[Max 20 Instance]",
+                                         "<LUAScript>" + strScript + "</LUAScript>");
+    return enginetest::testSourceTask(strName, "gray", 16, 8, "Gray8", 5, strItems);
 }
 
-class ScriptInTask : public ::testing::Test
+// The engine's print callback collects the step's print texts.
+class ScriptInTask : public enginetest::TaskFixture
 {
 protected:
     void SetUp() override
     {
-        enginetest::clearErrors();
         takePrinted();
-        m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&enginetest::onError);
+        enginetest::TaskFixture::SetUp();
         m_pcMgr->setPrintCallBack(&onPrint);
     }
-    void TearDown() override
-    {
-        TaskMgr::deleteThis();
-    }
-    TaskInfo* load(const QString& strProject)
-    {
-        m_pcMgr->fromString(strProject);
-        return m_pcMgr->getTask(0);
-    }
-
-    TaskMgr* m_pcMgr = nullptr;
 };
 
 TEST_F(ScriptInTask, PrintAndSkipSteerTheTask)
@@ -138,7 +113,5 @@ TEST_F(ScriptInTask, SharedValuesAndResourcesReachOtherTasks)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QCoreApplication>(argc, argv);
 }

@@ -5,53 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QStringList>
 #include <QTemporaryDir>
 
-#include "StepDataHub.h"
+#include "EngineTaskUtil.h"
 #include "arithmmgr.h"
 #include "createtmplcanvas.h"
-#include "taskinfo.h"
-#include "taskmgr.h"
-
-class TaskInfoTestAccess
-{
-public:
-    static StepDataHub* store(TaskInfo* pcTask)
-    {
-        return pcTask->m_pcRAZ;
-    }
-};
 
 namespace
 {
 
-QMutex s_cErrorMutex;
-QStringList s_lstErrors;
-
-void onError(QString strMsg)
-{
-    QMutexLocker cLock(&s_cErrorMutex);
-    s_lstErrors.append(strMsg);
-}
-
 QString project(const QString& strStepConfig)
 {
-    return QStringLiteral("<=TaskInfo=>\n<-TaskName->shape</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                          "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                          "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                          "<Config><Mode>gray</Mode><Width>64</Width><Height>48</Height></Config>\n"
-                          "</-DataSource->\n<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n"
-                          "<-ArithmID->Nivo_ShapeLocate</-ArithmID->\n<-OptionStr->\n") +
-           strStepConfig +
-           QString::fromUtf8("\n</-OptionStr->\n<-ClassName->模式匹配</-ClassName->\n"
-                             "<-ArithmName->模板查找</-ArithmName->\n<-Describe-></-Describe->\n"
-                             "</-TaskItem->\n\n</=TaskInfo=>\n");
+    return enginetest::testSourceTask(QStringLiteral("shape"), QStringLiteral("gray"), 64, 48,
+                                      QStringLiteral("Gray8"), 5,
+                                      enginetest::stepItem("Nivo_ShapeLocate", "模式匹配", "模板查找", strStepConfig));
 }
 
-TEST(ShapeLocateInTask, RegisteredUnderItsNamesAndRunsInAProject)
+using ShapeLocateInTask = enginetest::TaskFixture;
+
+TEST_F(ShapeLocateInTask, RegisteredUnderItsNamesAndRunsInAProject)
 {
     QTemporaryDir cDir;
     ASSERT_TRUE(cDir.isValid());
@@ -71,8 +43,6 @@ TEST(ShapeLocateInTask, RegisteredUnderItsNamesAndRunsInAProject)
         cCanvas.SetParam("50,500,50");
         ASSERT_TRUE(cCanvas.saveTmpl(cDir.path() + "/box.tmpl"));
     }
-    TaskMgr* pcMgr = TaskMgr::getInstance();
-    pcMgr->setMssageCallBack(&onError);
     EXPECT_EQ(ArithmMgr::getInstance()->getArithm(QString::fromUtf8("模式匹配"), QString::fromUtf8("模板查找")),
               "Nivo_ShapeLocate");
     const QString strConfig = QString("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>9</Output>"
@@ -80,27 +50,19 @@ TEST(ShapeLocateInTask, RegisteredUnderItsNamesAndRunsInAProject)
                                       "</TemplateInfo><TemplateID>77</TemplateID><UseCUDA>0</UseCUDA>"
                                       "<ROIs>0,0,64,48</ROIs><MatchParam>0,30,0,0.7,0.8,50</MatchParam>")
                                   .arg(cDir.path());
-    pcMgr->fromString(project(strConfig));
-    TaskInfo* pcTask = pcMgr->getTask(0);
+    TaskInfo* pcTask = load(project(strConfig));
     ASSERT_NE(nullptr, pcTask);
     pcTask->runTaskOnce();
-    {
-        QMutexLocker cLock(&s_cErrorMutex);
-        EXPECT_TRUE(s_lstErrors.isEmpty()) << s_lstErrors.join('\n').toStdString();
-    }
+    EXPECT_TRUE(enginetest::errors().isEmpty()) << enginetest::errors().join('\n').toStdString();
     StepDataHub* pcRAZ = TaskInfoTestAccess::store(pcTask);
     ParamDoubles* pcOut = pcRAZ->getParamDoubles(9);
     EXPECT_EQ(pcOut->getName(), "pose");
     ASSERT_EQ(pcOut->getDoubleNum(), 4);
-    TaskMgr::deleteThis();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QApplication>(argc, argv);
 }

@@ -8,8 +8,6 @@
 
 #include "CUDA_Arithm.h"
 #include "EngineTaskUtil.h"
-#include "StepDataHub.h"
-#include "taskmgr.h"
 
 using enginetest::errors;
 
@@ -19,16 +17,8 @@ namespace {
 // under id 5, then the step runs with the given config string.
 QString project(const QString& strStepConfig)
 {
-    return QStringLiteral("<=TaskInfo=>\n<-TaskName->tone</-TaskName->\n<-Kernel->0</-Kernel->\n<-View->0</-View->\n"
-                          "<-DataSource->\n<DSName>Test Source</DSName><OutputName>img</OutputName>"
-                          "<OutputDescribe>d</OutputDescribe><OutputType>Gray8</OutputType><OutputID>5</OutputID>"
-                          "<Config><Mode>gray</Mode><Width>16</Width><Height>8</Height></Config>\n"
-                          "</-DataSource->\n<-TaskItem->\n<-MaxExeTimes->-1</-MaxExeTimes->\n"
-                          "<-ArithmID->Nivo_ToneTools</-ArithmID->\n<-OptionStr->\n") +
-           strStepConfig +
-           QString::fromUtf8("\n</-OptionStr->\n<-ClassName->图像操作</-ClassName->\n"
-                             "<-ArithmName->灰度图像处理</-ArithmName->\n<-Describe-></-Describe->\n"
-                             "</-TaskItem->\n\n</=TaskInfo=>\n");
+    return enginetest::testSourceTask(QStringLiteral("tone"), QStringLiteral("gray"), 16, 8, QStringLiteral("Gray8"), 5,
+                                      enginetest::stepItem("Nivo_ToneTools", "图像操作", "灰度图像处理", strStepConfig));
 }
 
 QString stepConfig(int nSrcID, int nUseCuda)
@@ -40,20 +30,9 @@ QString stepConfig(int nSrcID, int nUseCuda)
         .arg(nUseCuda);
 }
 
-class ToneToolsInTask : public ::testing::Test
+class ToneToolsInTask : public enginetest::TaskFixture
 {
 protected:
-    void SetUp() override
-    {
-        enginetest::clearErrors();
-        m_pcMgr = TaskMgr::getInstance();
-        m_pcMgr->setMssageCallBack(&enginetest::onError);
-    }
-    void TearDown() override
-    {
-        TaskMgr::deleteThis();
-    }
-
     // Frame f of the test source, inverted in the region and 0 outside.
     static void expectFrame(StepDataHub* pcRAZ, int f)
     {
@@ -69,14 +48,11 @@ protected:
                 ASSERT_EQ(nExpected, p[y * 16 + x]) << "frame " << f << " at " << x << "," << y;
             }
     }
-
-    TaskMgr* m_pcMgr = nullptr;
 };
 
 TEST_F(ToneToolsInTask, SingleRunsProcessTheSourcePicture)
 {
-    m_pcMgr->fromString(project(stepConfig(5, 0)));
-    TaskInfo* pcTask = m_pcMgr->getTask(0);
+    TaskInfo* pcTask = load(project(stepConfig(5, 0)));
     ASSERT_NE(nullptr, pcTask);
     ASSERT_EQ(1, pcTask->getTaskItem()->size());
 
@@ -91,8 +67,7 @@ TEST_F(ToneToolsInTask, SingleRunsProcessTheSourcePicture)
 
 TEST_F(ToneToolsInTask, GpuSettingWithoutAGpuStillProcesses)
 {
-    m_pcMgr->fromString(project(stepConfig(5, 1)));
-    TaskInfo* pcTask = m_pcMgr->getTask(0);
+    TaskInfo* pcTask = load(project(stepConfig(5, 1)));
     ASSERT_NE(nullptr, pcTask);
     pcTask->runTaskOnce();
     EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('\n')).toStdString();
@@ -106,8 +81,7 @@ TEST_F(ToneToolsInTask, GpuSettingWithoutAGpuStillProcesses)
 
 TEST_F(ToneToolsInTask, MissingSourceIdEndsTheRunWithTheStepError)
 {
-    m_pcMgr->fromString(project(stepConfig(6, 0)));
-    TaskInfo* pcTask = m_pcMgr->getTask(0);
+    TaskInfo* pcTask = load(project(stepConfig(6, 0)));
     ASSERT_NE(nullptr, pcTask);
     pcTask->runTaskOnce();
     const QStringList lstErrors = errors();
@@ -127,8 +101,5 @@ TEST_F(ToneToolsInTask, MissingSourceIdEndsTheRunWithTheStepError)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication cApp(argc, argv);
-    return RUN_ALL_TESTS();
+    return enginetest::runTests<QApplication>(argc, argv);
 }
