@@ -15,7 +15,7 @@
 #include "GrayWeights.h"
 #include "globalfunction.h"
 
-QMap<int, DataSourceInstance*> DataSourceInstance::s_mapDS;
+QMap<int, DataSourceInstance*>& DataSourceInstance::s_mapDS = *new QMap<int, DataSourceInstance*>;
 QMutex DataSourceInstance::s_cMutex;
 
 namespace

@@ -73,7 +73,9 @@ private:
     // The last start failed: requests keep its text as the last error.
     std::atomic<bool> m_bStartFailed;
 
-    static QMap<int, DataSourceInstance*> s_mapDS;
+    // Never destroyed: instances a task still holds when the process ends
+    // stay reachable, and a late call during exit finds the table.
+    static QMap<int, DataSourceInstance*>& s_mapDS;
     static QMutex s_cMutex;
 };
 
