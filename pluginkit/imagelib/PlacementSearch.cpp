@@ -3,9 +3,12 @@
 #include "MonoProcess.h"
 #include "PictureMatch.h"
 #include "ToneTools.h"
+#include "WindowSums.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace Nivo
 {
@@ -52,6 +55,106 @@ int countSet(const unsigned char* p, size_t n)
         nCount += p[i] != 0;
     return nCount;
 }
+
+// The binary match (PictureMatch::getMonoMatchCoefficient at sample step s,
+// no mask) of the coarse grid of a template no larger than the picture:
+// corners (k s, l s) for k <= kx, l <= ly. Every sampled pixel of every
+// placement lies on a multiple of s in both directions, so the search works
+// on the picture's every s-th pixel (set or not): per row of placements,
+// the set sampled pixels of both from the template's runs of set pixels and
+// 16-bit running totals along the reduced rows (exact modulo 2^16, and no
+// count reaches it), those of the window from column totals; the union is
+// template + window - both. Scores land in a (kx + 1) x (ly + 1) grid, k
+// major; a NaN score (empty union) stays NaN.
+class MonoGrid
+{
+public:
+    // Whether the grid applies: the sampled template has fewer than 2^16 pixels.
+    static bool fits(int nTw, int nTh, int nStep)
+    {
+        const long long nCols = (nTw + nStep - 1) / nStep;
+        const long long nRows = (nTh + nStep - 1) / nStep;
+        return nCols * nRows < 65536;
+    }
+
+    MonoGrid(const unsigned char* puchPic, int nWidth, const unsigned char* puchTmpl, int nTw, int nTh, int nStep,
+             int kx, int ly)
+    {
+        const windowsums::SampledValues cTmpl(puchTmpl, nTw, nTh, nStep, true);
+        const int nCols = cTmpl.nCols;
+        const int nRows = cTmpl.nRows;
+        const int nDw = kx + nCols; // reduced columns and rows used
+        const int nDh = ly + nRows;
+        // The reduced picture (0/1) and its running totals per row.
+        std::vector<unsigned char> vSet(static_cast<size_t>(nDw) * nDh);
+        std::vector<std::uint16_t> vPre(static_cast<size_t>(nDw + 1) * nDh);
+        for (int r = 0; r < nDh; ++r)
+        {
+            const unsigned char* p = puchPic + static_cast<std::ptrdiff_t>(r) * nStep * nWidth;
+            unsigned char* d = &vSet[static_cast<size_t>(r) * nDw];
+            for (int c = 0; c < nDw; ++c)
+                d[c] = p[static_cast<std::ptrdiff_t>(c) * nStep] != 0;
+            std::uint16_t* q = &vPre[static_cast<size_t>(r) * (nDw + 1)];
+            q[0] = 0;
+            for (int c = 0; c < nDw; ++c)
+                q[c + 1] = static_cast<std::uint16_t>(q[c] + d[c]);
+        }
+        // Runs [a, b) of set pixels per sampled template row.
+        struct Run
+        {
+            int nRow, a, b;
+        };
+        std::vector<Run> vRuns;
+        for (int jj = 0; jj < nRows; ++jj)
+        {
+            const std::int16_t* t = cTmpl.row(jj);
+            for (int ii = 0; ii < nCols;)
+            {
+                if (!t[ii])
+                {
+                    ++ii;
+                    continue;
+                }
+                const int a = ii;
+                while (ii < nCols && t[ii])
+                    ++ii;
+                vRuns.push_back(Run{jj, a, ii});
+            }
+        }
+        m_nLy = ly;
+        m_vScore.resize(static_cast<size_t>(kx + 1) * (ly + 1));
+        windowsums::ColumnTotals cWindow(nDw);
+        std::vector<std::uint16_t> vBoth(static_cast<size_t>(kx) + 1);
+        std::uint16_t* pBoth = vBoth.data();
+        const int n = kx + 1;
+        for (int l = 0; l <= ly; ++l)
+        {
+            std::fill(vBoth.begin(), vBoth.end(), static_cast<std::uint16_t>(0));
+            for (const Run& run : vRuns)
+            {
+                const std::uint16_t* q = &vPre[static_cast<size_t>(l + run.nRow) * (nDw + 1)];
+                const std::uint16_t* qa = q + run.a;
+                const std::uint16_t* qb = q + run.b;
+                for (int k = 0; k < n; ++k)
+                    pBoth[k] = static_cast<std::uint16_t>(pBoth[k] + (qb[k] - qa[k]));
+            }
+            cWindow.load(vSet.data(), nDw, l, nRows, 1, 1, [](std::uint32_t v) { return v; });
+            for (int k = 0; k <= kx; ++k)
+            {
+                const int nBoth = pBoth[k];
+                const int nEither = static_cast<int>(cWindow.window(k, nCols) + cTmpl.nSum) - nBoth;
+                m_vScore[static_cast<size_t>(k) * (ly + 1) + l] =
+                    static_cast<float>(nBoth) / static_cast<float>(nEither);
+            }
+        }
+    }
+
+    float score(int k, int l) const { return m_vScore[static_cast<size_t>(k) * (m_nLy + 1) + l]; }
+
+private:
+    int m_nLy = 0;
+    std::vector<float> m_vScore;
+};
 
 } // namespace
 
@@ -178,16 +281,37 @@ PlacementSearch::Placement PlacementSearch::monoMatch(const unsigned char* puchP
     float fBest = 0.0f;
     int nBestX = 0;
     int nBestY = 0;
-    for (int cx = nTw / 2; cx - nTw / 2 <= nSpanX; cx += steps.nStep)
+    if (nTw <= nWidth && nTh <= nHeight && MonoGrid::fits(nTw, nTh, steps.nStep))
     {
-        for (int cy = nTh / 2; cy - nTh / 2 <= nSpanY; cy += steps.nStep)
-        {
-            const float v = score(cx, cy, steps.nStep);
-            if (v > fBest)
+        // Every placement of the grid lies inside the picture.
+        const int kx = nSpanX / steps.nStep;
+        const int ly = nSpanY / steps.nStep;
+        const MonoGrid cGrid(puchPic, nWidth, puchTmpl, nTw, nTh, steps.nStep, kx, ly);
+        for (int k = 0; k <= kx; ++k)
+            for (int l = 0; l <= ly; ++l)
             {
-                fBest = v;
-                nBestX = cx;
-                nBestY = cy;
+                const float v = cGrid.score(k, l);
+                if (v > fBest)
+                {
+                    fBest = v;
+                    nBestX = nTw / 2 + k * steps.nStep;
+                    nBestY = nTh / 2 + l * steps.nStep;
+                }
+            }
+    }
+    else
+    {
+        for (int cx = nTw / 2; cx - nTw / 2 <= nSpanX; cx += steps.nStep)
+        {
+            for (int cy = nTh / 2; cy - nTh / 2 <= nSpanY; cy += steps.nStep)
+            {
+                const float v = score(cx, cy, steps.nStep);
+                if (v > fBest)
+                {
+                    fBest = v;
+                    nBestX = cx;
+                    nBestY = cy;
+                }
             }
         }
     }

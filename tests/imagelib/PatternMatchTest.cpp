@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using Nivo::PatternMatch;
@@ -250,4 +251,92 @@ TEST(PatternMatch, PlacementSearchGrids)
     EXPECT_EQ(signedGrid.nY, 0);
     // Offsets reach -(20 - 10) = -10: template columns 12 and 13 land on 2 and 3.
     EXPECT_FLOAT_EQ(signedGrid.fScore, 0.5f);
+}
+
+namespace
+{
+
+// The binary match search placement by placement: the coefficient at every
+// grid centre (x outer, strictly greater wins), then the 24-neighbour passes
+// at sample step half.
+PlacementSearch::Placement plainMonoMatch(const Bytes& pic, int w, int h, const Bytes& tmpl, int tw, int th,
+                                          int nAcceleration)
+{
+    const PlacementSearch::Steps steps = PlacementSearch::stepsOf(nAcceleration);
+    auto score = [&](int cx, int cy, int step) {
+        return Nivo::PictureMatch::getMonoMatchCoefficient(pic.data(), w, h, tmpl.data(), tw, th, cx, cy, step,
+                                                           nullptr);
+    };
+    PlacementSearch::Placement best;
+    for (int cx = tw / 2; cx - tw / 2 <= std::max(w - tw, 0); cx += steps.nStep)
+        for (int cy = th / 2; cy - th / 2 <= std::max(h - th, 0); cy += steps.nStep)
+        {
+            const float v = score(cx, cy, steps.nStep);
+            if (v > best.fScore)
+                best = PlacementSearch::Placement{cx, cy, v};
+        }
+    for (int half = steps.nHalf; half >= 1; half /= 2)
+    {
+        const int x0 = best.nX, y0 = best.nY;
+        for (int a = -2; a <= 2; ++a)
+            for (int b = -2; b <= 2; ++b)
+            {
+                if (a == 0 && b == 0)
+                    continue;
+                const float v = score(x0 + a * half, y0 + b * half, half);
+                if (v > best.fScore)
+                    best = PlacementSearch::Placement{x0 + a * half, y0 + b * half, v};
+            }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
+{
+    // The coarse grid is counted from running totals and window sums where
+    // every placement lies inside the picture; winner, ties and score must
+    // be those of the coefficient at each placement.
+    struct Case
+    {
+        int w, h, tw, th;
+        const char* picture; // "random", "full" (every placement ties), "empty"
+    } cases[] = {
+        {61, 47, 16, 12, "random"}, {61, 47, 15, 13, "random"}, {40, 30, 40, 30, "random"},
+        {33, 29, 7, 29, "random"},  {50, 40, 12, 10, "full"},   {50, 40, 12, 10, "empty"},
+        {20, 30, 24, 8, "random"},  {37, 41, 1, 1, "random"},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes pic(static_cast<size_t>(c.w) * c.h, 0);
+        const std::string kind = c.picture;
+        if (kind == "full")
+            std::fill(pic.begin(), pic.end(), static_cast<unsigned char>(1));
+        else if (kind == "random")
+        {
+            // Blobs of object pixels of several non-zero values.
+            const Bytes noise = blurredTexture(c.w, c.h, 5, 2, 1);
+            for (size_t i = 0; i < pic.size(); ++i)
+                pic[i] = noise[i] > 128 ? static_cast<unsigned char>(1 + noise[i] % 3) : 0;
+        }
+        // The template: a piece of a random picture, so that it nearly fits somewhere.
+        const Bytes source = blurredTexture(std::max(c.w, c.tw), std::max(c.h, c.th), 5, 2, 1);
+        Bytes tmpl(static_cast<size_t>(c.tw) * c.th);
+        for (int y = 0; y < c.th; ++y)
+            for (int x = 0; x < c.tw; ++x)
+                tmpl[y * c.tw + x] = source[y * std::max(c.w, c.tw) + x] > 128 ? 1 : 0;
+        for (int acc : {-1, 0, 1, 2, 3, 5, 11})
+        {
+            const PlacementSearch::Placement want = plainMonoMatch(pic, c.w, c.h, tmpl, c.tw, c.th, acc);
+            const PlacementSearch::Placement got =
+                PlacementSearch::monoMatch(pic.data(), c.w, c.h, tmpl.data(), c.tw, c.th, acc);
+            const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " template " +
+                                      std::to_string(c.tw) + "x" + std::to_string(c.th) + " " + kind + " acc " +
+                                      std::to_string(acc);
+            EXPECT_EQ(got.nX, want.nX) << where;
+            EXPECT_EQ(got.nY, want.nY) << where;
+            EXPECT_EQ(got.fScore, want.fScore) << where;
+        }
+    }
 }
