@@ -68,6 +68,18 @@ int countSet(const unsigned char* p, size_t n)
 // major; a NaN score (empty union) stays NaN.
 class MonoGrid
 {
+    // both[k] += sum over the runs r of b_r[k] - a_r[k] for k < n, modulo
+    // 2^16, two runs at a time. Kept out of line: fused with the loop over
+    // runs it no longer vectorises.
+    __attribute__((noinline)) static void addRuns(std::uint16_t* __restrict both, const std::uint16_t* __restrict a0,
+                                                  const std::uint16_t* __restrict b0,
+                                                  const std::uint16_t* __restrict a1,
+                                                  const std::uint16_t* __restrict b1, int n)
+    {
+        for (int k = 0; k < n; ++k)
+            both[k] = static_cast<std::uint16_t>(both[k] + (b0[k] - a0[k]) + (b1[k] - a1[k]));
+    }
+
 public:
     // Whether the grid applies: the sampled template has fewer than 2^16 pixels.
     static bool fits(int nTw, int nTh, int nStep)
@@ -130,13 +142,15 @@ public:
         for (int l = 0; l <= ly; ++l)
         {
             std::fill(vBoth.begin(), vBoth.end(), static_cast<std::uint16_t>(0));
-            for (const Run& run : vRuns)
+            // Runs in pairs; an odd last run pairs with an empty one.
+            for (size_t r = 0; r < vRuns.size(); r += 2)
             {
-                const std::uint16_t* q = &vPre[static_cast<size_t>(l + run.nRow) * (nDw + 1)];
-                const std::uint16_t* qa = q + run.a;
-                const std::uint16_t* qb = q + run.b;
-                for (int k = 0; k < n; ++k)
-                    pBoth[k] = static_cast<std::uint16_t>(pBoth[k] + (qb[k] - qa[k]));
+                const Run& r0 = vRuns[r];
+                const Run& r1 = r + 1 < vRuns.size() ? vRuns[r + 1] : r0;
+                const std::uint16_t* q0 = &vPre[static_cast<size_t>(l + r0.nRow) * (nDw + 1)];
+                const std::uint16_t* q1 = &vPre[static_cast<size_t>(l + r1.nRow) * (nDw + 1)];
+                const int b1 = r + 1 < vRuns.size() ? r1.b : r1.a;
+                addRuns(pBoth, q0 + r0.a, q0 + r0.b, q1 + r1.a, q1 + b1, n);
             }
             cWindow.load(vSet.data(), nDw, l, nRows, 1, 1, [](std::uint32_t v) { return v; });
             for (int k = 0; k <= kx; ++k)
