@@ -64,8 +64,10 @@ int countSet(const unsigned char* p, size_t n)
 // the set sampled pixels of both from the template's runs of set pixels and
 // 16-bit running totals along the reduced rows (exact modulo 2^16, and no
 // count reaches it), those of the window from column totals; the union is
-// template + window - both. Scores land in a (kx + 1) x (ly + 1) grid, k
-// major; a NaN score (empty union) stays NaN.
+// template + window - both. The winner is the one a scan with k in the
+// outer loop keeps when a strictly greater score wins over a start of 0:
+// the largest positive score, of equal ones the smallest k, then l (a NaN
+// score, from an empty union, never wins).
 class MonoGrid
 {
     // both[k] += sum over the runs r of b_r[k] - a_r[k] for k < n, modulo
@@ -133,8 +135,6 @@ public:
                 vRuns.push_back(Run{jj, a, ii});
             }
         }
-        m_nLy = ly;
-        m_vScore.resize(static_cast<size_t>(kx + 1) * (ly + 1));
         windowsums::ColumnTotals cWindow(nDw);
         std::vector<std::uint16_t> vBoth(static_cast<size_t>(kx) + 1);
         std::uint16_t* pBoth = vBoth.data();
@@ -157,17 +157,26 @@ public:
             {
                 const int nBoth = pBoth[k];
                 const int nEither = static_cast<int>(cWindow.window(k, nCols) + cTmpl.nSum) - nBoth;
-                m_vScore[static_cast<size_t>(k) * (ly + 1) + l] =
-                    static_cast<float>(nBoth) / static_cast<float>(nEither);
+                const float v = static_cast<float>(nBoth) / static_cast<float>(nEither);
+                if (v > m_fBest || (v == m_fBest && v > 0.0f && k < m_nBestK))
+                {
+                    m_fBest = v;
+                    m_nBestK = k;
+                    m_nBestL = l;
+                }
             }
         }
     }
 
-    float score(int k, int l) const { return m_vScore[static_cast<size_t>(k) * (m_nLy + 1) + l]; }
+    // The winning score (0 when none is positive) and its corner indices.
+    float best() const { return m_fBest; }
+    int bestK() const { return m_nBestK; }
+    int bestL() const { return m_nBestL; }
 
 private:
-    int m_nLy = 0;
-    std::vector<float> m_vScore;
+    float m_fBest = 0.0f;
+    int m_nBestK = 0;
+    int m_nBestL = 0;
 };
 
 } // namespace
@@ -301,17 +310,12 @@ PlacementSearch::Placement PlacementSearch::monoMatch(const unsigned char* puchP
         const int kx = nSpanX / steps.nStep;
         const int ly = nSpanY / steps.nStep;
         const MonoGrid cGrid(puchPic, nWidth, puchTmpl, nTw, nTh, steps.nStep, kx, ly);
-        for (int k = 0; k <= kx; ++k)
-            for (int l = 0; l <= ly; ++l)
-            {
-                const float v = cGrid.score(k, l);
-                if (v > fBest)
-                {
-                    fBest = v;
-                    nBestX = nTw / 2 + k * steps.nStep;
-                    nBestY = nTh / 2 + l * steps.nStep;
-                }
-            }
+        if (cGrid.best() > 0.0f)
+        {
+            fBest = cGrid.best();
+            nBestX = nTw / 2 + cGrid.bestK() * steps.nStep;
+            nBestY = nTh / 2 + cGrid.bestL() * steps.nStep;
+        }
     }
     else
     {

@@ -301,11 +301,14 @@ TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
     struct Case
     {
         int w, h, tw, th;
-        const char* picture; // "random", "full" (every placement ties), "empty"
+        // "random", "full" (every placement ties), "empty", "twice" (the
+        // template pasted right and high, and left and low: equal best
+        // scores, the left one first in the x-major order)
+        const char* picture;
     } cases[] = {
         {61, 47, 16, 12, "random"}, {61, 47, 15, 13, "random"}, {40, 30, 40, 30, "random"},
         {33, 29, 7, 29, "random"},  {50, 40, 12, 10, "full"},   {50, 40, 12, 10, "empty"},
-        {20, 30, 24, 8, "random"},  {37, 41, 1, 1, "random"},
+        {20, 30, 24, 8, "random"},  {37, 41, 1, 1, "random"},   {64, 48, 12, 10, "twice"},
     };
     for (const Case& c : cases)
     {
@@ -326,6 +329,13 @@ TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
         for (int y = 0; y < c.th; ++y)
             for (int x = 0; x < c.tw; ++x)
                 tmpl[y * c.tw + x] = source[y * std::max(c.w, c.tw) + x] > 128 ? 1 : 0;
+        if (kind == "twice")
+            for (int y = 0; y < c.th; ++y)
+                for (int x = 0; x < c.tw; ++x)
+                {
+                    pic[(2 + y) * c.w + 40 + x] = tmpl[y * c.tw + x];
+                    pic[(24 + y) * c.w + 8 + x] = tmpl[y * c.tw + x];
+                }
         for (int acc : {-1, 0, 1, 2, 3, 5, 11})
         {
             const PlacementSearch::Placement want = plainMonoMatch(pic, c.w, c.h, tmpl, c.tw, c.th, acc);
