@@ -3,6 +3,7 @@
 #include "PatternMatch.h"
 #include "PictureMatch.h"
 #include "PlacementSearch.h"
+#include "ToneTools.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,115 @@ TEST(PatternMatch, CorrelationCoarseToFine)
     const Bytes dib = dibOf(img, w, h);
     const float colour = PatternMatch::patternMatchDIBWithMatch(dib.data(), w, h, tmpl.data(), 40, 40, 2, 1, false);
     EXPECT_GT(colour, 0.95f);
+}
+
+namespace
+{
+
+// The correlation search with every map value taken from the coefficient at
+// its centre (0 outside the map's centres), level by level as the search
+// runs: full maps until the template is located, then 7 x 7 windows.
+float plainCorrelationSearch(const Bytes& img, int w, int h, const Bytes& tmpl, int tw, int th, int top, int stepExp)
+{
+    bool located = false;
+    int fx = 0, fy = 0, best = 0;
+    for (int p = top; p >= 0; --p)
+    {
+        const float u = 1.0f / static_cast<float>(1 << p);
+        const int sw = static_cast<int>(w * u), sh = static_cast<int>(h * u);
+        const int stw = static_cast<int>(tw * u), sth = static_cast<int>(th * u);
+        if (stw * sth <= 63 || stw / 2 == 0 || sth / 2 == 0)
+            continue;
+        Bytes li = img, lt = tmpl;
+        if (p > 0)
+        {
+            li.assign(static_cast<size_t>(sw) * sh, 0);
+            lt.assign(static_cast<size_t>(stw) * sth, 0);
+            const int src[2] = {w, h}, dst[2] = {sw, sh}, srcT[2] = {tw, th}, dstT[2] = {stw, sth};
+            Nivo::ToneTools::scaleTwoLinear(li.data(), img.data(), dst, src, false);
+            Nivo::ToneTools::scaleTwoLinear(lt.data(), tmpl.data(), dstT, srcT, false);
+        }
+        const int step = 1 << std::max(stepExp - p, 0);
+        int mx = 0, my = 0, mw = sw, mh = sh, i0 = stw / 2, i1 = sw - stw / 2, j0 = sth / 2, j1 = sh - sth / 2;
+        if (located)
+        {
+            const int I = static_cast<int>(fx * u), J = static_cast<int>(fy * u);
+            mx = I - stw / 2 - 3, my = J - sth / 2 - 3, mw = stw + 7, mh = sth + 7;
+            i0 = std::max(I - 3, 0), i1 = std::min(I + 3, sw - 1), j0 = std::max(J - 3, 0), j1 = std::min(J + 3, sh - 1);
+        }
+        const int cx0 = std::max(mx, 0) + stw / 2, cx1 = std::min(mx + mw, sw - 1) - stw / 2;
+        const int cy0 = std::max(my, 0) + sth / 2, cy1 = std::min(my + mh, sh - 1) - sth / 2;
+        best = 0;
+        for (int i = i0; i <= i1; ++i)
+            for (int j = j0; j <= j1; ++j)
+            {
+                if (i < cx0 || i >= cx1 || j < cy0 || j >= cy1)
+                    continue;
+                const int v = static_cast<int>(Nivo::PictureMatch::getRelativeCoefficient(
+                                                   li.data(), sw, sh, lt.data(), stw, sth, i, j, step, nullptr, 0.0f) *
+                                               255);
+                if (v > best)
+                {
+                    best = v;
+                    located = true;
+                    fx = static_cast<int>(i / u);
+                    fy = static_cast<int>(j / u);
+                }
+            }
+    }
+    return static_cast<float>(best) / 255.0f;
+}
+
+} // namespace
+
+TEST(PatternMatch, CorrelationSearchEqualsCoefficientPerPlacement)
+{
+    // The maps behind the search are summed a row of centres at a time;
+    // the score must be the one the coefficient gives placement by
+    // placement, for gray and colour pictures, over sizes, levels, sample
+    // steps and a low-contrast picture (deviations under the floor of 5).
+    struct Case
+    {
+        int w, h, tw, th, cutX, cutY, top, stepExp;
+        bool low;
+    } cases[] = {
+        {90, 70, 20, 16, 30, 20, 0, 0, false}, {90, 70, 21, 17, 60, 45, 1, 0, false},
+        {120, 96, 40, 33, 0, 0, 2, 1, false},  {120, 96, 40, 40, 80, 56, 3, 2, false},
+        {64, 64, 56, 50, 4, 7, 1, 1, false},   {90, 70, 19, 23, 35, 25, 1, 1, true},
+        {75, 61, 9, 8, 50, 40, 0, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes img = c.low ? randomBytes(static_cast<size_t>(c.w) * c.h, 31, 120, 129)
+                                : blurredTexture(c.w, c.h, 4, 2, 1);
+        Bytes tmpl = cropBytes(img, c.w, c.cutX, c.cutY, c.tw, c.th);
+        // A few changed pixels keep the score below 1.
+        for (size_t i = 0; i < tmpl.size(); i += 7)
+            tmpl[i] = static_cast<unsigned char>(tmpl[i] ^ 0x15);
+        const float want = plainCorrelationSearch(img, c.w, c.h, tmpl, c.tw, c.th, c.top, c.stepExp);
+        const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " template " +
+                                  std::to_string(c.tw) + "x" + std::to_string(c.th) + " top " + std::to_string(c.top) +
+                                  " step exponent " + std::to_string(c.stepExp);
+        EXPECT_EQ(PatternMatch::patternMatchGray8WithMatch(img.data(), c.w, c.h, tmpl.data(), c.tw, c.th, c.top,
+                                                           c.stepExp, false),
+                  want)
+            << where;
+        EXPECT_GT(want, 0.0f) << where;
+
+        // Colour: three different channels; the search runs on their gray form.
+        const int stride = (3 * c.w + 3) & ~3;
+        Bytes dib(static_cast<size_t>(stride) * c.h, 0);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    dib[y * stride + 3 * x + k] = static_cast<unsigned char>(img[y * c.w + x] + 17 * k * (x % 3));
+        Bytes gray(static_cast<size_t>(c.w) * c.h);
+        Nivo::ToneTools::DIB2Gray(dib.data(), gray.data(), c.w, c.h, false);
+        EXPECT_EQ(PatternMatch::patternMatchDIBWithMatch(dib.data(), c.w, c.h, tmpl.data(), c.tw, c.th, c.top,
+                                                         c.stepExp, false),
+                  plainCorrelationSearch(gray, c.w, c.h, tmpl, c.tw, c.th, c.top, c.stepExp))
+            << "colour " << where;
+    }
 }
 
 TEST(PatternMatch, CorrelationRefusals)
