@@ -598,31 +598,29 @@ void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned ch
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
     auto coefficient = bFloored ? &PictureMatch::getRelativeCoefficient : &PictureMatch::getRelativeCoefficientInteger;
-    if (bFloored && !puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
+    if (!puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
     {
-        FlooredRowScores cScores(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep,
-                                 frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration));
-        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
-                     [&](int cx, int cy) {
-                         const int v = cScores.value(cx, cy);
-                         return v >= 0 ? v
-                                       : scoreByte(PictureMatch::getRelativeCoefficient(
-                                             puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, nullptr,
-                                             0.0f));
-                     });
-        return;
-    }
-    if (!bFloored && !puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
-    {
-        IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
-        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
-                     [&](int cx, int cy) {
-                         const int v = cSums.value(cx, cy);
-                         return v >= 0 ? v
-                                       : scoreByte(PictureMatch::getRelativeCoefficientInteger(
-                                             puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, nullptr,
-                                             0.0f));
-                     });
+        // Window sums where the placement qualifies, the coefficient elsewhere.
+        auto project = [&](auto& cSums) {
+            projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
+                         [&](int cx, int cy) {
+                             const int v = cSums.value(cx, cy);
+                             return v >= 0 ? v
+                                           : scoreByte(coefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx,
+                                                                   cy, nStep, nullptr, 0.0f));
+                         });
+        };
+        if (bFloored)
+        {
+            FlooredRowScores cScores(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep,
+                                     frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration));
+            project(cScores);
+        }
+        else
+        {
+            IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
+            project(cSums);
+        }
         return;
     }
     projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {
