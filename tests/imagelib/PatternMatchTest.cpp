@@ -1,5 +1,6 @@
 // Pattern scores and the shared placement search of two-valued templates.
 #include "MatchTestImages.h"
+#include "MonoProcess.h"
 #include "PatternMatch.h"
 #include "PictureMatch.h"
 #include "PlacementSearch.h"
@@ -413,12 +414,14 @@ TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
         int w, h, tw, th;
         // "random", "full" (every placement ties), "empty", "twice" (the
         // template pasted right and high, and left and low: equal best
-        // scores, the left one first in the x-major order)
+        // scores, the left one first in the x-major order), "corner" (pasted
+        // in the bottom right corner, the last placement)
         const char* picture;
     } cases[] = {
         {61, 47, 16, 12, "random"}, {61, 47, 15, 13, "random"}, {40, 30, 40, 30, "random"},
         {33, 29, 7, 29, "random"},  {50, 40, 12, 10, "full"},   {50, 40, 12, 10, "empty"},
         {20, 30, 24, 8, "random"},  {37, 41, 1, 1, "random"},   {64, 48, 12, 10, "twice"},
+        {61, 47, 16, 12, "corner"},
     };
     for (const Case& c : cases)
     {
@@ -426,7 +429,7 @@ TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
         const std::string kind = c.picture;
         if (kind == "full")
             std::fill(pic.begin(), pic.end(), static_cast<unsigned char>(1));
-        else if (kind == "random")
+        else if (kind == "random" || kind == "corner")
         {
             // Blobs of object pixels of several non-zero values.
             const Bytes noise = blurredTexture(c.w, c.h, 5, 2, 1);
@@ -446,6 +449,10 @@ TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
                     pic[(2 + y) * c.w + 40 + x] = tmpl[y * c.tw + x];
                     pic[(24 + y) * c.w + 8 + x] = tmpl[y * c.tw + x];
                 }
+        if (kind == "corner")
+            for (int y = 0; y < c.th; ++y)
+                for (int x = 0; x < c.tw; ++x)
+                    pic[(c.h - c.th + y) * c.w + c.w - c.tw + x] = tmpl[y * c.tw + x];
         for (int acc : {-1, 0, 1, 2, 3, 5, 11})
         {
             const PlacementSearch::Placement want = plainMonoMatch(pic, c.w, c.h, tmpl, c.tw, c.th, acc);
@@ -458,5 +465,93 @@ TEST(PatternMatch, BinaryMatchGridEqualsPlacementByPlacement)
             EXPECT_EQ(got.nY, want.nY) << where;
             EXPECT_EQ(got.fScore, want.fScore) << where;
         }
+    }
+}
+
+TEST(PatternMatch, ContainmentGridEqualsPlacementByPlacement)
+{
+    // Where the template lies inside the picture the containment grid is
+    // counted a row of placements at a time; the placement and share must be
+    // those of ContainedPix at each placement (fewest missing, ties to the
+    // earlier placement, x outer), in both directions and on both grids.
+    struct Case
+    {
+        int w, h, tw, th;
+        // 1: the template pasted twice (equal best placements); 2: pasted
+        // in the bottom right corner (the last placement)
+        int paste;
+    } cases[] = {
+        {61, 47, 16, 12, 0}, {40, 30, 40, 30, 0}, {33, 29, 7, 29, 0}, {64, 48, 12, 10, 1},
+        {20, 30, 24, 8, 0},  {37, 41, 1, 1, 0},   {61, 47, 16, 12, 2},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes noise = blurredTexture(c.w, c.h, 9, 2, 1);
+        Bytes pic(static_cast<size_t>(c.w) * c.h);
+        for (size_t i = 0; i < pic.size(); ++i)
+            pic[i] = noise[i] > 128 ? static_cast<unsigned char>(1 + noise[i] % 3) : 0;
+        const int sw = std::max(c.w, c.tw);
+        const Bytes source = blurredTexture(sw, std::max(c.h, c.th), 6, 2, 1);
+        Bytes tmpl(static_cast<size_t>(c.tw) * c.th);
+        for (int y = 0; y < c.th; ++y)
+            for (int x = 0; x < c.tw; ++x)
+                tmpl[y * c.tw + x] = source[y * sw + x] > 128 ? 1 : 0;
+        for (int y = 0; y < c.th && c.paste; ++y)
+            for (int x = 0; x < c.tw; ++x)
+                if (c.paste == 1)
+                {
+                    pic[(2 + y) * c.w + 40 + x] = tmpl[y * c.tw + x];
+                    pic[(24 + y) * c.w + 8 + x] = tmpl[y * c.tw + x];
+                }
+                else
+                    pic[(c.h - c.th + y) * c.w + c.w - c.tw + x] = tmpl[y * c.tw + x];
+        for (bool contains : {false, true})
+            for (bool signedGrid : {false, true})
+                for (int acc : {-1, 0, 1, 2, 3, 11})
+                {
+                    const PlacementSearch::Steps steps = PlacementSearch::stepsOf(acc);
+                    const int count = contains ? static_cast<int>(std::count_if(pic.begin(), pic.end(),
+                                                                                [](unsigned char v) { return v; }))
+                                               : static_cast<int>(std::count(tmpl.begin(), tmpl.end(), 1));
+                    auto missing = [&](int x, int y) {
+                        return count - (contains ? Nivo::MonoProcess::ContainedPix(tmpl.data(), c.tw, c.th, pic.data(),
+                                                                                   c.w, c.h, -x, -y)
+                                                 : Nivo::MonoProcess::ContainedPix(pic.data(), c.w, c.h, tmpl.data(),
+                                                                                   c.tw, c.th, x, y));
+                    };
+                    const int dx = signedGrid && c.w <= c.tw ? -1 : 1, dy = signedGrid && c.h <= c.th ? -1 : 1;
+                    const int spanX = signedGrid ? std::abs(c.w - c.tw) : std::max(c.w - c.tw, 0);
+                    const int spanY = signedGrid ? std::abs(c.h - c.th) : std::max(c.h - c.th, 0);
+                    int best = 99999999, bx = 0, by = 0;
+                    for (int kx = 0; kx <= spanX; kx += steps.nStep)
+                        for (int ky = 0; ky <= spanY; ky += steps.nStep)
+                            if (missing(dx * kx, dy * ky) < best)
+                            {
+                                best = missing(dx * kx, dy * ky);
+                                bx = dx * kx;
+                                by = dy * ky;
+                            }
+                    for (int half = steps.nHalf; half >= 1; half /= 2)
+                    {
+                        const int x0 = bx, y0 = by;
+                        for (int a = -2; a <= 2; ++a)
+                            for (int b = -2; b <= 2; ++b)
+                                if ((a || b) && missing(x0 + a * half, y0 + b * half) < best)
+                                {
+                                    best = missing(x0 + a * half, y0 + b * half);
+                                    bx = x0 + a * half;
+                                    by = y0 + b * half;
+                                }
+                    }
+                    const PlacementSearch::Placement got = PlacementSearch::maxContain(
+                        pic.data(), c.w, c.h, tmpl.data(), c.tw, c.th, contains, signedGrid, acc);
+                    const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " template " +
+                                              std::to_string(c.tw) + "x" + std::to_string(c.th) +
+                                              (contains ? " template contains" : " source contains") +
+                                              (signedGrid ? " signed" : "") + " acc " + std::to_string(acc);
+                    EXPECT_EQ(got.nX, bx) << where;
+                    EXPECT_EQ(got.nY, by) << where;
+                    EXPECT_EQ(got.fScore, 1.0f - static_cast<float>(best) / static_cast<float>(count)) << where;
+                }
     }
 }
