@@ -391,10 +391,11 @@ public:
     }
 };
 
-// Deviation with the floor of 5: values strictly between -5 and 5 become 5.
-inline std::int16_t floorFive(int d)
+// Deviation with the floor of 5: values strictly between -5 and 5 become 5
+// (|d| <= 255; the test stays in 16 bits, so that it vectorises as such).
+inline std::int16_t floorFive(std::int16_t d)
 {
-    return static_cast<std::int16_t>(d > -5 && d < 5 ? 5 : d);
+    return static_cast<std::uint16_t>(d + 4) < 9 ? static_cast<std::int16_t>(5) : d;
 }
 
 // The library (floored) coefficient at qualifying upright centres, a whole
@@ -419,7 +420,7 @@ public:
         m_vDev.reserve(m_cTmpl.vValues.size());
         for (const std::int16_t t : m_cTmpl.vValues)
         {
-            const std::int16_t dt = floorFive(t - nMt);
+            const std::int16_t dt = floorFive(static_cast<std::int16_t>(t - nMt));
             m_vDev.push_back(dt);
             m_nStt += static_cast<long long>(dt) * dt;
         }
@@ -491,18 +492,20 @@ private:
             {
                 const unsigned char* q = pRow + static_cast<std::ptrdiff_t>(ii) * m_nStep;
                 const std::int16_t dt = pDev[ii];
+                // A square (at most 255 x 255) fits 16 unsigned bits.
                 if (g == 1)
                     for (int c = 0; c < m; ++c)
                     {
-                        const std::int16_t di = floorFive(q[c] - pMean[c]);
-                        pX[c] += di * di;
+                        const std::int16_t di = floorFive(static_cast<std::int16_t>(q[c] - pMean[c]));
+                        pX[c] += static_cast<std::uint16_t>(di * di);
                         pZ[c] += di * dt;
                     }
                 else
                     for (int c = 0; c < m; ++c)
                     {
-                        const std::int16_t di = floorFive(q[static_cast<std::ptrdiff_t>(c) * g] - pMean[c]);
-                        pX[c] += di * di;
+                        const std::int16_t di =
+                            floorFive(static_cast<std::int16_t>(q[static_cast<std::ptrdiff_t>(c) * g] - pMean[c]));
+                        pX[c] += static_cast<std::uint16_t>(di * di);
                         pZ[c] += di * dt;
                     }
             }
