@@ -412,18 +412,24 @@ public:
                      int nTh, int nStep, const FrameGrid& grid)
         : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, false), m_cGrid(grid),
           m_nCentres(grid.x1 > grid.x0 ? (grid.x1 - grid.x0 + grid.g - 1) / grid.g : 0),
+          m_nDevStride((m_cTmpl.nCols + 15) & ~15),
           m_vScore(static_cast<size_t>(m_nCentres), -1), m_vMean(static_cast<size_t>(m_nCentres)),
           m_vX(static_cast<size_t>(m_nCentres)), m_vZ(static_cast<size_t>(m_nCentres)),
           m_vSumX(static_cast<size_t>(m_nCentres)), m_vSumZ(static_cast<size_t>(m_nCentres))
     {
         const std::int16_t nMt = static_cast<std::int16_t>(m_cTmpl.nSum / sampledCount());
-        m_vDev.reserve(m_cTmpl.vValues.size());
-        for (const std::int16_t t : m_cTmpl.vValues)
-        {
-            const std::int16_t dt = floorFive(static_cast<std::int16_t>(t - nMt));
-            m_vDev.push_back(dt);
-            m_nStt += static_cast<long long>(dt) * dt;
-        }
+        m_vDev.assign(static_cast<size_t>(m_nDevStride) * static_cast<size_t>(m_cTmpl.nRows), 0);
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            for (int ii = 0; ii < m_cTmpl.nCols; ++ii)
+            {
+                const std::int16_t dt = floorFive(static_cast<std::int16_t>(m_cTmpl.row(jj)[ii] - nMt));
+                m_vDev[static_cast<size_t>(jj) * m_nDevStride + ii] = dt;
+                m_nStt += static_cast<long long>(dt) * dt;
+            }
+        // Zeros beyond the row: the padded products add nothing.
+        m_vValues.assign(static_cast<size_t>(m_nDevStride), 0);
+        m_vLanes.assign(static_cast<size_t>(m_nDevStride), 0);
+        std::fill(m_vLanes.begin(), m_vLanes.begin() + m_cTmpl.nCols, static_cast<std::int16_t>(-1));
     }
 
     // The score byte at (cx, cy) (a centre of the frame), or -1 when the
@@ -456,8 +462,69 @@ private:
             int e = k + 1;
             while (e < m_nCentres && left(m_cGrid.x0 + e * g) == nLeft + (e - k) * g)
                 ++e;
-            scoreRun(k, e - k, nLeft);
+            if (m_nStep == 1 && m_cTmpl.nCols >= WIDE_ROWS)
+                scoreEach(k, e - k, nLeft);
+            else
+                scoreRun(k, e - k, nLeft);
             k = e;
+        }
+    }
+
+    // Template rows at least this wide are summed along the row, centre by
+    // centre; narrower ones across the centres.
+    static constexpr int WIDE_ROWS = 16;
+
+    // Sums of d^2 and d dt along n consecutive pixels (n < 33025), d the
+    // floored deviation of the image value from the mean: the deviations
+    // first, then plain 16-bit dot products (multiply-and-add pairs), both
+    // over whole vectors of nPad values. With bPadded the pixels up to nPad
+    // may be read and the lane mask (all ones up to n, zeros beyond) clears
+    // their deviations; otherwise only n are read. Either way the scratch
+    // holds zeros beyond n (from its start and through the mask).
+    static void addRow(const unsigned char* p, const std::int16_t* pDev, const std::int16_t* pLanes, int n,
+                       int nPad, bool bPadded, std::int16_t nMean, std::int16_t* pScratch, long long& nX,
+                       long long& nZ)
+    {
+        if (bPadded)
+            for (int k = 0; k < nPad; ++k)
+                pScratch[k] =
+                    static_cast<std::int16_t>(floorFive(static_cast<std::int16_t>(p[k] - nMean)) & pLanes[k]);
+        else
+            for (int k = 0; k < n; ++k)
+                pScratch[k] = floorFive(static_cast<std::int16_t>(p[k] - nMean));
+        int x = 0;
+        int z = 0;
+        for (int k = 0; k < nPad; ++k)
+        {
+            x += pScratch[k] * pScratch[k];
+            z += pScratch[k] * pDev[k];
+        }
+        nX += x;
+        nZ += z;
+    }
+
+    // Centres k0 .. k0 + m - 1 of the row one at a time (step 1).
+    void scoreEach(int k0, int m, int nLeft)
+    {
+        const int g = m_cGrid.g;
+        const int nCols = m_cTmpl.nCols;
+        const long long n = sampledCount();
+        const std::ptrdiff_t nArea = static_cast<std::ptrdiff_t>(m_nWidth) * m_nHeight;
+        for (int c = 0; c < m; ++c)
+        {
+            const int nL = nLeft + c * g;
+            const std::int16_t nMean = static_cast<std::int16_t>(m_cI.window(nL, nCols) / n);
+            long long nX = 0;
+            long long nZ = 0;
+            for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            {
+                const std::ptrdiff_t nAt = static_cast<std::ptrdiff_t>(m_nTop + jj) * m_nWidth + nL;
+                addRow(m_puchImg + nAt, m_vDev.data() + static_cast<std::ptrdiff_t>(jj) * m_nDevStride,
+                       m_vLanes.data(), nCols, m_nDevStride, nAt + m_nDevStride <= nArea, nMean, m_vValues.data(),
+                       nX, nZ);
+            }
+            m_vScore[static_cast<size_t>(k0 + c)] =
+                scoreByte(static_cast<float>(correlation::correlationOf(nX, m_nStt, nZ)));
         }
     }
 
@@ -487,7 +554,7 @@ private:
         {
             const unsigned char* pRow =
                 m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft;
-            const std::int16_t* pDev = m_vDev.data() + static_cast<std::ptrdiff_t>(jj) * nCols;
+            const std::int16_t* pDev = m_vDev.data() + static_cast<std::ptrdiff_t>(jj) * m_nDevStride;
             for (int ii = 0; ii < nCols; ++ii)
             {
                 const unsigned char* q = pRow + static_cast<std::ptrdiff_t>(ii) * m_nStep;
@@ -525,10 +592,13 @@ private:
 
     FrameGrid m_cGrid;
     int m_nCentres;
-    std::vector<std::int16_t> m_vDev; // floored template deviations, nRows x nCols
+    int m_nDevStride; // nCols rounded up to whole vectors
+    std::vector<std::int16_t> m_vDev; // floored template deviations, nRows rows of m_nDevStride
     long long m_nStt = 0;
     std::vector<int> m_vScore;        // score bytes of the current row's centres, -1 when left to the coefficient
     std::vector<std::int16_t> m_vMean;
+    std::vector<std::int16_t> m_vValues; // floored deviations of one image row, padded
+    std::vector<std::int16_t> m_vLanes;  // -1 for the row's nCols values, 0 for the padding
     std::vector<std::int32_t> m_vX;
     std::vector<std::int32_t> m_vZ;
     std::vector<long long> m_vSumX;

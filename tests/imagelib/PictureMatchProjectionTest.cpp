@@ -229,6 +229,7 @@ TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre
     } cases[] = {
         {10, 8, 0, 0, w, h, 0, false}, {9, 9, 0, 0, w, h, 0, false},  {7, 12, 3, 2, 30, 25, 0, true},
         {12, 11, -5, -4, 40, 50, 2, false}, {16, 16, 0, 0, w, h, 3, true}, {5, 6, 20, 10, 27, 29, 1, false},
+        {20, 13, 0, 0, w, h, 0, false}, // wide rows; windows up to the picture's last pixel
     };
     const Bytes low = randomBytes(w * h, 29, 118, 131);
     // Two-valued copies (some pixels 0, the rest of several values) for the binary match.
