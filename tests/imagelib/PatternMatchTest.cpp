@@ -111,7 +111,8 @@ float plainCorrelationSearch(const Bytes& img, int w, int h, const Bytes& tmpl, 
         {
             const int I = static_cast<int>(fx * u), J = static_cast<int>(fy * u);
             mx = I - stw / 2 - 3, my = J - sth / 2 - 3, mw = stw + 7, mh = sth + 7;
-            i0 = std::max(I - 3, 0), i1 = std::min(I + 3, sw - 1), j0 = std::max(J - 3, 0), j1 = std::min(J + 3, sh - 1);
+            i0 = std::max(I - 3, 0), i1 = std::min(I + 3, sw - 1);
+            j0 = std::max(J - 3, 0), j1 = std::min(J + 3, sh - 1);
         }
         const int cx0 = std::max(mx, 0) + stw / 2, cx1 = std::min(mx + mw, sw - 1) - stw / 2;
         const int cy0 = std::max(my, 0) + sth / 2, cy1 = std::min(my + mh, sh - 1) - sth / 2;
