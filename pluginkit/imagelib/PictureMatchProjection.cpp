@@ -289,15 +289,16 @@ bool windowSumsFit(int nWidth, int nHeight, int nTw, int nTh)
 class UprightRuns
 {
 public:
+    // Centres of columns from .. to - 1 are considered.
     UprightRuns(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
-                int nTh, int nStep, bool bSquares)
+                int nTh, int nStep, bool bSquares, int nFrom, int nTo)
         : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_nTh(nTh), m_nStep(nStep),
           m_cTmpl(puchTmpl, nTw, nTh, nStep, false), m_vLeft(static_cast<size_t>(nWidth), -1), m_cI(nWidth),
           m_cII(bSquares ? nWidth : 0), m_bSquares(bSquares)
     {
         const float fHalfW = static_cast<float>(nTw) * 0.5f;
         const float fW = static_cast<float>(nWidth);
-        for (int cx = 0; cx < nWidth; ++cx)
+        for (int cx = std::max(nFrom, 0); cx < std::min(nTo, nWidth); ++cx)
         {
             int nLeft = -1;
             bool bRun = true;
@@ -310,6 +311,13 @@ public:
                 bRun = nCol >= 0 && nCol == nLeft + ii * nStep;
             }
             m_vLeft[static_cast<size_t>(cx)] = bRun ? nLeft : -1;
+            // The columns the qualifying windows cover (first columns grow with cx).
+            if (bRun)
+            {
+                if (m_nColTo == 0)
+                    m_nColFrom = nLeft;
+                m_nColTo = nLeft + (m_cTmpl.nCols - 1) * nStep + 1;
+            }
         }
     }
 
@@ -339,10 +347,13 @@ protected:
         }
         m_nTop = nTop;
         const int nColStep = m_cTmpl.columnStep(m_nStep);
-        m_cI.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, [](std::uint32_t v) { return v; });
+        m_cI.load(
+            m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, [](std::uint32_t v) { return v; },
+            m_nColFrom, m_nColTo);
         if (m_bSquares)
-            m_cII.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep,
-                       [](std::uint32_t v) { return v * v; });
+            m_cII.load(
+                m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep,
+                [](std::uint32_t v) { return v * v; }, m_nColFrom, m_nColTo);
         return true;
     }
 
@@ -358,6 +369,8 @@ protected:
     ColumnTotals m_cI;
     ColumnTotals m_cII;
     bool m_bSquares;
+    int m_nColFrom = 0; // the columns qualifying windows cover: from .. to - 1
+    int m_nColTo = 0;
     int m_nRowCy = INT_MIN;
     int m_nTop = -1;
 };
@@ -370,8 +383,8 @@ class IntegerRunSums : public UprightRuns
 {
 public:
     IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
-                   int nTh, int nStep)
-        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, true)
+                   int nTh, int nStep, const FrameGrid& grid)
+        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, true, grid.x0, grid.x1)
     {
     }
 
@@ -410,7 +423,7 @@ class FlooredRowScores : public UprightRuns
 public:
     FlooredRowScores(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
                      int nTh, int nStep, const FrameGrid& grid)
-        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, false), m_cGrid(grid),
+        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, false, grid.x0, grid.x1), m_cGrid(grid),
           m_nCentres(grid.x1 > grid.x0 ? (grid.x1 - grid.x0 + grid.g - 1) / grid.g : 0),
           m_nDevStride((m_cTmpl.nCols + 15) & ~15),
           m_vScore(static_cast<size_t>(m_nCentres), -1), m_vMean(static_cast<size_t>(m_nCentres)),
@@ -683,15 +696,15 @@ void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned ch
                                                                    cy, nStep, nullptr, 0.0f));
                          });
         };
+        const FrameGrid grid = frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration);
         if (bFloored)
         {
-            FlooredRowScores cScores(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep,
-                                     frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration));
+            FlooredRowScores cScores(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, grid);
             project(cScores);
         }
         else
         {
-            IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
+            IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, grid);
             project(cSums);
         }
         return;

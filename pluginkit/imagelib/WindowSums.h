@@ -25,21 +25,26 @@ public:
     explicit ColumnTotals(int nWidth) : m_vCol(static_cast<size_t>(nWidth)) {}
 
     // f(v) of rows top, top + rowStep, ... (nRows of them), totals over
-    // columns colStep apart; f(255) x nRows stays within 32 bits.
+    // columns colStep apart; f(255) x nRows stays within 32 bits. Only
+    // columns from .. to - 1 are summed: windows must lie among them.
     template <typename F>
-    void load(const unsigned char* puchImg, int nWidth, int nTop, int nRows, int nRowStep, int nColStep, F f)
+    void load(const unsigned char* puchImg, int nWidth, int nTop, int nRows, int nRowStep, int nColStep, F f,
+              int nFrom = 0, int nTo = -1)
     {
+        if (nTo < 0)
+            nTo = nWidth;
         std::uint32_t* pCol = m_vCol.data();
-        std::fill(pCol, pCol + nWidth, 0u);
+        std::fill(pCol + nFrom, pCol + nTo, 0u);
         for (int j = 0; j < nRows; ++j)
         {
             const unsigned char* p = puchImg + static_cast<std::ptrdiff_t>(nTop + j * nRowStep) * nWidth;
-            for (int x = 0; x < nWidth; ++x)
+            for (int x = nFrom; x < nTo; ++x)
                 pCol[x] += f(static_cast<std::uint32_t>(p[x]));
         }
         m_nColStep = nColStep;
-        m_vPre.assign(static_cast<size_t>(nWidth) + static_cast<size_t>(nColStep), 0);
-        for (int x = 0; x < nWidth; ++x)
+        m_vPre.resize(static_cast<size_t>(nWidth) + static_cast<size_t>(nColStep));
+        std::fill(m_vPre.begin() + nFrom, m_vPre.begin() + std::min(nFrom + nColStep, nTo + nColStep), 0);
+        for (int x = nFrom; x < nTo; ++x)
             m_vPre[static_cast<size_t>(x + nColStep)] = m_vPre[static_cast<size_t>(x)] + pCol[x];
     }
 
