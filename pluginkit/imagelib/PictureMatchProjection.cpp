@@ -414,9 +414,11 @@ inline std::int16_t floorFive(std::int16_t d)
 // The library (floored) coefficient at qualifying upright centres, a whole
 // row of the frame's centres at a time: the template's floored deviations
 // and their square sum once, every window's mean from column totals, then
-// per sampled template pixel one pass across the row's centres (the image
-// deviation from each centre's own mean, floored, squared and times the
-// template's). Equal to getRelativeCoefficient there; other centres are
+// the sums of the image deviations from each centre's own mean, floored,
+// squared and times the template's: for narrow templates and sample steps
+// above 1 in one pass across the row's centres per sampled template pixel,
+// for wider templates at step 1 centre by centre as 16-bit dot products
+// along the rows. Equal to getRelativeCoefficient there; other centres are
 // left to it.
 class FlooredRowScores : public UprightRuns
 {
