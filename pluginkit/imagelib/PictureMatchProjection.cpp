@@ -4,6 +4,7 @@
 #include "PictureMatch.h"
 
 #include "CorrelationSums.h"
+#include "WindowSums.h"
 
 #include "Global.h"
 
@@ -98,23 +99,35 @@ int gridStep(int nAcceleration, int nHalfW, int nHalfH)
     return g < 1 ? 1 : g;
 }
 
+// Centres of a back-projection frame: columns x0, x0 + g, ... below x1 and
+// rows y0, y0 + g, ... below y1.
+struct FrameGrid
+{
+    int x0, x1, y0, y1, g;
+};
+
+FrameGrid frameGrid(int nWidth, int nHeight, int nX, int nY, int nRw, int nRh, int nTw, int nTh, int nAcceleration)
+{
+    const int nHalfW = nTw / 2;
+    const int nHalfH = nTh / 2;
+    return FrameGrid{std::max(nX, 0) + nHalfW, std::min(nX + nRw, nWidth - 1) - nHalfW, std::max(nY, 0) + nHalfH,
+                     std::min(nY + nRh, nHeight - 1) - nHalfH, gridStep(nAcceleration, nHalfW, nHalfH)};
+}
+
 // The frame shared by the back-projections: clears out, then at every grid
 // centre (mask permitting) writes value(cx, cy) (0..255) and, with a step
-// above 1, fills the centre's cell. The row function is called once per row
-// of centres before its centres (for incremental window state).
+// above 1, fills the centre's cell. Centres are visited row by row, left to
+// right (for incremental window state).
 template <typename Value>
 void projectFrame(unsigned char* puchOut, int nWidth, int nHeight, int nX, int nY, int nRw, int nRh, int nTw, int nTh,
                   const unsigned char* puchMask, int nAcceleration, Value value)
 {
     std::memset(puchOut, 0, areaOf(nWidth, nHeight));
-    const int nHalfW = nTw / 2;
-    const int nHalfH = nTh / 2;
-    const int g = gridStep(nAcceleration, nHalfW, nHalfH);
-    const int nX0 = std::max(nX, 0) + nHalfW;
-    const int nX1 = std::min(nX + nRw, nWidth - 1) - nHalfW;
-    const int nY0 = std::max(nY, 0) + nHalfH;
-    const int nY1 = std::min(nY + nRh, nHeight - 1) - nHalfH;
-    for (int cy = nY0; cy < nY1; cy += g)
+    const FrameGrid grid = frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration);
+    const int g = grid.g;
+    const int nX0 = grid.x0;
+    const int nX1 = grid.x1;
+    for (int cy = grid.y0; cy < grid.y1; cy += g)
     {
         unsigned char* pOut = puchOut + static_cast<size_t>(cy) * nWidth;
         const unsigned char* pMask = puchMask ? puchMask + static_cast<size_t>(cy) * nWidth : nullptr;
@@ -240,46 +253,8 @@ void PictureMatch::countHistogram(const unsigned char* puchImg, int nWidth, int 
 namespace
 {
 
-// Sums over the windows of one row of centres: per column the sum of f(v)
-// over the window's sampled rows, then running totals across every
-// colStep-th column, so that a window's sum over its sampled columns is the
-// difference of two totals.
-class ColumnTotals
-{
-public:
-    explicit ColumnTotals(int nWidth) : m_vCol(static_cast<size_t>(nWidth)) {}
-
-    // f(v) of rows top, top + rowStep, ... (nRows of them), totals over
-    // columns colStep apart; f(255) x nRows stays within 32 bits.
-    template <typename F>
-    void load(const unsigned char* puchImg, int nWidth, int nTop, int nRows, int nRowStep, int nColStep, F f)
-    {
-        std::uint32_t* pCol = m_vCol.data();
-        std::fill(pCol, pCol + nWidth, 0u);
-        for (int j = 0; j < nRows; ++j)
-        {
-            const unsigned char* p = puchImg + static_cast<std::ptrdiff_t>(nTop + j * nRowStep) * nWidth;
-            for (int x = 0; x < nWidth; ++x)
-                pCol[x] += f(static_cast<std::uint32_t>(p[x]));
-        }
-        m_nColStep = nColStep;
-        m_vPre.assign(static_cast<size_t>(nWidth) + static_cast<size_t>(nColStep), 0);
-        for (int x = 0; x < nWidth; ++x)
-            m_vPre[static_cast<size_t>(x + nColStep)] = m_vPre[static_cast<size_t>(x)] + pCol[x];
-    }
-
-    // The sum over columns left, left + colStep, ... (nCols of them).
-    long long window(int nLeft, int nCols) const
-    {
-        return m_vPre[static_cast<size_t>(nLeft) + static_cast<size_t>(nCols) * static_cast<size_t>(m_nColStep)] -
-               m_vPre[static_cast<size_t>(nLeft)];
-    }
-
-private:
-    std::vector<std::uint32_t> m_vCol;
-    std::vector<long long> m_vPre;
-    int m_nColStep = 1;
-};
+using windowsums::ColumnTotals;
+using windowsums::SampledValues;
 
 // Sum of p[k step] t[k] for k < n (16-bit factors: with step 1 the loop
 // becomes a vector dot product; n x 255 x 255 stays within an int for
@@ -304,56 +279,26 @@ bool windowSumsFit(int nWidth, int nHeight, int nTw, int nTh)
            static_cast<long long>(nWidth) * nHeight <= INT_MAX;
 }
 
-// The template's every step-th row and column (from 0), widened, and its
-// sums.
-struct SampledValues
-{
-    int nCols = 0;
-    int nRows = 0;
-    std::vector<std::int16_t> vValues; // nRows x nCols
-    long long nSum = 0;
-    long long nSumSquares = 0;
-
-    SampledValues(const unsigned char* puchTmpl, int nTw, int nTh, int nStep, bool bSetOnly)
-        : nCols((nTw + nStep - 1) / nStep), nRows((nTh + nStep - 1) / nStep)
-    {
-        vValues.reserve(static_cast<size_t>(nCols) * static_cast<size_t>(nRows));
-        for (int jj = 0; jj < nRows; ++jj)
-            for (int ii = 0; ii < nCols; ++ii)
-            {
-                const int v = puchTmpl[static_cast<std::ptrdiff_t>(jj) * nStep * nTw + ii * nStep];
-                const std::int16_t t = static_cast<std::int16_t>(bSetOnly ? v != 0 : v);
-                vValues.push_back(t);
-                nSum += t;
-                nSumSquares += static_cast<long long>(t) * t;
-            }
-    }
-    const std::int16_t* row(int jj) const { return vValues.data() + static_cast<std::ptrdiff_t>(jj) * nCols; }
-    // The column step of the running totals: the step, or 1 for a single
-    // sampled column (whatever the step, which may be huge).
-    int columnStep(int nStep) const { return nCols > 1 ? nStep : 1; }
-};
-
-// The integer form's coefficient at upright centres whose sampled template
-// pixels (every step-th row and column, no template mask) all lie inside
-// the picture on columns and rows step apart, from exact sums: the
-// template's sums once, the window's sums from column totals of the centre
-// row, the cross sum per centre. Equal to getRelativeCoefficientInteger
-// there; other centres are left to it.
-class IntegerRunSums
+// Upright placements whose sampled template pixels (every step-th row and
+// column, no template mask) all lie inside the picture on columns and rows
+// step apart: sampled column ii of a centre cx lies on image column
+// (int)(cx + (ii step - tw / 2)) and sampled row jj of a centre row cy on
+// (int)(cy + (jj step - th / 2)), halves as floats. Keeps the first column
+// of every qualifying centre, the first row of the current centre row and
+// the column totals of the image values (and their squares) under that row.
+class UprightRuns
 {
 public:
-    IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
-                   int nTh, int nStep)
+    // Centres of columns from .. to - 1 are considered.
+    UprightRuns(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                int nTh, int nStep, bool bSquares, int nFrom, int nTo)
         : m_puchImg(puchImg), m_nWidth(nWidth), m_nHeight(nHeight), m_nTh(nTh), m_nStep(nStep),
           m_cTmpl(puchTmpl, nTw, nTh, nStep, false), m_vLeft(static_cast<size_t>(nWidth), -1), m_cI(nWidth),
-          m_cII(nWidth)
+          m_cII(bSquares ? nWidth : 0), m_bSquares(bSquares)
     {
-        // Sampled template column ii of a centre cx lies on image column
-        // (int)(cx + (ii step - tw / 2)), halves as floats, when inside.
         const float fHalfW = static_cast<float>(nTw) * 0.5f;
         const float fW = static_cast<float>(nWidth);
-        for (int cx = 0; cx < nWidth; ++cx)
+        for (int cx = std::max(nFrom, 0); cx < std::min(nTo, nWidth); ++cx)
         {
             int nLeft = -1;
             bool bRun = true;
@@ -366,32 +311,26 @@ public:
                 bRun = nCol >= 0 && nCol == nLeft + ii * nStep;
             }
             m_vLeft[static_cast<size_t>(cx)] = bRun ? nLeft : -1;
+            // The columns the qualifying windows cover (first columns grow with cx).
+            if (bRun)
+            {
+                if (m_nColTo == 0)
+                    m_nColFrom = nLeft;
+                m_nColTo = nLeft + (m_cTmpl.nCols - 1) * nStep + 1;
+            }
         }
     }
 
-    // The score byte at (cx, cy), or -1 when the placement does not qualify.
-    int value(int cx, int cy)
-    {
-        if (cy != m_nRowCy)
-            loadRow(cy);
-        const int nLeft = cx >= 0 && cx < m_nWidth ? m_vLeft[static_cast<size_t>(cx)] : -1;
-        if (m_nTop < 0 || nLeft < 0)
-            return -1;
-        long long nSumIT = 0;
-        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
-            nSumIT += dotRow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft,
-                             m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
-        const long long n = static_cast<long long>(m_cTmpl.nCols) * m_cTmpl.nRows;
-        return scoreByte(static_cast<float>(correlation::wholeRunCoefficient(
-            n, m_cI.window(nLeft, m_cTmpl.nCols), m_cII.window(nLeft, m_cTmpl.nCols), nSumIT, m_cTmpl.nSum,
-            m_cTmpl.nSumSquares)));
-    }
+protected:
+    // First image column of a centre's sampled columns, -1 when they do not qualify.
+    int left(int cx) const { return cx >= 0 && cx < m_nWidth ? m_vLeft[static_cast<size_t>(cx)] : -1; }
 
-private:
-    // Sampled template row jj of a centre row cy lies on image row
-    // (int)(cy + (jj step - th / 2)) when inside.
-    void loadRow(int cy)
+    // Makes cy the current centre row; true when its sampled rows qualify
+    // (their first row is then m_nTop and the column totals are loaded).
+    bool loadRow(int cy)
     {
+        if (cy == m_nRowCy)
+            return m_nTop >= 0;
         m_nRowCy = cy;
         m_nTop = -1;
         const float fHalfH = static_cast<float>(m_nTh) * 0.5f;
@@ -404,14 +343,21 @@ private:
             if (jj == 0)
                 nTop = nRow;
             if (nRow < 0 || nRow != nTop + jj * m_nStep)
-                return;
+                return false;
         }
         m_nTop = nTop;
         const int nColStep = m_cTmpl.columnStep(m_nStep);
-        m_cI.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, [](std::uint32_t v) { return v; });
-        m_cII.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep,
-                   [](std::uint32_t v) { return v * v; });
+        m_cI.load(
+            m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, [](std::uint32_t v) { return v; },
+            m_nColFrom, m_nColTo);
+        if (m_bSquares)
+            m_cII.load(
+                m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep,
+                [](std::uint32_t v) { return v * v; }, m_nColFrom, m_nColTo);
+        return true;
     }
+
+    long long sampledCount() const { return static_cast<long long>(m_cTmpl.nCols) * m_cTmpl.nRows; }
 
     const unsigned char* m_puchImg;
     int m_nWidth;
@@ -419,11 +365,260 @@ private:
     int m_nTh;
     int m_nStep;
     SampledValues m_cTmpl;
-    std::vector<int> m_vLeft; // first image column of a centre's sampled columns, -1 when they do not qualify
+    std::vector<int> m_vLeft;
     ColumnTotals m_cI;
     ColumnTotals m_cII;
+    bool m_bSquares;
+    int m_nColFrom = 0; // the columns qualifying windows cover: from .. to - 1
+    int m_nColTo = 0;
     int m_nRowCy = INT_MIN;
     int m_nTop = -1;
+};
+
+// The integer form's coefficient at qualifying upright centres from exact
+// sums: the template's sums once, the window's sums from column totals of
+// the centre row, the cross sum per centre. Equal to
+// getRelativeCoefficientInteger there; other centres are left to it.
+class IntegerRunSums : public UprightRuns
+{
+public:
+    IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                   int nTh, int nStep, const FrameGrid& grid)
+        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, true, grid.x0, grid.x1)
+    {
+    }
+
+    // The score byte at (cx, cy), or -1 when the placement does not qualify.
+    int value(int cx, int cy)
+    {
+        const int nLeft = left(cx);
+        if (!loadRow(cy) || nLeft < 0)
+            return -1;
+        long long nSumIT = 0;
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            nSumIT += dotRow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft,
+                             m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
+        return scoreByte(static_cast<float>(correlation::wholeRunCoefficient(
+            sampledCount(), m_cI.window(nLeft, m_cTmpl.nCols), m_cII.window(nLeft, m_cTmpl.nCols), nSumIT,
+            m_cTmpl.nSum, m_cTmpl.nSumSquares)));
+    }
+};
+
+// Deviation with the floor of 5: values strictly between -5 and 5 become 5
+// (|d| <= 255; the test stays in 16 bits, so that it vectorises as such).
+inline std::int16_t floorFive(std::int16_t d)
+{
+    return static_cast<std::uint16_t>(d + 4) < 9 ? static_cast<std::int16_t>(5) : d;
+}
+
+// The library (floored) coefficient at qualifying upright centres, a whole
+// row of the frame's centres at a time: the template's floored deviations
+// and their square sum once, every window's mean from column totals, then
+// the sums of the image deviations from each centre's own mean, floored,
+// squared and times the template's: for narrow templates and sample steps
+// above 1 in one pass across the row's centres per sampled template pixel,
+// for wider templates at step 1 centre by centre as 16-bit dot products
+// along the rows. Equal to getRelativeCoefficient there; other centres are
+// left to it.
+class FlooredRowScores : public UprightRuns
+{
+public:
+    FlooredRowScores(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
+                     int nTh, int nStep, const FrameGrid& grid)
+        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, false, grid.x0, grid.x1), m_cGrid(grid),
+          m_nCentres(grid.x1 > grid.x0 ? (grid.x1 - grid.x0 + grid.g - 1) / grid.g : 0),
+          m_nDevStride((m_cTmpl.nCols + 15) & ~15),
+          m_vScore(static_cast<size_t>(m_nCentres), -1), m_vMean(static_cast<size_t>(m_nCentres)),
+          m_vX(static_cast<size_t>(m_nCentres)), m_vZ(static_cast<size_t>(m_nCentres)),
+          m_vSumX(static_cast<size_t>(m_nCentres)), m_vSumZ(static_cast<size_t>(m_nCentres))
+    {
+        const std::int16_t nMt = static_cast<std::int16_t>(m_cTmpl.nSum / sampledCount());
+        m_vDev.assign(static_cast<size_t>(m_nDevStride) * static_cast<size_t>(m_cTmpl.nRows), 0);
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            for (int ii = 0; ii < m_cTmpl.nCols; ++ii)
+            {
+                const std::int16_t dt = floorFive(static_cast<std::int16_t>(m_cTmpl.row(jj)[ii] - nMt));
+                m_vDev[static_cast<size_t>(jj) * m_nDevStride + ii] = dt;
+                m_nStt += static_cast<long long>(dt) * dt;
+            }
+        // Zeros beyond the row: the padded products add nothing.
+        m_vValues.assign(static_cast<size_t>(m_nDevStride), 0);
+        m_vLanes.assign(static_cast<size_t>(m_nDevStride), 0);
+        std::fill(m_vLanes.begin(), m_vLanes.begin() + m_cTmpl.nCols, static_cast<std::int16_t>(-1));
+    }
+
+    // The score byte at (cx, cy) (a centre of the frame), or -1 when the
+    // placement does not qualify.
+    int value(int cx, int cy)
+    {
+        if (cy != m_nScoredCy)
+            scoreRow(cy);
+        const int k = (cx - m_cGrid.x0) / m_cGrid.g;
+        return k >= 0 && k < m_nCentres ? m_vScore[static_cast<size_t>(k)] : -1;
+    }
+
+private:
+    void scoreRow(int cy)
+    {
+        m_nScoredCy = cy;
+        std::fill(m_vScore.begin(), m_vScore.end(), -1);
+        if (!loadRow(cy))
+            return;
+        const int g = m_cGrid.g;
+        // Runs of qualifying centres whose first columns lie g apart.
+        for (int k = 0; k < m_nCentres;)
+        {
+            const int nLeft = left(m_cGrid.x0 + k * g);
+            if (nLeft < 0)
+            {
+                ++k;
+                continue;
+            }
+            int e = k + 1;
+            while (e < m_nCentres && left(m_cGrid.x0 + e * g) == nLeft + (e - k) * g)
+                ++e;
+            if (m_nStep == 1 && m_cTmpl.nCols >= WIDE_ROWS)
+                scoreEach(k, e - k, nLeft);
+            else
+                scoreRun(k, e - k, nLeft);
+            k = e;
+        }
+    }
+
+    // Template rows at least this wide are summed along the row, centre by
+    // centre; narrower ones across the centres.
+    static constexpr int WIDE_ROWS = 16;
+
+    // Sums of d^2 and d dt along n consecutive pixels (n < 33025), d the
+    // floored deviation of the image value from the mean: the deviations
+    // first, then plain 16-bit dot products (multiply-and-add pairs), both
+    // over whole vectors of nPad values. With bPadded the pixels up to nPad
+    // may be read and the lane mask (all ones up to n, zeros beyond) clears
+    // their deviations; otherwise only n are read. Either way the scratch
+    // holds zeros beyond n (from its start and through the mask).
+    static void addRow(const unsigned char* p, const std::int16_t* pDev, const std::int16_t* pLanes, int n,
+                       int nPad, bool bPadded, std::int16_t nMean, std::int16_t* pScratch, long long& nX,
+                       long long& nZ)
+    {
+        if (bPadded)
+            for (int k = 0; k < nPad; ++k)
+                pScratch[k] =
+                    static_cast<std::int16_t>(floorFive(static_cast<std::int16_t>(p[k] - nMean)) & pLanes[k]);
+        else
+            for (int k = 0; k < n; ++k)
+                pScratch[k] = floorFive(static_cast<std::int16_t>(p[k] - nMean));
+        int x = 0;
+        int z = 0;
+        for (int k = 0; k < nPad; ++k)
+        {
+            x += pScratch[k] * pScratch[k];
+            z += pScratch[k] * pDev[k];
+        }
+        nX += x;
+        nZ += z;
+    }
+
+    // Centres k0 .. k0 + m - 1 of the row one at a time (step 1).
+    void scoreEach(int k0, int m, int nLeft)
+    {
+        const int g = m_cGrid.g;
+        const int nCols = m_cTmpl.nCols;
+        const long long n = sampledCount();
+        const std::ptrdiff_t nArea = static_cast<std::ptrdiff_t>(m_nWidth) * m_nHeight;
+        for (int c = 0; c < m; ++c)
+        {
+            const int nL = nLeft + c * g;
+            const std::int16_t nMean = static_cast<std::int16_t>(m_cI.window(nL, nCols) / n);
+            long long nX = 0;
+            long long nZ = 0;
+            for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            {
+                const std::ptrdiff_t nAt = static_cast<std::ptrdiff_t>(m_nTop + jj) * m_nWidth + nL;
+                addRow(m_puchImg + nAt, m_vDev.data() + static_cast<std::ptrdiff_t>(jj) * m_nDevStride,
+                       m_vLanes.data(), nCols, m_nDevStride, nAt + m_nDevStride <= nArea, nMean, m_vValues.data(),
+                       nX, nZ);
+            }
+            m_vScore[static_cast<size_t>(k0 + c)] =
+                scoreByte(static_cast<float>(correlation::correlationOf(nX, m_nStt, nZ)));
+        }
+    }
+
+    // Centres k0 .. k0 + m - 1 of the row, the first with first column nLeft.
+    void scoreRun(int k0, int m, int nLeft)
+    {
+        const int g = m_cGrid.g;
+        const int nCols = m_cTmpl.nCols;
+        const long long n = sampledCount();
+        std::int16_t* pMean = m_vMean.data();
+        std::int32_t* pX = m_vX.data();
+        std::int32_t* pZ = m_vZ.data();
+        long long* pSumX = m_vSumX.data();
+        long long* pSumZ = m_vSumZ.data();
+        for (int c = 0; c < m; ++c)
+        {
+            pMean[c] = static_cast<std::int16_t>(m_cI.window(nLeft + c * g, nCols) / n);
+            pSumX[c] = 0;
+            pSumZ[c] = 0;
+            pX[c] = 0;
+            pZ[c] = 0;
+        }
+        // A 32-bit sum takes up to 33025 products of 255 x 255: flush
+        // after every nFlush rows.
+        const int nFlush = std::max(1, 32768 / nCols);
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+        {
+            const unsigned char* pRow =
+                m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft;
+            const std::int16_t* pDev = m_vDev.data() + static_cast<std::ptrdiff_t>(jj) * m_nDevStride;
+            for (int ii = 0; ii < nCols; ++ii)
+            {
+                const unsigned char* q = pRow + static_cast<std::ptrdiff_t>(ii) * m_nStep;
+                const std::int16_t dt = pDev[ii];
+                // A square (at most 255 x 255) fits 16 unsigned bits.
+                if (g == 1)
+                    for (int c = 0; c < m; ++c)
+                    {
+                        const std::int16_t di = floorFive(static_cast<std::int16_t>(q[c] - pMean[c]));
+                        pX[c] += static_cast<std::uint16_t>(di * di);
+                        pZ[c] += di * dt;
+                    }
+                else
+                    for (int c = 0; c < m; ++c)
+                    {
+                        const std::int16_t di =
+                            floorFive(static_cast<std::int16_t>(q[static_cast<std::ptrdiff_t>(c) * g] - pMean[c]));
+                        pX[c] += static_cast<std::uint16_t>(di * di);
+                        pZ[c] += di * dt;
+                    }
+            }
+            if ((jj + 1) % nFlush == 0 || jj + 1 == m_cTmpl.nRows)
+                for (int c = 0; c < m; ++c)
+                {
+                    pSumX[c] += pX[c];
+                    pSumZ[c] += pZ[c];
+                    pX[c] = 0;
+                    pZ[c] = 0;
+                }
+        }
+        for (int c = 0; c < m; ++c)
+            m_vScore[static_cast<size_t>(k0 + c)] =
+                scoreByte(static_cast<float>(correlation::correlationOf(pSumX[c], m_nStt, pSumZ[c])));
+    }
+
+    FrameGrid m_cGrid;
+    int m_nCentres;
+    int m_nDevStride; // nCols rounded up to whole vectors
+    std::vector<std::int16_t> m_vDev; // floored template deviations, nRows rows of m_nDevStride
+    long long m_nStt = 0;
+    std::vector<int> m_vScore;        // score bytes of the current row's centres, -1 when left to the coefficient
+    std::vector<std::int16_t> m_vMean;
+    std::vector<std::int16_t> m_vValues; // floored deviations of one image row, padded
+    std::vector<std::int16_t> m_vLanes;  // -1 for the row's nCols values, 0 for the padding
+    std::vector<std::int32_t> m_vX;
+    std::vector<std::int32_t> m_vZ;
+    std::vector<long long> m_vSumX;
+    std::vector<long long> m_vSumZ;
+    int m_nScoredCy = INT_MIN;
 };
 
 // The binary match at centres whose sampled template window (corner at
@@ -491,17 +686,29 @@ void projectCorrelation(bool bFloored, unsigned char* puchOut, const unsigned ch
         return;
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
     auto coefficient = bFloored ? &PictureMatch::getRelativeCoefficient : &PictureMatch::getRelativeCoefficientInteger;
-    if (!bFloored && !puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
+    if (!puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
     {
-        IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
-        projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
-                     [&](int cx, int cy) {
-                         const int v = cSums.value(cx, cy);
-                         return v >= 0 ? v
-                                       : scoreByte(PictureMatch::getRelativeCoefficientInteger(
-                                             puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy, nStep, nullptr,
-                                             0.0f));
-                     });
+        // Window sums where the placement qualifies, the coefficient elsewhere.
+        auto project = [&](auto& cSums) {
+            projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
+                         [&](int cx, int cy) {
+                             const int v = cSums.value(cx, cy);
+                             return v >= 0 ? v
+                                           : scoreByte(coefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx,
+                                                                   cy, nStep, nullptr, 0.0f));
+                         });
+        };
+        const FrameGrid grid = frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration);
+        if (bFloored)
+        {
+            FlooredRowScores cScores(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, grid);
+            project(cScores);
+        }
+        else
+        {
+            IntegerRunSums cSums(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, grid);
+            project(cSums);
+        }
         return;
     }
     projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration, [&](int cx, int cy) {

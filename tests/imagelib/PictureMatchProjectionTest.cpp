@@ -213,10 +213,10 @@ TEST(PictureMatchProjection, AccelerationNineWithTenByTenGivesStepFour)
 
 TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre)
 {
-    // The correlation and binary maps sum whole windows at once where the
-    // template lies on whole rows and columns; they must give the
-    // coefficient's byte everywhere: even
-    // and odd sizes, windows at the picture's edges, grids and masks.
+    // The correlation maps (both forms) and the binary map sum whole windows
+    // at once where the template lies on whole rows and columns; they must
+    // give the coefficient's byte everywhere: even and odd sizes, windows at
+    // the picture's edges, grids and masks.
     const int w = 47, h = 39;
     const Bytes img = randomBytes(w * h, 23, 0, 255);
     Bytes mask(w * h);
@@ -229,7 +229,9 @@ TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre
     } cases[] = {
         {10, 8, 0, 0, w, h, 0, false}, {9, 9, 0, 0, w, h, 0, false},  {7, 12, 3, 2, 30, 25, 0, true},
         {12, 11, -5, -4, 40, 50, 2, false}, {16, 16, 0, 0, w, h, 3, true}, {5, 6, 20, 10, 27, 29, 1, false},
+        {20, 13, 0, 0, w, h, 0, false}, // wide rows; windows up to the picture's last pixel
     };
+    const Bytes low = randomBytes(w * h, 29, 118, 131);
     // Two-valued copies (some pixels 0, the rest of several values) for the binary match.
     Bytes two(w * h);
     for (int i = 0; i < w * h; ++i)
@@ -265,6 +267,25 @@ TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre
                                         255);
             });
             EXPECT_EQ(want, got) << "correlation " << where;
+
+            // The library form, on the full-contrast picture and on a
+            // low-contrast one where most deviations fall below the floor
+            // of 5.
+            for (const Bytes* pic : {&img, &low})
+            {
+                const Bytes floorTmpl = cropBytes(*pic, w, 11, 9, c.tw, c.th);
+                Bytes floored(w * h, 77);
+                PictureMatch::ReProjectFromMatch(floored.data(), pic->data(), w, h, c.x, c.y, c.rw, c.rh,
+                                                 floorTmpl.data(), c.tw, c.th, pMask, nullptr, step, c.acc);
+                const Bytes wantFloored =
+                    plainFrame(w, h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, c.acc, [&](int cx, int cy) {
+                        return static_cast<int>(PictureMatch::getRelativeCoefficient(pic->data(), w, h,
+                                                                                     floorTmpl.data(), c.tw, c.th,
+                                                                                     cx, cy, step, nullptr, 0.0f) *
+                                                255);
+                    });
+                EXPECT_EQ(wantFloored, floored) << "floored correlation " << where << (pic == &low ? " low" : "");
+            }
         }
 }
 

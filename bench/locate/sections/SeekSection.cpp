@@ -3,7 +3,9 @@
 // four templates): GraySeek against matchTemplate (TM_CCOEFF_NORMED) +
 // minMaxLoc per region and template, BinarySeek (binary overlap, acceleration
 // 0 and 2) against the overlap ratio built from TM_CCORR on 0/1 pictures
-// (intersection / (template + window - intersection)) + minMaxLoc. OpenCV
+// (intersection / (template + window - intersection)) + minMaxLoc, and its
+// containment methods against the largest TM_CCORR overlap over the
+// template's or the region's object pixels. OpenCV
 // searches every placement; the library searches coarse to fine (GraySeek)
 // or on a grid refined by halving (BinarySeek). The difference is the largest
 // one between the two best scores over all region and template pairs.
@@ -54,10 +56,10 @@ QList<Nivo::Templates::PicInfoPtr> cutTemplates(const Bytes& pic, bool bTwoValue
 void printLine(const char* pszName, double dOurs, double dTheirs, double dDiff)
 {
     if (dTheirs > 0)
-        std::printf("%-34s %9.3f ms %9.3f ms %7.2f   largest score difference %.4f\n", pszName, dOurs * 1e3,
+        std::printf("%-44s %9.3f ms %9.3f ms %7.2f   largest score difference %.4f\n", pszName, dOurs * 1e3,
                     dTheirs * 1e3, dTheirs / dOurs, dDiff);
     else
-        std::printf("%-34s %9.3f ms %12s %7s\n", pszName, dOurs * 1e3, "-", "-");
+        std::printf("%-44s %9.3f ms %12s %7s\n", pszName, dOurs * 1e3, "-", "-");
     std::fflush(stdout);
 }
 
@@ -114,7 +116,7 @@ void benchGraySeek()
     printLine("GraySeek 4 x 5 (matchTemplate)", dOurs, dTheirs, dDiff);
 }
 
-void benchBinarySeek(int nAcceleration)
+void benchBinarySeek(int nAcceleration, int nMethod)
 {
     // Two-valued picture: the texture above or below 128, as 0 and 255.
     Bytes pic = texturedGray(PW, PH);
@@ -125,7 +127,7 @@ void benchBinarySeek(int nAcceleration)
     BinarySeek::Arithm::Param stParam;
     stParam.stMatch.nThreshold = 128;
     stParam.stMatch.nAcceleration = nAcceleration;
-    stParam.nMethod = BinarySeek::Arithm::METHOD_MONO_MATCH;
+    stParam.nMethod = nMethod;
     StepKit::SeekOutcome stOut;
     const double dOurs = timeIt([&] { BinarySeek::Arithm::recognise(stPic, s_lstROIs, lstT, stParam, stOut); });
     double dTheirs = 0, dDiff = 0;
@@ -149,22 +151,39 @@ void benchBinarySeek(int nAcceleration)
         for (const QRect& r : s_lstROIs)
         {
             const cv::Mat cRegion = cPic01(cv::Rect(r.x(), r.y(), r.width(), r.height()));
-            cv::matchTemplate(cRegion, cOnes, cWindow, cv::TM_CCORR);
+            if (nMethod == BinarySeek::Arithm::METHOD_MONO_MATCH)
+                cv::matchTemplate(cRegion, cOnes, cWindow, cv::TM_CCORR);
+            const double dRegionCount = cv::sum(cRegion)[0];
             for (size_t k = 0; k < vT.size(); ++k)
             {
                 cv::matchTemplate(cRegion, vT[k], cInter, cv::TM_CCORR);
-                cv::Mat cUnion = cWindow + vTCount[k] - cInter;
-                cv::divide(cInter, cv::max(cUnion, 1e-6), cRatio);
                 double dMax = 0;
-                cv::minMaxLoc(cRatio, nullptr, &dMax);
+                if (nMethod == BinarySeek::Arithm::METHOD_MONO_MATCH)
+                {
+                    cv::Mat cUnion = cWindow + vTCount[k] - cInter;
+                    cv::divide(cInter, cv::max(cUnion, 1e-6), cRatio);
+                    cv::minMaxLoc(cRatio, nullptr, &dMax);
+                }
+                else
+                {
+                    // Containment: the largest overlap over the template's
+                    // (source contains) or the region's (template contains)
+                    // object pixels.
+                    cv::minMaxLoc(cInter, nullptr, &dMax);
+                    const double dCount =
+                        nMethod == BinarySeek::Arithm::METHOD_SOURCE_CONTAINS ? vTCount[k] : dRegionCount;
+                    dMax = dCount > 0 ? std::round(dMax) / dCount : 0.0;
+                }
                 vTheirs[i++] = static_cast<float>(dMax);
             }
         }
     });
     dDiff = largestDifference<BinarySeek::Arithm>(pic, lstT, stParam, vTheirs);
 #endif
+    static const char* const s_apszMethod[] = {"", " contain", " contained"};
     char achName[64];
-    std::snprintf(achName, sizeof achName, "BinarySeek acc %d 4 x 5 (TM_CCORR)", nAcceleration);
+    std::snprintf(achName, sizeof achName, "BinarySeek%s acc %d 4 x 5 (TM_CCORR)", s_apszMethod[nMethod],
+                  nAcceleration);
     printLine(achName, dOurs, dTheirs, dDiff);
 }
 
@@ -173,8 +192,12 @@ void runSeekSection()
     std::printf("\nrecognition, %d x %d, 4 regions %d x %d, %d templates %d x %d   library   OpenCV   ratio\n", PW, PH,
                 RS, RS, NT, TS, TS);
     benchGraySeek();
-    benchBinarySeek(0);
-    benchBinarySeek(2);
+    for (int nMethod : {BinarySeek::Arithm::METHOD_MONO_MATCH, BinarySeek::Arithm::METHOD_SOURCE_CONTAINS,
+                        BinarySeek::Arithm::METHOD_TEMPLATE_CONTAINS})
+    {
+        benchBinarySeek(0, nMethod);
+        benchBinarySeek(2, nMethod);
+    }
 }
 
 const SectionRegistrar s_cRegistrar("seek", &runSeekSection);
