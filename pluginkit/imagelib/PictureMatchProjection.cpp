@@ -377,15 +377,33 @@ protected:
 
 // The integer form's coefficient at qualifying upright centres from exact
 // sums: the template's sums once, the window's sums from column totals of
-// the centre row, the cross sum per centre. Equal to
+// the centre row, the cross sum per centre. On a grid of step 1 the cross
+// sums of a whole row of centres are taken at once: every non-zero sampled
+// template pixel times the picture's row under it is added to 32-bit sums
+// of the row's centres, four pixels per pass (plain 16-bit products and
+// 32-bit additions across the centres). Equal to
 // getRelativeCoefficientInteger there; other centres are left to it.
 class IntegerRunSums : public UprightRuns
 {
 public:
     IntegerRunSums(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
                    int nTh, int nStep, const FrameGrid& grid)
-        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, true, grid.x0, grid.x1)
+        : UprightRuns(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, true, grid.x0, grid.x1), m_cGrid(grid)
     {
+        if (m_cGrid.g != 1)
+            return;
+        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+            for (int ii = 0; ii < m_cTmpl.nCols; ++ii)
+                if (m_cTmpl.row(jj)[ii])
+                {
+                    m_vTaps.push_back(static_cast<std::ptrdiff_t>(jj) * nStep * nWidth +
+                                      static_cast<std::ptrdiff_t>(ii) * nStep);
+                    m_vTapValues.push_back(static_cast<std::uint16_t>(m_cTmpl.row(jj)[ii]));
+                }
+        const size_t nCentres = static_cast<size_t>(std::max(grid.x1 - grid.x0, 0));
+        m_vCross.resize(nCentres);
+        m_vAcc.resize(nCentres);
+        m_vZeros.assign(nCentres, 0);
     }
 
     // The score byte at (cx, cy), or -1 when the placement does not qualify.
@@ -395,13 +413,90 @@ public:
         if (!loadRow(cy) || nLeft < 0)
             return -1;
         long long nSumIT = 0;
-        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
-            nSumIT += dotRow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft,
-                             m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
+        if (m_cGrid.g == 1)
+        {
+            if (cy != m_nCrossCy)
+                crossRow(cy);
+            nSumIT = m_vCross[static_cast<size_t>(cx - m_cGrid.x0)];
+        }
+        else
+            for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+                nSumIT += dotRow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop + jj * m_nStep) * m_nWidth + nLeft,
+                                 m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
         return scoreByte(static_cast<float>(correlation::wholeRunCoefficient(
             sampledCount(), m_cI.window(nLeft, m_cTmpl.nCols), m_cII.window(nLeft, m_cTmpl.nCols), nSumIT,
             m_cTmpl.nSum, m_cTmpl.nSumSquares)));
     }
+
+private:
+    // Cross sums of the row's qualifying centres (the row is loaded), run by
+    // run of centres whose first columns follow each other.
+    void crossRow(int cy)
+    {
+        m_nCrossCy = cy;
+        const int nCentres = static_cast<int>(m_vCross.size());
+        for (int k = 0; k < nCentres;)
+        {
+            const int nLeft = left(m_cGrid.x0 + k);
+            if (nLeft < 0)
+            {
+                ++k;
+                continue;
+            }
+            int e = k + 1;
+            while (e < nCentres && left(m_cGrid.x0 + e) == nLeft + (e - k))
+                ++e;
+            crossRun(m_vCross.data() + k, e - k, nLeft);
+            k = e;
+        }
+    }
+
+    void crossRun(long long* pOut, int n, int nLeft)
+    {
+        std::uint32_t* pAcc = m_vAcc.data();
+        std::fill(pOut, pOut + n, 0LL);
+        std::fill(pAcc, pAcc + n, 0u);
+        const unsigned char* pBase = m_puchImg + static_cast<std::ptrdiff_t>(m_nTop) * m_nWidth + nLeft;
+        // A pass adds at most 8 x 255 x 255; 8192 passes stay below 2^32.
+        constexpr int TAPS = 8;
+        constexpr int PASSES = 8192;
+        const unsigned char* q[TAPS];
+        std::uint16_t t[TAPS];
+        const size_t nTaps = m_vTaps.size();
+        int nPending = 0;
+        for (size_t k = 0; k < nTaps; k += TAPS)
+        {
+            for (int i = 0; i < TAPS; ++i)
+            {
+                const bool bTap = k + i < nTaps;
+                q[i] = bTap ? pBase + m_vTaps[k + i] : m_vZeros.data();
+                t[i] = bTap ? m_vTapValues[k + i] : 0;
+            }
+            for (int c = 0; c < n; ++c)
+                pAcc[c] += static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[0][c] * t[0])) +
+                           static_cast<std::uint16_t>(q[1][c] * t[1]) + static_cast<std::uint16_t>(q[2][c] * t[2]) +
+                           static_cast<std::uint16_t>(q[3][c] * t[3]) + static_cast<std::uint16_t>(q[4][c] * t[4]) +
+                           static_cast<std::uint16_t>(q[5][c] * t[5]) + static_cast<std::uint16_t>(q[6][c] * t[6]) +
+                           static_cast<std::uint16_t>(q[7][c] * t[7]);
+            if (++nPending == PASSES || k + TAPS >= nTaps)
+            {
+                for (int c = 0; c < n; ++c)
+                {
+                    pOut[c] += pAcc[c];
+                    pAcc[c] = 0;
+                }
+                nPending = 0;
+            }
+        }
+    }
+
+    FrameGrid m_cGrid;
+    std::vector<std::ptrdiff_t> m_vTaps;      // offsets of the non-zero sampled template pixels from the corner
+    std::vector<std::uint16_t> m_vTapValues; // their values
+    std::vector<long long> m_vCross;         // cross sums of the row's centres from the frame's first column
+    std::vector<std::uint32_t> m_vAcc;
+    std::vector<unsigned char> m_vZeros; // a row of zeros for short passes
+    int m_nCrossCy = INT_MIN;
 };
 
 // Deviation with the floor of 5: values strictly between -5 and 5 become 5
@@ -624,19 +719,35 @@ private:
 // The binary match at centres whose sampled template window (corner at
 // cx - tw/2, cy - th/2, every step-th row and column, no template mask)
 // lies inside the picture, from counts: set pixels of the template once, of
-// the window from column totals, of both per centre. Equal to
+// the window from column totals, of both per centre. On a grid of step 1 the
+// counts of both are taken for a whole row of centres at once: every set
+// template pixel adds the picture's 0/1 row under it to byte counters of
+// the row's centres (a plain byte addition across the centres), which are
+// emptied into 32-bit totals before they can wrap. Equal to
 // getMonoMatchCoefficient there.
 class MonoRunCounts
 {
 public:
     MonoRunCounts(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw,
-                  int nTh, int nStep)
+                  int nTh, int nStep, const FrameGrid& grid)
         : m_nWidth(nWidth), m_nHeight(nHeight), m_nTw(nTw), m_nTh(nTh), m_nStep(nStep),
           m_vSet(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight)),
-          m_cTmpl(puchTmpl, nTw, nTh, nStep, true), m_cSet(nWidth)
+          m_cTmpl(puchTmpl, nTw, nTh, nStep, true), m_cSet(nWidth), m_cGrid(grid)
     {
         for (size_t k = 0; k < m_vSet.size(); ++k)
             m_vSet[k] = puchImg[k] != 0;
+        if (m_cGrid.g == 1)
+        {
+            for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+                for (int ii = 0; ii < m_cTmpl.nCols; ++ii)
+                    if (m_cTmpl.row(jj)[ii])
+                        m_vTaps.push_back(static_cast<std::ptrdiff_t>(jj) * m_nStep * m_nWidth +
+                                          static_cast<std::ptrdiff_t>(ii) * m_nStep);
+            const size_t nCentres = static_cast<size_t>(std::max(m_cGrid.x1 - m_cGrid.x0, 0));
+            m_vBoth.resize(nCentres);
+            m_vTapCounts.resize(nCentres);
+            m_vZeros.assign(nCentres, 0);
+        }
     }
 
     // The score byte at (cx, cy), or -1 when the window leaves the picture.
@@ -653,11 +764,17 @@ public:
             m_nRowCy = cy;
             m_cSet.load(m_vSet.data(), m_nWidth, nTop, m_cTmpl.nRows, m_nStep, m_cTmpl.columnStep(m_nStep),
                         [](std::uint32_t v) { return v; });
+            if (m_cGrid.g == 1)
+                countRow(nTop);
         }
         long long nBoth = 0;
-        for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
-            nBoth += dotRow(m_vSet.data() + static_cast<std::ptrdiff_t>(nTop + jj * m_nStep) * m_nWidth + nLeft,
-                            m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
+        if (m_cGrid.g == 1 && cx >= m_nFrom && cx < m_nTo)
+            nBoth = m_vBoth[static_cast<size_t>(cx - m_nFrom)];
+        else
+            for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
+                nBoth +=
+                    dotRow(m_vSet.data() + static_cast<std::ptrdiff_t>(nTop + jj * m_nStep) * m_nWidth + nLeft,
+                           m_cTmpl.row(jj), m_cTmpl.nCols, m_nStep);
         const long long nEither = m_cSet.window(nLeft, m_cTmpl.nCols) + m_cTmpl.nSum - nBoth;
         const float s = static_cast<float>(static_cast<int>(nBoth)) / static_cast<float>(static_cast<int>(nEither));
         // An empty union (NaN) maps to 0.
@@ -665,6 +782,45 @@ public:
     }
 
 private:
+    // Counts of both set for the frame's centres of the current row whose
+    // windows (first row nTop) lie inside the picture: m_nFrom .. m_nTo - 1.
+    void countRow(int nTop)
+    {
+        m_nFrom = std::max(m_cGrid.x0, m_nTw / 2);
+        m_nTo = std::min(m_cGrid.x1, m_nWidth - (m_cTmpl.nCols - 1) * m_nStep + m_nTw / 2);
+        if (m_nTo <= m_nFrom)
+            return;
+        const int n = m_nTo - m_nFrom;
+        std::uint32_t* pBoth = m_vBoth.data();
+        unsigned char* pTap = m_vTapCounts.data();
+        std::fill(pBoth, pBoth + n, 0u);
+        std::fill(pTap, pTap + n, static_cast<unsigned char>(0));
+        const unsigned char* pBase = m_vSet.data() + static_cast<std::ptrdiff_t>(nTop) * m_nWidth + m_nFrom - m_nTw / 2;
+        // Eight pixels per pass over the centres (a short last pass takes
+        // rows of zeros); a byte counter takes 31 passes before it could wrap.
+        constexpr int TAPS = 8;
+        constexpr int PASSES = 255 / TAPS;
+        const unsigned char* q[TAPS];
+        int nPending = 0;
+        for (size_t k = 0; k < m_vTaps.size(); k += TAPS)
+        {
+            for (int t = 0; t < TAPS; ++t)
+                q[t] = k + t < m_vTaps.size() ? pBase + m_vTaps[k + t] : m_vZeros.data();
+            for (int c = 0; c < n; ++c)
+                pTap[c] = static_cast<unsigned char>(pTap[c] + q[0][c] + q[1][c] + q[2][c] + q[3][c] + q[4][c] +
+                                                     q[5][c] + q[6][c] + q[7][c]);
+            if (++nPending == PASSES || k + TAPS >= m_vTaps.size())
+            {
+                for (int c = 0; c < n; ++c)
+                {
+                    pBoth[c] += pTap[c];
+                    pTap[c] = 0;
+                }
+                nPending = 0;
+            }
+        }
+    }
+
     int m_nWidth;
     int m_nHeight;
     int m_nTw;
@@ -673,6 +829,13 @@ private:
     std::vector<unsigned char> m_vSet; // 1 where the picture is set
     SampledValues m_cTmpl;             // 1 where the template is set
     ColumnTotals m_cSet;
+    FrameGrid m_cGrid;
+    std::vector<std::ptrdiff_t> m_vTaps;    // offsets of the set template pixels from the window's corner
+    std::vector<std::uint32_t> m_vBoth;      // counts of both set for the row's centres from m_nFrom
+    std::vector<unsigned char> m_vTapCounts; // byte counters not yet added to m_vBoth
+    std::vector<unsigned char> m_vZeros;     // a row of zeros for short passes
+    int m_nFrom = 0;
+    int m_nTo = 0;
     int m_nRowCy = INT_MIN;
 };
 
@@ -802,7 +965,8 @@ void PictureMatch::ReProjectFromMonoMatch(unsigned char* puchOut, const unsigned
     const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
     if (!puchTmplMask && windowSumsFit(nWidth, nHeight, nTw, nTh))
     {
-        MonoRunCounts cCounts(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep);
+        MonoRunCounts cCounts(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep,
+                              frameGrid(nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, nAcceleration));
         projectFrame(puchOut, nWidth, nHeight, nX, nY, nRw, nRh, nTw, nTh, puchMask, nAcceleration,
                      [&](int cx, int cy) {
                          const int v = cCounts.value(cx, cy);

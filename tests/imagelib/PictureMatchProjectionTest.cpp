@@ -289,6 +289,70 @@ TEST(PictureMatchProjection, MapsFromWindowSumsEqualTheCoefficientsAtEveryCentre
         }
 }
 
+// The row-wise sums of the binary and integer correlation maps against the
+// coefficient at each centre, where the sums are largest or their counters
+// turn over: pictures all 255, 0/255 noise, 255 with sparse holes (cross
+// sums beyond 32 bits), templates tiny, odd, wider than 255 set pixels and
+// as large as the picture.
+TEST(PictureMatchProjection, RowSumsAtExtremeValuesAndSizes)
+{
+    struct
+    {
+        int w, h, tw, th;
+        int fill; // 0: all 255, 1: 0/255 noise, 2: 255 with every 11th pixel 0
+        int tx, ty;
+    } cases[] = {
+        {7, 5, 3, 3, 1, 2, 1},     {41, 37, 13, 11, 1, 5, 7},  {41, 37, 13, 11, 0, 5, 7},
+        {97, 23, 61, 9, 1, 3, 4},  {97, 23, 61, 9, 0, 3, 4},   {60, 50, 40, 40, 1, 10, 5},
+        {31, 29, 31, 29, 1, 0, 0}, {33, 30, 31, 29, 0, 1, 1},  {33, 30, 31, 29, 1, 1, 1},
+        {304, 303, 300, 300, 2, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes img = randomBytes(static_cast<size_t>(c.w) * c.h, 41, 0, 1);
+        for (size_t i = 0; i < img.size(); ++i)
+            img[i] = c.fill == 0 ? 255 : c.fill == 1 ? (img[i] ? 255 : 0) : (i % 11 ? 255 : 0);
+        const Bytes tmpl = cropBytes(img, c.w, c.tx, c.ty, c.tw, c.th);
+        const bool bLarge = c.tw * c.th > 10000;
+        for (int step : {1, 2, 3})
+        {
+            if (bLarge && step > 1)
+                continue;
+            const std::string where = std::to_string(c.tw) + "x" + std::to_string(c.th) + " in " +
+                                      std::to_string(c.w) + "x" + std::to_string(c.h) + " fill " +
+                                      std::to_string(c.fill) + " step " + std::to_string(step);
+            Bytes overlap(img.size(), 77);
+            PictureMatch::ReProjectFromMonoMatch(overlap.data(), img.data(), c.w, c.h, 0, 0, c.w, c.h, tmpl.data(),
+                                                 c.tw, c.th, nullptr, nullptr, step, 0);
+            const Bytes wantOverlap =
+                plainFrame(c.w, c.h, 0, 0, c.w, c.h, c.tw, c.th, nullptr, 0, [&](int cx, int cy) {
+                    const float s = PictureMatch::getMonoMatchCoefficient(img.data(), c.w, c.h, tmpl.data(), c.tw,
+                                                                          c.th, cx, cy, step, nullptr);
+                    return s > 0.0f ? static_cast<int>(s * 255) : 0;
+                });
+            EXPECT_EQ(wantOverlap, overlap) << "binary " << where;
+
+            Bytes got(img.size(), 77);
+            PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), c.w, c.h, 0, 0, c.w, c.h, tmpl.data(),
+                                                    c.tw, c.th, nullptr, nullptr, step, 0);
+            const Bytes want = plainFrame(c.w, c.h, 0, 0, c.w, c.h, c.tw, c.th, nullptr, 0, [&](int cx, int cy) {
+                return static_cast<int>(PictureMatch::getRelativeCoefficientInteger(img.data(), c.w, c.h,
+                                                                                    tmpl.data(), c.tw, c.th, cx, cy,
+                                                                                    step, nullptr, 0.0f) *
+                                        255);
+            });
+            EXPECT_EQ(want, got) << "correlation " << where;
+            if (c.fill == 2)
+            {
+                // The template's own placement: a perfect score from a cross sum beyond 2^32.
+                const int cx = c.tx + c.tw / 2, cy = c.ty + c.th / 2;
+                EXPECT_EQ(255, overlap[static_cast<size_t>(cy) * c.w + cx]) << where;
+                EXPECT_EQ(255, got[static_cast<size_t>(cy) * c.w + cx]) << where;
+            }
+        }
+    }
+}
+
 TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
 {
     // Low contrast: deviations below 5 are taken as they are by the integer
