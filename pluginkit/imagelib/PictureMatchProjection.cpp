@@ -4,6 +4,7 @@
 #include "PictureMatch.h"
 
 #include "CorrelationSums.h"
+#include "FftCorrelation.h"
 #include "WindowSums.h"
 
 #include "Global.h"
@@ -404,6 +405,8 @@ public:
         m_vCross.resize(nCentres);
         m_vAcc.resize(nCentres);
         m_vZeros.assign(nCentres, 0);
+        if (nStep == 1)
+            transformSums(nWidth, nHeight, puchTmpl, nTw, nTh, grid);
     }
 
     // The score byte at (cx, cy), or -1 when the placement does not qualify.
@@ -413,7 +416,12 @@ public:
         if (!loadRow(cy) || nLeft < 0)
             return -1;
         long long nSumIT = 0;
-        if (m_cGrid.g == 1)
+        const int nFx = nLeft - m_nFftLeft;
+        const int nFy = m_nTop - m_nFftTop;
+        if (!m_vFft.empty() && nFx >= 0 && nFx < m_nFftW && nFy >= 0 &&
+            static_cast<size_t>(nFy) * m_nFftW < m_vFft.size())
+            nSumIT = m_vFft[static_cast<size_t>(nFy) * m_nFftW + nFx];
+        else if (m_cGrid.g == 1)
         {
             if (cy != m_nCrossCy)
                 crossRow(cy);
@@ -429,6 +437,36 @@ public:
     }
 
 private:
+    // Summing directly costs about this many times as much per template pixel
+    // and centre as the transforms per point.
+    static constexpr double DIRECT_WEIGHT = 0.5;
+
+    // With whole templates on a frame of step 1: the cross sums of every
+    // window the frame's centres can take, from transforms, when they cost
+    // less than summing directly (and their rounding stays exact).
+    void transformSums(int nWidth, int nHeight, const unsigned char* puchTmpl, int nTw, int nTh,
+                       const FrameGrid& grid)
+    {
+        if (m_nColTo - m_nColFrom < nTw || grid.y1 <= grid.y0)
+            return;
+        const int nTop = std::max(grid.y0 - (nTh + 1) / 2 - 1, 0);
+        const int nBottom = std::min(grid.y1 + nTh, nHeight);
+        const int nW = m_nColTo - m_nColFrom;
+        const int nH = nBottom - nTop;
+        const double fDirect = DIRECT_WEIGHT * static_cast<double>(m_vTaps.size()) *
+                               static_cast<double>(grid.x1 - grid.x0) * static_cast<double>(grid.y1 - grid.y0);
+        const double fTransform = fftcorrelation::crossSumsCost(nW, nH, nTw, nTh);
+        if (!(fTransform > 0.0 && fTransform < fDirect))
+            return;
+        if (fftcorrelation::crossSums(m_puchImg + static_cast<std::ptrdiff_t>(nTop) * nWidth + m_nColFrom, nW, nH,
+                                      nWidth, puchTmpl, nTw, nTh, m_vFft))
+        {
+            m_nFftLeft = m_nColFrom;
+            m_nFftTop = nTop;
+            m_nFftW = nW - nTw + 1;
+        }
+    }
+
     // Cross sums of the row's qualifying centres (the row is loaded), run by
     // run of centres whose first columns follow each other.
     void crossRow(int cy)
@@ -497,6 +535,10 @@ private:
     std::vector<std::uint32_t> m_vAcc;
     std::vector<unsigned char> m_vZeros; // a row of zeros for short passes
     int m_nCrossCy = INT_MIN;
+    std::vector<long long> m_vFft; // cross sums from transforms by window corner, m_nFftW a row
+    int m_nFftLeft = 0;
+    int m_nFftTop = 0;
+    int m_nFftW = 0;
 };
 
 // Deviation with the floor of 5: values strictly between -5 and 5 become 5

@@ -306,6 +306,8 @@ TEST(PictureMatchProjection, RowSumsAtExtremeValuesAndSizes)
         {97, 23, 61, 9, 1, 3, 4},  {97, 23, 61, 9, 0, 3, 4},   {60, 50, 40, 40, 1, 10, 5},
         {31, 29, 31, 29, 1, 0, 0}, {33, 30, 31, 29, 0, 1, 1},  {33, 30, 31, 29, 1, 1, 1},
         {304, 303, 300, 300, 2, 2, 1},
+        // Large enough for the integer map to take its cross sums from transforms.
+        {200, 150, 33, 31, 1, 40, 30}, {161, 120, 32, 32, 2, 7, 9},
     };
     for (const auto& c : cases)
     {
