@@ -85,36 +85,66 @@ public:
         for (int b0 = 0; b0 < nCount; b0 += STRIP)
         {
             const int nIn = std::min(STRIP, nCount - b0);
-            // Gather in bit-reversed order, strips padded with zeros.
-            for (int j = 0; j < n; ++j)
+            // Gather in bit-reversed order, strips padded with zeros: along
+            // the batch when it is contiguous, else along the sequences.
+            if (nIn < STRIP)
             {
-                const std::ptrdiff_t nAt = j * nElemStride + b0 * nBatchStride;
-                double* dr = sr + static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
-                double* di = si + static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
+                std::fill(sr, sr + static_cast<std::ptrdiff_t>(n) * STRIP, 0.0);
+                std::fill(si, si + static_cast<std::ptrdiff_t>(n) * STRIP, 0.0);
+            }
+            if (nBatchStride == 1)
+                for (int j = 0; j < n; ++j)
+                {
+                    const double* pr = pRe + j * nElemStride + b0;
+                    const double* pi = pIm + j * nElemStride + b0;
+                    double* dr = sr + static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
+                    double* di = si + static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
+                    for (int b = 0; b < nIn; ++b)
+                    {
+                        dr[b] = pr[b];
+                        di[b] = pi[b];
+                    }
+                }
+            else
                 for (int b = 0; b < nIn; ++b)
                 {
-                    dr[b] = pRe[nAt + b * nBatchStride];
-                    di[b] = pIm[nAt + b * nBatchStride];
+                    const double* pr = pRe + (b0 + b) * nBatchStride;
+                    const double* pi = pIm + (b0 + b) * nBatchStride;
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
+                        sr[r + b] = pr[j * nElemStride];
+                        si[r + b] = pi[j * nElemStride];
+                    }
                 }
-                for (int b = nIn; b < STRIP; ++b)
-                    dr[b] = di[b] = 0.0;
-            }
             stages(sr, si, bInverse ? -1.0 : 1.0);
-            for (int j = 0; j < n; ++j)
-            {
-                const std::ptrdiff_t nAt = j * nElemStride + b0 * nBatchStride;
-                const double* dr = sr + static_cast<std::ptrdiff_t>(j) * STRIP;
-                const double* di = si + static_cast<std::ptrdiff_t>(j) * STRIP;
+            if (nBatchStride == 1)
+                for (int j = 0; j < n; ++j)
+                {
+                    double* pr = pRe + j * nElemStride + b0;
+                    double* pi = pIm + j * nElemStride + b0;
+                    const double* dr = sr + static_cast<std::ptrdiff_t>(j) * STRIP;
+                    const double* di = si + static_cast<std::ptrdiff_t>(j) * STRIP;
+                    for (int b = 0; b < nIn; ++b)
+                    {
+                        pr[b] = dr[b];
+                        pi[b] = di[b];
+                    }
+                }
+            else
                 for (int b = 0; b < nIn; ++b)
                 {
-                    pRe[nAt + b * nBatchStride] = dr[b];
-                    pIm[nAt + b * nBatchStride] = di[b];
+                    double* pr = pRe + (b0 + b) * nBatchStride;
+                    double* pi = pIm + (b0 + b) * nBatchStride;
+                    for (int j = 0; j < n; ++j)
+                    {
+                        pr[j * nElemStride] = sr[static_cast<std::ptrdiff_t>(j) * STRIP + b];
+                        pi[j * nElemStride] = si[static_cast<std::ptrdiff_t>(j) * STRIP + b];
+                    }
                 }
-            }
         }
     }
 
-private:
     // Butterflies of a strip in bit-reversed order: x_j exp(-sign 2 pi i jk / n).
     void stages(double* sr, double* si, double fSign) const
     {

@@ -438,8 +438,9 @@ public:
 
 private:
     // Summing directly costs about this many times as much per template pixel
-    // and centre as the transforms per point.
-    static constexpr double DIRECT_WEIGHT = 0.5;
+    // and centre as the transforms per unit of their cost (measured: the two
+    // take equally long for 15 x 15 templates on 640 x 480 pictures).
+    static constexpr double DIRECT_WEIGHT = 0.1;
 
     // With whole templates on a frame of step 1: the cross sums of every
     // window the frame's centres can take, from transforms, when they cost

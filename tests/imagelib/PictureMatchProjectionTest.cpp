@@ -307,7 +307,7 @@ TEST(PictureMatchProjection, RowSumsAtExtremeValuesAndSizes)
         {31, 29, 31, 29, 1, 0, 0}, {33, 30, 31, 29, 0, 1, 1},  {33, 30, 31, 29, 1, 1, 1},
         {304, 303, 300, 300, 2, 2, 1},
         // Large enough for the integer map to take its cross sums from transforms.
-        {200, 150, 33, 31, 1, 40, 30}, {161, 120, 32, 32, 2, 7, 9},
+        {240, 180, 45, 41, 1, 40, 30}, {161, 120, 32, 32, 2, 7, 9},
     };
     for (const auto& c : cases)
     {
