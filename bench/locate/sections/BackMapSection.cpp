@@ -93,8 +93,9 @@ void runBackMapSection()
     for (int nType : {0, 2})
         for (int nAccDeg : {0, 2})
             benchType(nType, nAccDeg);
-    printNote("OpenCV correlates in the frequency domain; the step sums each placement (truncated means, the "
-              "255 deviation outside), so the ratio compares a spatial sum with an FFT");
+    printNote("OpenCV correlates in the frequency domain in single precision; the step's correlation map takes "
+              "its cross sums at step 1 from double-precision transforms rounded to the exact integers, the sampled "
+              "and binary maps add the template's pixels across a row of centres");
 }
 
 const SectionRegistrar s_cRegistrar("backmap", &runBackMapSection);
