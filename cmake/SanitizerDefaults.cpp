@@ -11,10 +11,11 @@ extern "C" const char* __asan_default_options()
 }
 
 // Qt's offscreen platform plug-in and fontconfig under it never free their
-// screen and font objects.
+// screen and font objects; on a real display (xcb, under Xvfb) Qt's D-Bus
+// thread leaves a read buffer of libdbus behind at exit.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
+    return "leak:libqoffscreen.so\nleak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 // The thread sanitizer checks the accesses of our code (and of the Qt and

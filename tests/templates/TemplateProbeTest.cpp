@@ -30,6 +30,11 @@ TEST(TemplateProbe, ExportsOnlyTheFiveEntryPoints)
         if (baName == "_init" || baName == "_fini" || baName == "_edata" || baName == "_end" ||
             baName == "__bss_start")
             continue;
+        // Type descriptions of the standard library's own classes are shared
+        // by the whole process by design (the undefined-behaviour checks of a
+        // sanitizer build refer to them); they hold no state of the plug-in.
+        if (baName.startsWith("typeinfo for std::") || baName.startsWith("typeinfo name for std::"))
+            continue;
         setNames.insert(baName.toStdString());
     }
     EXPECT_EQ(setNames, std::set<std::string>({"execute", "getArithmClass", "getArithmName", "getID",
