@@ -17,10 +17,7 @@ namespace Nivo
 
 namespace
 {
-bool validSize(const int* pnSize)
-{
-    return pnSize != nullptr && pnSize[0] >= 1 && pnSize[1] >= 1;
-}
+using geometry::validSize;
 
 geometry::View dibView(unsigned char* p, int w, int h)
 {

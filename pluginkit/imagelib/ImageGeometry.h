@@ -29,6 +29,12 @@ constexpr int kTile = 50;
 using View = ImageView<unsigned char>;
 using ConstView = ImageView<const unsigned char>;
 
+// A { width, height } pair of the public calls: present and both sides at least 1.
+inline bool validSize(const int* pnSize)
+{
+    return pnSize != nullptr && pnSize[0] >= 1 && pnSize[1] >= 1;
+}
+
 // Samples the destination rectangle x0..x1, y0..y1 at the source positions
 // map(x, y, sx, sy) gives, by the bilinear rule: tiles of 32 rows by 256
 // columns, so that the source lines a turned tile reads stay in the cache;

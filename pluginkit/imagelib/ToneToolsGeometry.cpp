@@ -22,10 +22,7 @@ namespace Nivo
 
 namespace
 {
-bool validSize(const int* pnSize)
-{
-    return pnSize != nullptr && pnSize[0] >= 1 && pnSize[1] >= 1;
-}
+using geometry::validSize;
 } // namespace
 
 // ---------------------------------------------------------------- resize
