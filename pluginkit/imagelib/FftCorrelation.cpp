@@ -18,6 +18,7 @@
 // here. Where that stays below 1/4 the nearest integer is the exact sum.
 
 #include "FftCorrelation.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,86 @@ int log2Of(int n)
     while ((1 << k) < n)
         ++k;
     return k;
+}
+
+// Butterflies of a strip of n-point sequences in bit-reversed order:
+// x_j exp(-sign 2 pi i jk / n). The first two stages turn by 1 and by 1 or
+// -i only, which are taken as the plain sums and swaps they are.
+LUMO_VECTOR_CLONES
+void butterflies(double* sr, double* si, int n, const double* pCos, const double* pSin, double fSign)
+{
+    if (n >= 2)
+        for (int nStart = 0; nStart < n; nStart += 2)
+        {
+            double* ar = sr + static_cast<std::ptrdiff_t>(nStart) * STRIP;
+            double* ai = si + static_cast<std::ptrdiff_t>(nStart) * STRIP;
+            double* br = ar + STRIP;
+            double* bi = ai + STRIP;
+            for (int b = 0; b < STRIP; ++b)
+            {
+                const double tr = br[b];
+                const double ti = bi[b];
+                br[b] = ar[b] - tr;
+                bi[b] = ai[b] - ti;
+                ar[b] = ar[b] + tr;
+                ai[b] = ai[b] + ti;
+            }
+        }
+    if (n >= 4)
+        for (int nStart = 0; nStart < n; nStart += 4)
+        {
+            // k = 0: the twiddle is 1.
+            double* ar = sr + static_cast<std::ptrdiff_t>(nStart) * STRIP;
+            double* ai = si + static_cast<std::ptrdiff_t>(nStart) * STRIP;
+            double* br = ar + 2 * STRIP;
+            double* bi = ai + 2 * STRIP;
+            for (int b = 0; b < STRIP; ++b)
+            {
+                const double tr = br[b];
+                const double ti = bi[b];
+                br[b] = ar[b] - tr;
+                bi[b] = ai[b] - ti;
+                ar[b] = ar[b] + tr;
+                ai[b] = ai[b] + ti;
+            }
+            // k = 1: the twiddle is -sign i, so t = (sign bi, -sign br).
+            ar += STRIP;
+            ai += STRIP;
+            br += STRIP;
+            bi += STRIP;
+            for (int b = 0; b < STRIP; ++b)
+            {
+                const double tr = fSign * bi[b];
+                const double ti = -(fSign * br[b]);
+                br[b] = ar[b] - tr;
+                bi[b] = ai[b] - ti;
+                ar[b] = ar[b] + tr;
+                ai[b] = ai[b] + ti;
+            }
+        }
+    for (int nHalf = 4; nHalf < n; nHalf *= 2)
+    {
+        const int nTwStep = n / (2 * nHalf);
+        for (int nStart = 0; nStart < n; nStart += 2 * nHalf)
+            for (int k = 0; k < nHalf; ++k)
+            {
+                const double c = pCos[static_cast<std::ptrdiff_t>(k) * nTwStep];
+                const double s = fSign * pSin[static_cast<std::ptrdiff_t>(k) * nTwStep];
+                double* ar = sr + static_cast<std::ptrdiff_t>(nStart + k) * STRIP;
+                double* ai = si + static_cast<std::ptrdiff_t>(nStart + k) * STRIP;
+                double* br = ar + static_cast<std::ptrdiff_t>(nHalf) * STRIP;
+                double* bi = ai + static_cast<std::ptrdiff_t>(nHalf) * STRIP;
+                for (int b = 0; b < STRIP; ++b)
+                {
+                    const double tr = br[b] * c + bi[b] * s;
+                    const double ti = bi[b] * c - br[b] * s;
+                    br[b] = ar[b] - tr;
+                    bi[b] = ai[b] - ti;
+                    ar[b] = ar[b] + tr;
+                    ai[b] = ai[b] + ti;
+                }
+            }
+    }
 }
 
 // Transforms of length 2^k along one axis of a row-major complex array
@@ -145,33 +226,9 @@ public:
         }
     }
 
-    // Butterflies of a strip in bit-reversed order: x_j exp(-sign 2 pi i jk / n).
     void stages(double* sr, double* si, double fSign) const
     {
-        const int n = m_nLen;
-        for (int nHalf = 1; nHalf < n; nHalf *= 2)
-        {
-            const int nTwStep = n / (2 * nHalf);
-            for (int nStart = 0; nStart < n; nStart += 2 * nHalf)
-                for (int k = 0; k < nHalf; ++k)
-                {
-                    const double c = m_vCos[static_cast<size_t>(k) * nTwStep];
-                    const double s = fSign * m_vSin[static_cast<size_t>(k) * nTwStep];
-                    double* ar = sr + static_cast<std::ptrdiff_t>(nStart + k) * STRIP;
-                    double* ai = si + static_cast<std::ptrdiff_t>(nStart + k) * STRIP;
-                    double* br = ar + static_cast<std::ptrdiff_t>(nHalf) * STRIP;
-                    double* bi = ai + static_cast<std::ptrdiff_t>(nHalf) * STRIP;
-                    for (int b = 0; b < STRIP; ++b)
-                    {
-                        const double tr = br[b] * c + bi[b] * s;
-                        const double ti = bi[b] * c - br[b] * s;
-                        br[b] = ar[b] - tr;
-                        bi[b] = ai[b] - ti;
-                        ar[b] = ar[b] + tr;
-                        ai[b] = ai[b] + ti;
-                    }
-                }
-        }
+        butterflies(sr, si, m_nLen, m_vCos.data(), m_vSin.data(), fSign);
     }
 
     int m_nLen;
