@@ -5,6 +5,7 @@
 
 #include "CorrelationSums.h"
 #include "FftCorrelation.h"
+#include "VectorClones.h"
 #include "WindowSums.h"
 
 #include "Global.h"
@@ -347,14 +348,21 @@ protected:
                 return false;
         }
         m_nTop = nTop;
+        const auto fnValue = [](std::uint32_t v) { return v; };
+        const auto fnSquare = [](std::uint32_t v) { return v * v; };
+        if (m_bLoaded && static_cast<long long>(nTop) == static_cast<long long>(m_cI.top()) + m_nStep)
+        {
+            // One row step below the last band: slide the totals.
+            m_cI.next(fnValue);
+            if (m_bSquares)
+                m_cII.next(fnSquare);
+            return true;
+        }
         const int nColStep = m_cTmpl.columnStep(m_nStep);
-        m_cI.load(
-            m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, [](std::uint32_t v) { return v; },
-            m_nColFrom, m_nColTo);
+        m_cI.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, fnValue, m_nColFrom, m_nColTo);
         if (m_bSquares)
-            m_cII.load(
-                m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep,
-                [](std::uint32_t v) { return v * v; }, m_nColFrom, m_nColTo);
+            m_cII.load(m_puchImg, m_nWidth, nTop, m_cTmpl.nRows, m_nStep, nColStep, fnSquare, m_nColFrom, m_nColTo);
+        m_bLoaded = true;
         return true;
     }
 
@@ -374,7 +382,45 @@ protected:
     int m_nColTo = 0;
     int m_nRowCy = INT_MIN;
     int m_nTop = -1;
+    bool m_bLoaded = false; // the column totals hold a band
 };
+
+// Sampled windows of at most this many pixels keep every sum of the integer
+// form below 2^31 (n x 255 x 255 < 2^31).
+constexpr long long ROW_SCORE_PIXELS = 33025;
+
+// The integer form's score bytes of m placements of n <= ROW_SCORE_PIXELS
+// pixels from their exact sums (image values I, their squares II and the
+// cross sums IT, each below 2^31), -1 where pnOk is 0; the template's
+// truncated mean mt and sum nSumT, and sqrt(Stt) of its deviations (fGate:
+// the epsilon, or infinity when Stt does not pass it so every score is 0).
+// The arithmetic of wholeRunCoefficient and scoreByte in lanes: the
+// truncated mean as the floor of a double quotient (exact: both below
+// 2^31), the deviation sums in 32-bit wrapping arithmetic (their values lie
+// within an int), then the same double sqrt, product, division and float
+// conversion, the epsilon test as a select.
+LUMO_VECTOR_CLONES
+void wholeRunScores(int m, const std::int32_t* pnI, const std::int32_t* pnII, const std::int32_t* pnIT,
+                    const std::int32_t* pnOk, std::uint32_t n, std::uint32_t nMt, std::uint32_t nSumT,
+                    double fSqrtStt, double fGate, std::int32_t* pnScore)
+{
+    const double fN = static_cast<double>(n);
+    for (int k = 0; k < m; ++k)
+    {
+        const std::uint32_t nI = static_cast<std::uint32_t>(pnI[k]);
+        const std::uint32_t nMi =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<double>(pnI[k]) / fN));
+        const std::int32_t nSii =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(pnII[k]) - 2u * nMi * nI + n * nMi * nMi);
+        const std::int32_t nSit = static_cast<std::int32_t>(static_cast<std::uint32_t>(pnIT[k]) - nMt * nI -
+                                                            nMi * nSumT + n * nMi * nMt);
+        const double fSii = static_cast<double>(nSii);
+        const double r = std::fabs(static_cast<double>(nSit)) / (std::sqrt(fSii) * fSqrtStt);
+        const double s = fSii > fGate ? r : 0.0;
+        const std::int32_t v = static_cast<std::int32_t>(static_cast<float>(s) * 255);
+        pnScore[k] = pnOk[k] ? v : -1;
+    }
+}
 
 // The integer form's coefficient at qualifying upright centres from exact
 // sums: the template's sums once, the window's sums from column totals of
@@ -382,8 +428,10 @@ protected:
 // sums of a whole row of centres are taken at once: every non-zero sampled
 // template pixel times the picture's row under it is added to 32-bit sums
 // of the row's centres, four pixels per pass (plain 16-bit products and
-// 32-bit additions across the centres). Equal to
-// getRelativeCoefficientInteger there; other centres are left to it.
+// 32-bit additions across the centres), and (windows of at most
+// ROW_SCORE_PIXELS) the row's scores are formed together by
+// wholeRunScores. Equal to getRelativeCoefficientInteger there; other
+// centres are left to it.
 class IntegerRunSums : public UprightRuns
 {
 public:
@@ -407,11 +455,32 @@ public:
         m_vZeros.assign(nCentres, 0);
         if (nStep == 1)
             transformSums(nWidth, nHeight, puchTmpl, nTw, nTh, grid);
+        if (sampledCount() <= ROW_SCORE_PIXELS)
+        {
+            m_vRowI.resize(nCentres);
+            m_vRowII.resize(nCentres);
+            m_vRowIT.resize(nCentres);
+            m_vRowOk.resize(nCentres);
+            m_vRowScore.resize(nCentres);
+            const long long n = sampledCount();
+            const long long nMt = correlation::truncatedMean(m_cTmpl.nSum, n);
+            const double fStt = static_cast<double>(m_cTmpl.nSumSquares - 2 * nMt * m_cTmpl.nSum + n * nMt * nMt);
+            m_nRowMt = static_cast<std::uint32_t>(nMt);
+            m_fSqrtStt = std::sqrt(fStt);
+            m_fGate = fStt > correlation::SCORE_EPSILON ? correlation::SCORE_EPSILON : HUGE_VAL;
+            m_bRows = true;
+        }
     }
 
     // The score byte at (cx, cy), or -1 when the placement does not qualify.
     int value(int cx, int cy)
     {
+        if (m_bRows)
+        {
+            if (cy != m_nScoredCy)
+                scoreRow(cy);
+            return m_vRowScore[static_cast<size_t>(cx - m_cGrid.x0)];
+        }
         const int nLeft = left(cx);
         if (!loadRow(cy) || nLeft < 0)
             return -1;
@@ -466,6 +535,47 @@ private:
             m_nFftTop = nTop;
             m_nFftW = nW - nTw + 1;
         }
+    }
+
+    // The scores of every centre of row cy (grid step 1).
+    void scoreRow(int cy)
+    {
+        m_nScoredCy = cy;
+        const int nCentres = static_cast<int>(m_vRowScore.size());
+        if (!loadRow(cy))
+        {
+            std::fill(m_vRowScore.begin(), m_vRowScore.end(), -1);
+            return;
+        }
+        const int nCols = m_cTmpl.nCols;
+        const int nFy = m_nTop - m_nFftTop;
+        const bool bFftRow = !m_vFft.empty() && nFy >= 0 && static_cast<size_t>(nFy) * m_nFftW < m_vFft.size();
+        const long long* pFft = bFftRow ? m_vFft.data() + static_cast<size_t>(nFy) * m_nFftW : nullptr;
+        for (int k = 0; k < nCentres; ++k)
+        {
+            const size_t i = static_cast<size_t>(k);
+            const int nLeft = left(m_cGrid.x0 + k);
+            m_vRowOk[i] = nLeft >= 0;
+            if (nLeft < 0)
+            {
+                m_vRowI[i] = m_vRowII[i] = m_vRowIT[i] = 0;
+                continue;
+            }
+            m_vRowI[i] = static_cast<std::int32_t>(m_cI.window(nLeft, nCols));
+            m_vRowII[i] = static_cast<std::int32_t>(m_cII.window(nLeft, nCols));
+            const int nFx = nLeft - m_nFftLeft;
+            if (pFft && nFx >= 0 && nFx < m_nFftW)
+                m_vRowIT[i] = static_cast<std::int32_t>(pFft[nFx]);
+            else
+            {
+                if (cy != m_nCrossCy)
+                    crossRow(cy);
+                m_vRowIT[i] = static_cast<std::int32_t>(m_vCross[i]);
+            }
+        }
+        wholeRunScores(nCentres, m_vRowI.data(), m_vRowII.data(), m_vRowIT.data(), m_vRowOk.data(),
+                       static_cast<std::uint32_t>(sampledCount()), m_nRowMt,
+                       static_cast<std::uint32_t>(m_cTmpl.nSum), m_fSqrtStt, m_fGate, m_vRowScore.data());
     }
 
     // Cross sums of the row's qualifying centres (the row is loaded), run by
@@ -540,6 +650,17 @@ private:
     int m_nFftLeft = 0;
     int m_nFftTop = 0;
     int m_nFftW = 0;
+    // Whole rows of scores (grid step 1, windows of at most ROW_SCORE_PIXELS):
+    bool m_bRows = false;
+    std::vector<std::int32_t> m_vRowI; // the current row's window sums by centre from the frame's first column
+    std::vector<std::int32_t> m_vRowII;
+    std::vector<std::int32_t> m_vRowIT;
+    std::vector<std::int32_t> m_vRowOk; // 1 where the placement qualifies
+    std::vector<std::int32_t> m_vRowScore;
+    std::uint32_t m_nRowMt = 0;
+    double m_fSqrtStt = 0.0;
+    double m_fGate = 0.0;
+    int m_nScoredCy = INT_MIN;
 };
 
 // Deviation with the floor of 5: values strictly between -5 and 5 become 5

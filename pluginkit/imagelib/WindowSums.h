@@ -41,12 +41,31 @@ public:
             for (int x = nFrom; x < nTo; ++x)
                 pCol[x] += f(static_cast<std::uint32_t>(p[x]));
         }
-        m_nColStep = nColStep;
-        m_vPre.resize(static_cast<size_t>(nWidth) + static_cast<size_t>(nColStep));
-        std::fill(m_vPre.begin() + nFrom, m_vPre.begin() + std::min(nFrom + nColStep, nTo + nColStep), 0);
-        for (int x = nFrom; x < nTo; ++x)
-            m_vPre[static_cast<size_t>(x + nColStep)] = m_vPre[static_cast<size_t>(x)] + pCol[x];
+        m_cBand = Band{puchImg, nWidth, nTop, nRows, nRowStep, nFrom, nTo};
+        totals(nColStep);
     }
+
+    // The band of the last load one row step lower (the caller keeps its
+    // last row inside the picture), with the same f: its first row leaves,
+    // the row below its last enters.
+    template <typename F>
+    void next(F f)
+    {
+        const Band& b = m_cBand;
+        const unsigned char* pOut = b.puchImg + static_cast<std::ptrdiff_t>(b.nTop) * b.nWidth;
+        const unsigned char* pIn =
+            b.puchImg + (static_cast<std::ptrdiff_t>(b.nTop) + static_cast<std::ptrdiff_t>(b.nRows) * b.nRowStep) *
+                            b.nWidth;
+        std::uint32_t* pCol = m_vCol.data();
+        // Wrapping 32-bit steps: the new totals are exact.
+        for (int x = b.nFrom; x < b.nTo; ++x)
+            pCol[x] = pCol[x] - f(static_cast<std::uint32_t>(pOut[x])) + f(static_cast<std::uint32_t>(pIn[x]));
+        m_cBand.nTop += b.nRowStep;
+        totals(m_nColStep);
+    }
+
+    // The first row of the last load's band (moved by next).
+    int top() const { return m_cBand.nTop; }
 
     // The sum over columns left, left + colStep, ... (nCols of them).
     long long window(int nLeft, int nCols) const
@@ -56,9 +75,40 @@ public:
     }
 
 private:
+    struct Band
+    {
+        const unsigned char* puchImg;
+        int nWidth, nTop, nRows, nRowStep, nFrom, nTo;
+    };
+
+    // Running totals of the column sums from the band's first column.
+    void totals(int nColStep)
+    {
+        const Band& b = m_cBand;
+        const std::uint32_t* pCol = m_vCol.data();
+        m_nColStep = nColStep;
+        m_vPre.resize(static_cast<size_t>(b.nWidth) + static_cast<size_t>(nColStep));
+        std::fill(m_vPre.begin() + b.nFrom, m_vPre.begin() + std::min(b.nFrom + nColStep, b.nTo + nColStep), 0);
+        long long* pPre = m_vPre.data();
+        if (nColStep == 1)
+        {
+            // The running total in a register, not read back from the store.
+            long long nTotal = 0;
+            for (int x = b.nFrom; x < b.nTo; ++x)
+            {
+                nTotal += pCol[x];
+                pPre[x + 1] = nTotal;
+            }
+        }
+        else
+            for (int x = b.nFrom; x < b.nTo; ++x)
+                pPre[x + nColStep] = pPre[x] + pCol[x];
+    }
+
     std::vector<std::uint32_t> m_vCol;
     std::vector<long long> m_vPre;
     int m_nColStep = 1;
+    Band m_cBand{nullptr, 0, 0, 0, 1, 0, 0};
 };
 
 // The template's every step-th row and column (from 0), widened, and its
