@@ -34,9 +34,20 @@ namespace
 {
 
 constexpr int STRIP = 16;
+// Elements per block when strips are gathered from or spread to sequences
+// lying side by side.
+constexpr int BLOCK = 8;
+// Array rows of at least PITCH_FROM points are padded by PITCH_PAD.
+constexpr int PITCH_FROM = 64;
+constexpr int PITCH_PAD = 8;
 // The largest tile (points): two spectra of this many complex doubles.
 constexpr int MAX_TILE_LOG2 = 20;
 constexpr double UNIT = 1.1102230246251565e-16; // 2^-53
+// Tiles of more than 2^CACHED_TILE_LOG2 points take LARGE_TILE_WEIGHT times
+// as long per point and stage (measured on 640 x 480 and 1280 x 960 pictures
+// with 32 x 32 templates: their arrays leave the second-level cache).
+constexpr int CACHED_TILE_LOG2 = 14;
+constexpr double LARGE_TILE_WEIGHT = 1.5;
 
 int log2Of(int n)
 {
@@ -187,15 +198,22 @@ public:
                     }
                 }
             else
-                for (int b = 0; b < nIn; ++b)
+                // Blocks of BLOCK elements of every sequence, so that the
+                // strip rows written stay in the first-level cache.
+                for (int j0 = 0; j0 < n; j0 += BLOCK)
                 {
-                    const double* pr = pRe + (b0 + b) * nBatchStride;
-                    const double* pi = pIm + (b0 + b) * nBatchStride;
-                    for (int j = 0; j < n; ++j)
+                    const int j1 = std::min(j0 + BLOCK, n);
+                    for (int b = 0; b < nIn; ++b)
                     {
-                        const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
-                        sr[r + b] = pr[j * nElemStride];
-                        si[r + b] = pi[j * nElemStride];
+                        const double* pr = pRe + (b0 + b) * nBatchStride;
+                        const double* pi = pIm + (b0 + b) * nBatchStride;
+                        for (int j = j0; j < j1; ++j)
+                        {
+                            const std::ptrdiff_t r =
+                                static_cast<std::ptrdiff_t>(m_vRev[static_cast<size_t>(j)]) * STRIP;
+                            sr[r + b] = pr[j * nElemStride];
+                            si[r + b] = pi[j * nElemStride];
+                        }
                     }
                 }
             stages(sr, si, bInverse ? -1.0 : 1.0);
@@ -213,14 +231,18 @@ public:
                     }
                 }
             else
-                for (int b = 0; b < nIn; ++b)
+                for (int j0 = 0; j0 < n; j0 += BLOCK)
                 {
-                    double* pr = pRe + (b0 + b) * nBatchStride;
-                    double* pi = pIm + (b0 + b) * nBatchStride;
-                    for (int j = 0; j < n; ++j)
+                    const int j1 = std::min(j0 + BLOCK, n);
+                    for (int b = 0; b < nIn; ++b)
                     {
-                        pr[j * nElemStride] = sr[static_cast<std::ptrdiff_t>(j) * STRIP + b];
-                        pi[j * nElemStride] = si[static_cast<std::ptrdiff_t>(j) * STRIP + b];
+                        double* pr = pRe + (b0 + b) * nBatchStride;
+                        double* pi = pIm + (b0 + b) * nBatchStride;
+                        for (int j = j0; j < j1; ++j)
+                        {
+                            pr[j * nElemStride] = sr[static_cast<std::ptrdiff_t>(j) * STRIP + b];
+                            pi[j * nElemStride] = si[static_cast<std::ptrdiff_t>(j) * STRIP + b];
+                        }
                     }
                 }
         }
@@ -267,7 +289,8 @@ TilePlan planTiles(int nWidth, int nHeight, int nTw, int nTh)
             const long long nTiles = static_cast<long long>((nOutW + nValidW - 1) / nValidW) *
                                      ((nOutH + nValidH - 1) / nValidH);
             const double fPoints = static_cast<double>(1LL << (a + b));
-            const double fCost = static_cast<double>(2 * ((nTiles + 1) / 2) + 1) * fPoints * (a + b + 1);
+            const double fCost = static_cast<double>(2 * ((nTiles + 1) / 2) + 1) * fPoints * (a + b + 1) *
+                                 (a + b > CACHED_TILE_LOG2 ? LARGE_TILE_WEIGHT : 1.0);
             if (best.fCost == 0.0 || fCost < best.fCost)
             {
                 best.nLog1 = a;
@@ -296,6 +319,11 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
     const int n1 = 1 << plan.nLog1;
     const int n2 = 1 << plan.nLog2;
     const size_t nPoints = static_cast<size_t>(n1) * static_cast<size_t>(n2);
+    // Rows of the arrays lie nPitch apart: wide rows a little more than a
+    // power of two of bytes, so that the STRIP rows a row transform gathers
+    // do not fall on the same few sets of the first-level cache.
+    const int nPitch = n1 >= PITCH_FROM ? n1 + PITCH_PAD : n1;
+    const size_t nArea = static_cast<size_t>(nPitch) * static_cast<size_t>(n2);
     const int nOutW = nWidth - nTw + 1;
     const int nOutH = nHeight - nTh + 1;
     const int nValidW = n1 - nTw + 1;
@@ -305,25 +333,25 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
     Radix2 cRows(plan.nLog1);
     Radix2 cCols(plan.nLog2);
     auto forward = [&](double* pRe, double* pIm, int nRows) {
-        cRows.run(pRe, pIm, 1, nRows, n1, false);
-        cCols.run(pRe, pIm, n1, n1, 1, false);
+        cRows.run(pRe, pIm, 1, nRows, nPitch, false);
+        cCols.run(pRe, pIm, nPitch, n1, 1, false);
     };
 
     // The template's spectrum, conjugated.
-    std::vector<double> vTRe(nPoints, 0.0);
-    std::vector<double> vTIm(nPoints, 0.0);
+    std::vector<double> vTRe(nArea, 0.0);
+    std::vector<double> vTIm(nArea, 0.0);
     double fTNorm2 = 0.0;
     for (int v = 0; v < nTh; ++v)
         for (int u = 0; u < nTw; ++u)
         {
             const double t = puchTmpl[static_cast<size_t>(v) * nTw + u];
-            vTRe[static_cast<size_t>(v) * n1 + u] = t;
+            vTRe[static_cast<size_t>(v) * nPitch + u] = t;
             fTNorm2 += t * t;
         }
     forward(vTRe.data(), vTIm.data(), nTh);
 
-    std::vector<double> vRe(nPoints);
-    std::vector<double> vIm(nPoints);
+    std::vector<double> vRe(nArea);
+    std::vector<double> vIm(nArea);
     std::vector<long long> vSums(static_cast<size_t>(nOutW) * static_cast<size_t>(nOutH));
     const double fScale = 1.0 / static_cast<double>(nPoints); // a power of two: exact
     const int nTiles = plan.nTilesX * plan.nTilesY;
@@ -345,7 +373,7 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
             for (int y = 0; y < nRows; ++y)
             {
                 const unsigned char* s = puchImg + static_cast<size_t>(y0 + y) * static_cast<size_t>(nStride) + x0;
-                double* d = pDst + static_cast<size_t>(y) * n1;
+                double* d = pDst + static_cast<size_t>(y) * nPitch;
                 for (int x = 0; x < nCols; ++x)
                 {
                     d[x] = s[x];
@@ -356,7 +384,7 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
         if (std::sqrt(fZNorm2) * std::sqrt(fTNorm2) * fBound >= 0.25)
             return false;
         forward(vRe.data(), vIm.data(), nRowsUsed);
-        for (size_t i = 0; i < nPoints; ++i)
+        for (size_t i = 0; i < nArea; ++i)
         {
             // (a + ib)(c - id)
             const double a = vRe[i];
@@ -367,8 +395,8 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
             vIm[i] = b * c - a * d;
         }
         // Back: columns, then only the rows that hold sums.
-        cCols.run(vRe.data(), vIm.data(), n1, n1, 1, true);
-        cRows.run(vRe.data(), vIm.data(), 1, std::min(nValidH, nOutH), n1, true);
+        cCols.run(vRe.data(), vIm.data(), nPitch, n1, 1, true);
+        cRows.run(vRe.data(), vIm.data(), 1, std::min(nValidH, nOutH), nPitch, true);
         for (int p = 0; p < 2 && k + p < nTiles; ++p)
         {
             const double* pSrc = p == 0 ? vRe.data() : vIm.data();
@@ -378,7 +406,7 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
             const int nRows = std::min(nValidH, nOutH - y0);
             for (int y = 0; y < nRows; ++y)
             {
-                const double* s = pSrc + static_cast<size_t>(y) * n1;
+                const double* s = pSrc + static_cast<size_t>(y) * nPitch;
                 long long* d = vSums.data() + static_cast<size_t>(y0 + y) * nOutW + x0;
                 for (int x = 0; x < nCols; ++x)
                     d[x] = static_cast<long long>(s[x] * fScale + 0.5); // sums are never negative

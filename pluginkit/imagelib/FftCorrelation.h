@@ -25,9 +25,10 @@ namespace fftcorrelation
 bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStride, const unsigned char* puchTmpl,
                int nTw, int nTh, std::vector<long long>& vOut);
 
-// The number of transform points crossSums spends on a picture and
-// template of these sizes (0 when it would refuse them), for callers that
-// weigh it against summing directly.
+// The cost of crossSums on a picture and template of these sizes, in
+// transform points times stages (tiles too large for the cache weighted as
+// they run), 0 when it would refuse them, for callers that weigh it against
+// summing directly.
 double crossSumsCost(int nWidth, int nHeight, int nTw, int nTh);
 
 } // namespace fftcorrelation
