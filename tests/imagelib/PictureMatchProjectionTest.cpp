@@ -355,6 +355,118 @@ TEST(PictureMatchProjection, RowSumsAtExtremeValuesAndSizes)
     }
 }
 
+// The integer map scores a whole row of centres at once from the window
+// sums (column totals slid from row to row) and the cross sums (direct or
+// from transforms): at every centre its byte must be the coefficient's,
+// where windows are flat (no spread: score 0), nearly flat (one pixel off,
+// sums of 1 and 2), or the template is flat; on odd sizes, regions reaching
+// past the picture's edges and masks.
+TEST(PictureMatchProjection, IntegerRowScoresEqualTheCoefficientOverFlatAndNearlyFlatAreas)
+{
+    enum Kind
+    {
+        PATCHES,     // random picture with flat rectangles larger than the template
+        TWO_LEVELS,  // a level and the level + 1 at random: tiny spreads
+        SINGLE_DOTS, // flat with lone pixels one level up here and there
+        FLAT_TEMPLATE,
+    };
+    struct
+    {
+        int w, h, tw, th;
+        Kind kind;
+        int x, y, rw, rh;
+        bool bMask;
+    } cases[] = {
+        {23, 19, 5, 7, PATCHES, 0, 0, 23, 19, false},
+        {23, 19, 5, 7, SINGLE_DOTS, -3, 2, 40, 12, true},
+        {31, 27, 8, 6, TWO_LEVELS, 4, -6, 20, 40, false},
+        {37, 29, 9, 9, FLAT_TEMPLATE, 0, 0, 37, 29, false},
+        // Large enough for the cross sums to come from transforms.
+        {161, 120, 32, 32, PATCHES, 0, 0, 161, 120, false},
+        {161, 120, 32, 32, SINGLE_DOTS, 10, 5, 200, 90, true},
+        {240, 180, 45, 41, TWO_LEVELS, 0, 0, 240, 180, false},
+        {161, 120, 32, 32, FLAT_TEMPLATE, 0, 0, 161, 120, false},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t n = static_cast<size_t>(c.w) * c.h;
+        Bytes img = randomBytes(n, 71);
+        Bytes tmpl;
+        if (c.kind == TWO_LEVELS || c.kind == SINGLE_DOTS)
+        {
+            // Lone dots: about one window in two holds one.
+            std::mt19937 gen(73);
+            std::uniform_int_distribution<int> dist(0, c.kind == TWO_LEVELS ? 1 : 2 * c.tw * c.th);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const int r = dist(gen);
+                img[i] = static_cast<unsigned char>(140 + (c.kind == TWO_LEVELS ? r : r == 0));
+            }
+        }
+        else if (c.kind == PATCHES)
+            for (int k = 0; k < 4; ++k)
+            {
+                // A flat rectangle 1.5 templates wide at a quarter of the picture.
+                const int x0 = (k % 2) * c.w / 2 + 1;
+                const int y0 = (k / 2) * c.h / 2 + 1;
+                for (int y = y0; y < std::min(y0 + c.th * 3 / 2, c.h); ++y)
+                    for (int x = x0; x < std::min(x0 + c.tw * 3 / 2, c.w); ++x)
+                        img[static_cast<size_t>(y) * c.w + x] = static_cast<unsigned char>(30 + 60 * k);
+            }
+        if (c.kind == FLAT_TEMPLATE)
+            tmpl.assign(static_cast<size_t>(c.tw) * c.th, 200);
+        else
+        {
+            // Half on a flat patch and half off it where there are patches;
+            // with lone dots, one dot in the template.
+            tmpl = cropBytes(img, c.w, c.w / 2 - c.tw / 2, c.h / 2 - c.th / 2, c.tw, c.th);
+            if (c.kind == SINGLE_DOTS)
+            {
+                std::fill(tmpl.begin(), tmpl.end(), 140);
+                tmpl[static_cast<size_t>(c.th / 3) * c.tw + c.tw / 2] = 141;
+            }
+        }
+        Bytes mask(n);
+        for (size_t i = 0; i < n; ++i)
+            mask[i] = (i % 5) != 2;
+        const unsigned char* pMask = c.bMask ? mask.data() : nullptr;
+        const std::string where = std::to_string(c.tw) + "x" + std::to_string(c.th) + " in " +
+                                  std::to_string(c.w) + "x" + std::to_string(c.h) + " kind " +
+                                  std::to_string(static_cast<int>(c.kind));
+
+        Bytes got(n, 77);
+        PictureMatch::ReProjectFromMatchInteger(got.data(), img.data(), c.w, c.h, c.x, c.y, c.rw, c.rh, tmpl.data(),
+                                                c.tw, c.th, pMask, nullptr, 1, 0);
+        int counts[3] = {}; // scores 0, 1..254, 255
+        const Bytes want = plainFrame(c.w, c.h, c.x, c.y, c.rw, c.rh, c.tw, c.th, pMask, 0, [&](int cx, int cy) {
+            const int v = static_cast<int>(PictureMatch::getRelativeCoefficientInteger(
+                                               img.data(), c.w, c.h, tmpl.data(), c.tw, c.th, cx, cy, 1, nullptr,
+                                               0.0f) *
+                                           255);
+            ++counts[v == 0 ? 0 : v < 255 ? 1 : 2];
+            return v;
+        });
+        EXPECT_EQ(want, got) << where;
+        // The table reaches what it is meant to: flat windows or a flat
+        // template score 0; a lone dot gives deviations of 1 and 0 from the
+        // truncated means, so 255 where it alone meets the template's dot.
+        const int wanted[4][3] = {
+            {1, 1, -1}, // PATCHES: zeros and partial scores
+            {-1, 1, -1}, // TWO_LEVELS: partial scores
+            {1, -1, 1},  // SINGLE_DOTS: zeros and full scores
+            {1, 0, 0},   // FLAT_TEMPLATE: zeros only
+        };
+        for (int k = 0; k < 3; ++k)
+        {
+            const int w = wanted[c.kind][k];
+            if (w >= 0)
+            {
+                EXPECT_EQ(w > 0, counts[k] > 0) << where << " scores of class " << k;
+            }
+        }
+    }
+}
+
 TEST(PictureMatchProjection, IntegerFormIsTheBackMapStepsMap)
 {
     // Low contrast: deviations below 5 are taken as they are by the integer
