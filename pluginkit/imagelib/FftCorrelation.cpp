@@ -340,14 +340,17 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
     // The template's spectrum, conjugated.
     std::vector<double> vTRe(nArea, 0.0);
     std::vector<double> vTIm(nArea, 0.0);
-    double fTNorm2 = 0.0;
+    // Squared norms as exact integers (the same values the double sums
+    // would reach: below 2^53), summed in lanes.
+    std::uint64_t nTNorm2 = 0;
     for (int v = 0; v < nTh; ++v)
         for (int u = 0; u < nTw; ++u)
         {
-            const double t = puchTmpl[static_cast<size_t>(v) * nTw + u];
+            const std::uint32_t t = puchTmpl[static_cast<size_t>(v) * nTw + u];
             vTRe[static_cast<size_t>(v) * nPitch + u] = t;
-            fTNorm2 += t * t;
+            nTNorm2 += t * t;
         }
+    const double fTNorm2 = static_cast<double>(nTNorm2);
     forward(vTRe.data(), vTIm.data(), nTh);
 
     std::vector<double> vRe(nArea);
@@ -360,7 +363,7 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
         // Tile k in the real part, tile k + 1 (if any) in the imaginary part.
         std::fill(vRe.begin(), vRe.end(), 0.0);
         std::fill(vIm.begin(), vIm.end(), 0.0);
-        double fZNorm2 = 0.0;
+        std::uint64_t nZNorm2 = 0;
         int nRowsUsed = 0;
         for (int p = 0; p < 2 && k + p < nTiles; ++p)
         {
@@ -377,11 +380,11 @@ bool crossSums(const unsigned char* puchImg, int nWidth, int nHeight, int nStrid
                 for (int x = 0; x < nCols; ++x)
                 {
                     d[x] = s[x];
-                    fZNorm2 += static_cast<double>(s[x]) * s[x];
+                    nZNorm2 += static_cast<std::uint32_t>(s[x]) * s[x];
                 }
             }
         }
-        if (std::sqrt(fZNorm2) * std::sqrt(fTNorm2) * fBound >= 0.25)
+        if (std::sqrt(static_cast<double>(nZNorm2)) * std::sqrt(fTNorm2) * fBound >= 0.25)
             return false;
         forward(vRe.data(), vIm.data(), nRowsUsed);
         for (size_t i = 0; i < nArea; ++i)
