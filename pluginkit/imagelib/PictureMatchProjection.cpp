@@ -395,21 +395,23 @@ constexpr long long ROW_SCORE_PIXELS = 33025;
 // truncated mean mt and sum nSumT, and sqrt(Stt) of its deviations (fGate:
 // the epsilon, or infinity when Stt does not pass it so every score is 0).
 // The arithmetic of wholeRunCoefficient and scoreByte in lanes: the
-// truncated mean as the floor of a double quotient (exact: both below
-// 2^31), the deviation sums in 32-bit wrapping arithmetic (their values lie
-// within an int), then the same double sqrt, product, division and float
-// conversion, the epsilon test as a select.
+// truncated mean I / n as the truncated float quotient (exact: I and n are
+// exact floats, and (I / n + 1) n <= I + n <= 256 n < 2^24 keeps the
+// rounded quotient below the next integer), the deviation sums in 32-bit
+// wrapping arithmetic (their values lie within an int), then the same
+// double sqrt, product, division and float conversion, the epsilon test as
+// a select.
 LUMO_VECTOR_CLONES
 void wholeRunScores(int m, const std::int32_t* pnI, const std::int32_t* pnII, const std::int32_t* pnIT,
                     const std::int32_t* pnOk, std::uint32_t n, std::uint32_t nMt, std::uint32_t nSumT,
                     double fSqrtStt, double fGate, std::int32_t* pnScore)
 {
-    const double fN = static_cast<double>(n);
+    const float fN = static_cast<float>(n);
     for (int k = 0; k < m; ++k)
     {
         const std::uint32_t nI = static_cast<std::uint32_t>(pnI[k]);
         const std::uint32_t nMi =
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<double>(pnI[k]) / fN));
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<float>(pnI[k]) / fN));
         const std::int32_t nSii =
             static_cast<std::int32_t>(static_cast<std::uint32_t>(pnII[k]) - 2u * nMi * nI + n * nMi * nMi);
         const std::int32_t nSit = static_cast<std::int32_t>(static_cast<std::uint32_t>(pnIT[k]) - nMt * nI -

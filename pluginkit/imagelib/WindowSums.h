@@ -51,7 +51,7 @@ public:
     template <typename F>
     void next(F f)
     {
-        const Band& b = m_cBand;
+        const Band b = m_cBand; // a copy: the stores below cannot change its bounds
         const unsigned char* pOut = b.puchImg + static_cast<std::ptrdiff_t>(b.nTop) * b.nWidth;
         const unsigned char* pIn =
             b.puchImg + (static_cast<std::ptrdiff_t>(b.nTop) + static_cast<std::ptrdiff_t>(b.nRows) * b.nRowStep) *
@@ -84,7 +84,7 @@ private:
     // Running totals of the column sums from the band's first column.
     void totals(int nColStep)
     {
-        const Band& b = m_cBand;
+        const Band b = m_cBand;
         const std::uint32_t* pCol = m_vCol.data();
         m_nColStep = nColStep;
         m_vPre.resize(static_cast<size_t>(b.nWidth) + static_cast<size_t>(nColStep));

@@ -308,6 +308,9 @@ TEST(PictureMatchProjection, RowSumsAtExtremeValuesAndSizes)
         {304, 303, 300, 300, 2, 2, 1},
         // Large enough for the integer map to take its cross sums from transforms.
         {240, 180, 45, 41, 1, 40, 30}, {161, 120, 32, 32, 2, 7, 9},
+        // Windows just below the size up to which the integer map scores a
+        // row at once (sums of squares near 2^31).
+        {190, 188, 180, 182, 1, 4, 3}, {190, 188, 180, 182, 2, 4, 3},
     };
     for (const auto& c : cases)
     {
