@@ -63,31 +63,14 @@ int log2Of(int n)
 LUMO_VECTOR_CLONES
 void butterflies(double* sr, double* si, int n, const double* pCos, const double* pSin, double fSign)
 {
-    if (n >= 2)
-        for (int nStart = 0; nStart < n; nStart += 2)
-        {
-            double* ar = sr + static_cast<std::ptrdiff_t>(nStart) * STRIP;
-            double* ai = si + static_cast<std::ptrdiff_t>(nStart) * STRIP;
-            double* br = ar + STRIP;
-            double* bi = ai + STRIP;
-            for (int b = 0; b < STRIP; ++b)
-            {
-                const double tr = br[b];
-                const double ti = bi[b];
-                br[b] = ar[b] - tr;
-                bi[b] = ai[b] - ti;
-                ar[b] = ar[b] + tr;
-                ai[b] = ai[b] + ti;
-            }
-        }
-    if (n >= 4)
-        for (int nStart = 0; nStart < n; nStart += 4)
+    for (int nHalf = 1; nHalf <= 2 && nHalf < n; nHalf *= 2)
+        for (int nStart = 0; nStart < n; nStart += 2 * nHalf)
         {
             // k = 0: the twiddle is 1.
             double* ar = sr + static_cast<std::ptrdiff_t>(nStart) * STRIP;
             double* ai = si + static_cast<std::ptrdiff_t>(nStart) * STRIP;
-            double* br = ar + 2 * STRIP;
-            double* bi = ai + 2 * STRIP;
+            double* br = ar + static_cast<std::ptrdiff_t>(nHalf) * STRIP;
+            double* bi = ai + static_cast<std::ptrdiff_t>(nHalf) * STRIP;
             for (int b = 0; b < STRIP; ++b)
             {
                 const double tr = br[b];
@@ -97,7 +80,10 @@ void butterflies(double* sr, double* si, int n, const double* pCos, const double
                 ar[b] = ar[b] + tr;
                 ai[b] = ai[b] + ti;
             }
-            // k = 1: the twiddle is -sign i, so t = (sign bi, -sign br).
+            if (nHalf == 1)
+                continue;
+            // k = 1 of the second stage: the twiddle is -sign i, so
+            // t = (sign bi, -sign br).
             ar += STRIP;
             ai += STRIP;
             br += STRIP;
