@@ -672,6 +672,51 @@ inline std::int16_t floorFive(std::int16_t d)
     return static_cast<std::uint16_t>(d + 4) < 9 ? static_cast<std::int16_t>(5) : d;
 }
 
+// Sums of d^2 and d dt along n consecutive pixels (n < 33025), d the
+// floored deviation of the image value from the mean: the deviations
+// first, then plain 16-bit dot products (multiply-and-add pairs), both
+// over whole vectors of nPad values. With bPadded the pixels up to nPad
+// may be read and the lane mask (all ones up to n, zeros beyond) clears
+// their deviations; otherwise only n are read. Either way the scratch
+// holds zeros beyond n (from its start and through the mask).
+inline void addFlooredRow(const unsigned char* p, const std::int16_t* pDev, const std::int16_t* pLanes, int n,
+                          int nPad, bool bPadded, std::int16_t nMean, std::int16_t* pScratch, long long& nX,
+                          long long& nZ)
+{
+    if (bPadded)
+        for (int k = 0; k < nPad; ++k)
+            pScratch[k] =
+                static_cast<std::int16_t>(floorFive(static_cast<std::int16_t>(p[k] - nMean)) & pLanes[k]);
+    else
+        for (int k = 0; k < n; ++k)
+            pScratch[k] = floorFive(static_cast<std::int16_t>(p[k] - nMean));
+    int x = 0;
+    int z = 0;
+    for (int k = 0; k < nPad; ++k)
+    {
+        x += pScratch[k] * pScratch[k];
+        z += pScratch[k] * pDev[k];
+    }
+    nX += x;
+    nZ += z;
+}
+
+// The sums of addFlooredRow over a window of nRows rows of n pixels (rows
+// nWidth apart, the first at pFirst) against the template's deviation rows
+// (nPad apart); rows whose padded read would pass pEnd read only n.
+LUMO_VECTOR_CLONES
+void addFlooredWindow(const unsigned char* pFirst, const unsigned char* pEnd, std::ptrdiff_t nWidth, int nRows,
+                      const std::int16_t* pDev, const std::int16_t* pLanes, int n, int nPad, std::int16_t nMean,
+                      std::int16_t* pScratch, long long& nX, long long& nZ)
+{
+    for (int jj = 0; jj < nRows; ++jj)
+    {
+        const unsigned char* p = pFirst + jj * nWidth;
+        addFlooredRow(p, pDev + static_cast<std::ptrdiff_t>(jj) * nPad, pLanes, n, nPad, pEnd - p >= nPad, nMean,
+                      pScratch, nX, nZ);
+    }
+}
+
 // The library (floored) coefficient at qualifying upright centres, a whole
 // row of the frame's centres at a time: the template's floored deviations
 // and their square sum once, every window's mean from column totals, then
@@ -750,35 +795,6 @@ private:
     // centre; narrower ones across the centres.
     static constexpr int WIDE_ROWS = 16;
 
-    // Sums of d^2 and d dt along n consecutive pixels (n < 33025), d the
-    // floored deviation of the image value from the mean: the deviations
-    // first, then plain 16-bit dot products (multiply-and-add pairs), both
-    // over whole vectors of nPad values. With bPadded the pixels up to nPad
-    // may be read and the lane mask (all ones up to n, zeros beyond) clears
-    // their deviations; otherwise only n are read. Either way the scratch
-    // holds zeros beyond n (from its start and through the mask).
-    static void addRow(const unsigned char* p, const std::int16_t* pDev, const std::int16_t* pLanes, int n,
-                       int nPad, bool bPadded, std::int16_t nMean, std::int16_t* pScratch, long long& nX,
-                       long long& nZ)
-    {
-        if (bPadded)
-            for (int k = 0; k < nPad; ++k)
-                pScratch[k] =
-                    static_cast<std::int16_t>(floorFive(static_cast<std::int16_t>(p[k] - nMean)) & pLanes[k]);
-        else
-            for (int k = 0; k < n; ++k)
-                pScratch[k] = floorFive(static_cast<std::int16_t>(p[k] - nMean));
-        int x = 0;
-        int z = 0;
-        for (int k = 0; k < nPad; ++k)
-        {
-            x += pScratch[k] * pScratch[k];
-            z += pScratch[k] * pDev[k];
-        }
-        nX += x;
-        nZ += z;
-    }
-
     // Centres k0 .. k0 + m - 1 of the row one at a time (step 1).
     void scoreEach(int k0, int m, int nLeft)
     {
@@ -792,13 +808,9 @@ private:
             const std::int16_t nMean = static_cast<std::int16_t>(m_cI.window(nL, nCols) / n);
             long long nX = 0;
             long long nZ = 0;
-            for (int jj = 0; jj < m_cTmpl.nRows; ++jj)
-            {
-                const std::ptrdiff_t nAt = static_cast<std::ptrdiff_t>(m_nTop + jj) * m_nWidth + nL;
-                addRow(m_puchImg + nAt, m_vDev.data() + static_cast<std::ptrdiff_t>(jj) * m_nDevStride,
-                       m_vLanes.data(), nCols, m_nDevStride, nAt + m_nDevStride <= nArea, nMean, m_vValues.data(),
-                       nX, nZ);
-            }
+            addFlooredWindow(m_puchImg + static_cast<std::ptrdiff_t>(m_nTop) * m_nWidth + nL, m_puchImg + nArea,
+                             m_nWidth, m_cTmpl.nRows, m_vDev.data(), m_vLanes.data(), nCols, m_nDevStride, nMean,
+                             m_vValues.data(), nX, nZ);
             m_vScore[static_cast<size_t>(k0 + c)] =
                 scoreByte(static_cast<float>(correlation::correlationOf(nX, m_nStt, nZ)));
         }
