@@ -13,6 +13,8 @@ function(_lumora_plugin name default_dir)
   cmake_parse_arguments(P "" "DIR" "SOURCES;LIBS" ${ARGN})
   if(NOT P_DIR)
     set(P_DIR ${default_dir})
+    # A plug-in that ships (not a test-only one): part of lumora_ship.
+    set_property(GLOBAL APPEND PROPERTY LUMO_SHIPPED_PLUGINS ${name})
   endif()
   add_library(${name} SHARED ${P_SOURCES})
   set_target_properties(${name} PROPERTIES

@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$top/scripts/build.sh"
+# Only what ships: the tests and benchmarks are the test command's.
+LUMO_BUILD_TARGETS=lumora_ship bash "$top/scripts/build.sh"
 
 bin="$top/build/bin"
 bash "$top/scripts/designer-sample.sh" "$bin/sample-designer.lumo"

@@ -13,15 +13,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 address=${1:-127.0.0.1}
 
-bash "$top/scripts/build.sh"
+# Only what ships: the tests and benchmarks are the test command's.
+LUMO_BUILD_TARGETS=lumora_ship bash "$top/scripts/build.sh"
 
 bin="$top/build/bin"
 area="$bin/FileData"
-bash "$top/scripts/sample-project.sh" "$area"
-
-# What a user put there before stays.
-[ -f "$area/AutoRun.txt" ] || printf '%s' 'sample/sample.lumo' > "$area/AutoRun.txt"
-[ -f "$bin/opt.xml" ] || printf '%s' '<PixFmt>1</PixFmt><ROI>640,480</ROI>' > "$bin/opt.xml"
+# What a user put there before stays, the sample project too.
+bash "$top/scripts/file-area.sh" "$bin"
 
 echo "AutoRun.txt: $(cat "$area/AutoRun.txt")"
 export QT_QPA_PLATFORM=offscreen

@@ -96,6 +96,10 @@ void ParamDIB::resize(int nWidth, int nHeight)
         return;
     delete[] m_puchDIB;
     m_puchDIB = nullptr;
+    // Empty until the new buffer exists: a failed allocation (it throws)
+    // leaves a 0 x 0 value, never a size without pixels.
+    m_nWidth = 0;
+    m_nHeight = 0;
     m_puchDIB = new unsigned char[static_cast<size_t>(dibRowBytes(nWidth)) * nHeight];
     m_nWidth = nWidth;
     m_nHeight = nHeight;
@@ -134,6 +138,10 @@ void ParamGray8::resize(int nWidth, int nHeight)
         return;
     delete[] m_puchGray8;
     m_puchGray8 = nullptr;
+    // Empty until the new buffer exists: a failed allocation (it throws)
+    // leaves a 0 x 0 value, never a size without pixels.
+    m_nWidth = 0;
+    m_nHeight = 0;
     m_puchGray8 = new unsigned char[static_cast<size_t>(nWidth) * nHeight];
     m_nWidth = nWidth;
     m_nHeight = nHeight;
@@ -172,6 +180,10 @@ void ParamGray16::resize(int nWidth, int nHeight)
         return;
     delete[] m_punGray16;
     m_punGray16 = nullptr;
+    // Empty until the new buffer exists: a failed allocation (it throws)
+    // leaves a 0 x 0 value, never a size without pixels.
+    m_nWidth = 0;
+    m_nHeight = 0;
     m_punGray16 = new unsigned short[static_cast<size_t>(nWidth) * nHeight];
     m_nWidth = nWidth;
     m_nHeight = nHeight;

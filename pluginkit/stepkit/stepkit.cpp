@@ -186,13 +186,12 @@ bool resizeDIB(ParamDIB* pcDIB, int nWidth, int nHeight)
     return pcDIB->getDIB() != nullptr;
 }
 
-ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
-                       bool bStoreFetch)
+ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide)
 {
     int nID = -1;
     if (pcRAZ == nullptr || !idItem(strConfig, pchTag, nID))
         return nullptr;
-    ParamGray8* pc = bStoreFetch ? pcRAZ->getParamGray8(nID) : findGray8(pcRAZ, nID);
+    ParamGray8* pc = findGray8(pcRAZ, nID);
     if (pc == nullptr || pc->getGray8() == nullptr || pc->getWidth() < nMinSide || pc->getHeight() < nMinSide ||
         pc->getWidth() > nMaxSide || pc->getHeight() > nMaxSide)
         return nullptr;

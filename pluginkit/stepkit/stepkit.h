@@ -82,10 +82,9 @@ const int gnMaxShortSide = 32767;
 
 // The Gray8 input named by the id item pchTag: null unless the id is a number
 // of at least 0 and the picture has pixels and both sides within
-// nMinSide..nMaxSide. bStoreFetch: fetched as the store's getter does (an id
-// it does not hold gains an empty picture); else nothing is created.
-ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide,
-                       bool bStoreFetch);
+// nMinSide..nMaxSide. Looked up without creating: an id the store does not
+// hold gains nothing.
+ParamGray8* gray8Input(StepDataHub* pcRAZ, const QString& strConfig, const char* pchTag, int nMinSide, int nMaxSide);
 // The mask of <MaskPicID> (and <MaskPicType> 0 when given): its pixels when
 // it exists with the size nWidth x nHeight, else null (no mask, no error).
 unsigned char* findMask(StepDataHub* pcRAZ, const QString& strConfig, int nWidth, int nHeight);

@@ -61,6 +61,15 @@ void TemplateFileCache::ensureLatest(const QString& strPath)
     auto it = m_mapTemplateTime.find(strPath);
     if (it == m_mapTemplateTime.end())
     {
+        // The first time noted for the path: a record stored before it was
+        // decoded while no time was known and may be an older file than the
+        // one this time belongs to (a check that fell between a writer's
+        // unlink and rename, a decode of the file replaced since). It does
+        // not survive the noting; a decode in flight is not stored either.
+        {
+            QMutexLocker cLock(&m_cMutex);
+            dropPathLocked(strPath);
+        }
         m_mapTemplateTime.emplace(strPath, t);
         return;
     }

@@ -138,16 +138,16 @@ TEST(StepKitStore, LookupCreatesNothing)
     EXPECT_TRUE(pcRAZ->requestParamGray8Map()->isEmpty());
     EXPECT_TRUE(pcRAZ->requestParamDIBMap()->isEmpty());
     const QString strConfig = QStringLiteral("<SrcPicID>5</SrcPicID><MaskPicID>5</MaskPicID>");
-    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 100, false));
+    // An id the store does not hold is no input and gains nothing.
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 100));
     EXPECT_TRUE(pcRAZ->requestParamGray8Map()->isEmpty());
-    // Fetched as the store does, the id gains an empty picture, which is no input.
-    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 100, true));
-    ParamGray8* pc = StepKit::findGray8(pcRAZ, 5);
-    ASSERT_NE(nullptr, pc);
+    // An empty picture is no input either.
+    ParamGray8* pc = pcRAZ->getParamGray8(5);
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 100));
     pc->resize(3, 2);
-    EXPECT_EQ(pc, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, 3, false));
-    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 3, 100, false));
-    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 2, false));
+    EXPECT_EQ(pc, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, 3));
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 3, 100));
+    EXPECT_EQ(nullptr, StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, 2));
     EXPECT_EQ(pc->getGray8(), StepKit::findMask(pcRAZ, strConfig, 3, 2));
     EXPECT_EQ(nullptr, StepKit::findMask(pcRAZ, strConfig, 2, 3));
     EXPECT_EQ(nullptr, StepKit::findMask(pcRAZ, strConfig + QStringLiteral("<MaskPicType>1</MaskPicType>"), 3, 2));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "StepDataHub.h"
 
@@ -93,6 +94,49 @@ TEST_F(Values, ResizeToSameSizeKeepsBufferAndPixels)
     p16->resize(4, 4);
     EXPECT_EQ(p16->getGray16(), p16Buf);
     EXPECT_EQ(p16->getGray16()[15], 65535);
+}
+
+// An allocation that cannot be had throws out of resize; the value is then
+// empty (0 x 0, no buffer), never a size without pixels that a later reader
+// would write through. The sanitizer builds abort on such a request instead
+// of throwing, so there the case is left out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LUMO_HUGE_ALLOCATION_ABORTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LUMO_HUGE_ALLOCATION_ABORTS 1
+#endif
+#endif
+
+TEST_F(Values, FailedResizeLeavesAnEmptyPicture)
+{
+#ifdef LUMO_HUGE_ALLOCATION_ABORTS
+    GTEST_SKIP() << "the sanitizer's allocator aborts on an impossible size";
+#else
+    const int nHuge = std::numeric_limits<int>::max();
+    ParamDIB* pDib = m_pStore->getParamDIB(1);
+    pDib->resize(8, 4);
+    EXPECT_THROW(pDib->resize(nHuge / 4, nHuge), std::bad_alloc);
+    EXPECT_EQ(pDib->getWidth(), 0);
+    EXPECT_EQ(pDib->getHeight(), 0);
+    EXPECT_EQ(pDib->getDIB(), nullptr);
+    pDib->resize(8, 4); // usable again
+    EXPECT_NE(pDib->getDIB(), nullptr);
+
+    ParamGray8* pGray = m_pStore->getParamGray8(1);
+    pGray->resize(8, 4);
+    EXPECT_THROW(pGray->resize(nHuge, nHuge), std::bad_alloc);
+    EXPECT_EQ(pGray->getWidth(), 0);
+    EXPECT_EQ(pGray->getHeight(), 0);
+    EXPECT_EQ(pGray->getGray8(), nullptr);
+
+    ParamGray16* p16 = m_pStore->getParamGray16(1);
+    p16->resize(8, 4);
+    EXPECT_THROW(p16->resize(nHuge, nHuge), std::bad_alloc);
+    EXPECT_EQ(p16->getWidth(), 0);
+    EXPECT_EQ(p16->getHeight(), 0);
+    EXPECT_EQ(p16->getGray16(), nullptr);
+#endif
 }
 
 TEST_F(Values, ListPositionsOutsideRangeChangeNothing)

@@ -273,6 +273,63 @@ TEST_F(TemplateCacheTest, ReadersKeepReadingWhileTheFileIsReplaced)
     EXPECT_EQ(p->m_puchData[0], 40);
 }
 
+// The interleaving behind a stale template, replayed on one thread: a
+// reader's first time check falls between a writer's unlink and rename (no
+// time noted), its decode stores the file it read, the file is replaced once
+// more, and only then is a first time noted. That time belongs to the newest
+// file; the record decoded before it must not be served for it.
+TEST_F(TemplateCacheTest, RecordDecodedBeforeTheFirstTimeIsNotServedAfterIt)
+{
+    const int W = 8, H = 4;
+    const QString strPath = path("s.bmp");
+    TemplateFileCache cCache;
+
+    // Version 1 is unlinked: the first check finds no file and notes nothing.
+    saveIndexed("s.bmp", indexedImage(W, H, [](int, int) { return 1; }),
+                QDateTime(QDate(2026, 1, 1), QTime(8, 0, 1)));
+    saveIndexed("s2.tmp", indexedImage(W, H, [](int, int) { return 2; }), QDateTime(QDate(2026, 1, 1), QTime(8, 0, 2)));
+    ASSERT_TRUE(QFile::remove(strPath));
+    cCache.ensureLatest(strPath);
+    EXPECT_FALSE(cCache.hasTime(strPath));
+
+    // Version 2 is renamed in and decoded while no time is known.
+    ASSERT_TRUE(QFile::rename(path("s2.tmp"), strPath));
+    PicInfoPtr p = cCache.request(strPath, decodeIndexed8);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->m_puchData[0], 2);
+
+    // Version 3 replaces it before any time is noted.
+    saveIndexed("s3.tmp", indexedImage(W, H, [](int, int) { return 3; }),
+                QDateTime(QDate(2026, 1, 1), QTime(8, 0, 3)));
+    ASSERT_TRUE(QFile::remove(strPath));
+    ASSERT_TRUE(QFile::rename(path("s3.tmp"), strPath));
+
+    // The first noting is version 3's time: version 3 is served.
+    cCache.ensureLatest(strPath);
+    EXPECT_TRUE(cCache.hasTime(strPath));
+    p = cCache.request(strPath, decodeIndexed8);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->m_puchData[0], 3);
+}
+
+// A decode that started before the first noting and ends after it is handed
+// to its caller but not stored.
+TEST_F(TemplateCacheTest, DecodeInFlightAtTheFirstNotingIsNotStored)
+{
+    const QString strPath = saveIndexed("f.bmp", indexedImage(4, 2, [](int, int) { return 5; }));
+    TemplateFileCache cCache;
+    std::atomic<int> nCalls(0);
+    const PicInfoPtr p = cCache.request(strPath, [&](const QString& strFile) {
+        ++nCalls;
+        cCache.ensureLatest(strFile); // another reader notes the first time meanwhile
+        return decodeIndexed8(strFile);
+    });
+    ASSERT_TRUE(p);
+    EXPECT_EQ(cCache.recordCount(), 0);
+    ASSERT_TRUE(cCache.request(strPath, decodeIndexed8));
+    EXPECT_EQ(cCache.recordCount(), 1);
+}
+
 // A loader of its own (a picture and its mask, no time test) on the core, as
 // the contour and precise locating steps load theirs; clear() empties the
 // cache while records handed out stay readable.

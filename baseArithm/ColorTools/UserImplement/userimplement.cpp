@@ -97,6 +97,11 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return StepKit::gszErrConfigFormat;
     if (bKnownOp && (nCrType < 0 || nCrType > 3))
         return StepKit::gszErrConfigFormat;
+    // A negative id would make the store create a value under a new id on
+    // every run: a running task would grow its store without bound.
+    for (int n = 0; n < s_nOutputs; ++n)
+        if (astOut[n].bGiven && astOut[n].nID < 0)
+            return StepKit::gszErrConfigFormat;
 
     std::unique_ptr<unsigned char[]> pWork;
     if (nOutType >= OUT_PRODUCT && nOutType <= OUT_MINIMUM)

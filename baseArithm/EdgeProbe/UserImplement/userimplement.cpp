@@ -16,7 +16,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     if (StepKit::intItemOr(strConfig, "SrcPicType", 0) != 0)
         return StepKit::gszErrConfigFormat;
-    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX, true);
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX);
     if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
 

@@ -57,7 +57,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     // The source must exist: a lookup never creates one. Its sides stay
     // within the library's 16-bit coordinates.
-    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, StepKit::gnMaxShortSide, false);
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, StepKit::gnMaxShortSide);
     if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     const int nWidth = pcSrc->getWidth();

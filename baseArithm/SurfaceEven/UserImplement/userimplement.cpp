@@ -18,7 +18,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     StepKit::GpuGate cGpu(strConfig);
     Q_UNUSED(cGpu);
 
-    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, INT_MAX, false);
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 1, INT_MAX);
     if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     // The output id must be a number of at least 0: a new value on every

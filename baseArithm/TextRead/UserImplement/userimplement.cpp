@@ -33,7 +33,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     ParamStrings* pcOut = pcRAZ->getParamStrings(nOutID);
     pcOut->setName(StepKit::item(strConfig, "OutputName"));
 
-    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX, false);
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX);
     if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     Arithm::DataInfo cDI;

@@ -14,7 +14,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     const QString strConfig = StepKit::configText(szConfigString);
 
     // The area search keeps 16-bit coordinates.
-    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, StepKit::gnMaxShortSide, true);
+    ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, StepKit::gnMaxShortSide);
     if (pcSrc == nullptr)
         return StepKit::gszErrConfigFormat;
     const int nWidth = pcSrc->getWidth();
