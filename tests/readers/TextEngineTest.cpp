@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "ReadersTestUtil.h"
 #include "arithm.h"
@@ -58,6 +65,56 @@ TEST(TextRead, ReadsWithTheLinkedFont)
     // Regions of zero area: the whole picture.
     cDI.m_lstROIs = {QRect(3, 3, 0, 5), QRect(1, 1, 4, 0)};
     EXPECT_EQ(lst, cHolder.doTextRead(cDI));
+}
+
+namespace {
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+// Tasks recognise in threads of their own: a recognition starts no threads
+// (OpenMP teams of the library) and prints nothing on the error output (the
+// library's resolution estimate at every picture).
+TEST(TextRead, RecognisesOnTheCallingThreadAndSilently)
+{
+    if (qEnvironmentVariableIsSet("OMP_THREAD_LIMIT"))
+        GTEST_SKIP() << "the user limits OpenMP's threads himself";
+    QTemporaryDir cTemp;
+    const QString strFont = linkEng(cTemp.path() + QStringLiteral("/tessdata"));
+    Arithm cHolder(strFont);
+    ASSERT_TRUE(cHolder.isReady());
+    Picture stPic = loadPicture("text_lines");
+    Arithm::DataInfo cDI;
+    cDI.m_puchData = stPic.gray.data();
+    cDI.m_nWidth = stPic.nWidth;
+    cDI.m_nHeight = stPic.nHeight;
+
+    const QString strErr = cTemp.path() + QStringLiteral("/stderr.txt");
+    std::fflush(stderr);
+    const int nSaved = ::dup(2);
+    const int nFile = ::open(QFile::encodeName(strErr).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(nFile, 0);
+    ::dup2(nFile, 2);
+    const int nBefore = threadCount();
+    QList<QString> lst;
+    for (int i = 0; i < 3; ++i)
+        lst = cHolder.doTextRead(cDI);
+    const int nAfter = threadCount();
+    std::fflush(stderr);
+    ::dup2(nSaved, 2);
+    ::close(nSaved);
+    ::close(nFile);
+
+    ASSERT_EQ(1, lst.size());
+    EXPECT_EQ("LUMORA READS TEXT\nLine two 2026", chopBreaks(lst[0].toStdString()));
+    EXPECT_EQ(nBefore, nAfter);
+    QFile cErr(strErr);
+    ASSERT_TRUE(cErr.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray(), cErr.readAll());
 }
 
 TEST(Arithm, RegionCutByTheCentreRule)

@@ -10,11 +10,35 @@
 
 #include <tesseract/baseapi.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 // What tesseract assumes for raw pixels; set so that it does not warn on
 // every picture.
 const int s_nSourceDpi = 70;
+
+// Tasks already recognise in parallel threads of their own: tesseract's
+// OpenMP teams would only spin beside them (and take the processors a busy
+// board lacks). Parallel regions entered from the calling thread run on that
+// thread alone, unless the user limits OpenMP's threads himself
+// (OMP_THREAD_LIMIT). The setting belongs to the calling thread, so it is
+// made before each recognition; without an OpenMP runtime nothing is done.
+void recogniseOnTheCallingThread()
+{
+    typedef void (*SetLevels)(int);
+    static const SetLevels s_fnSetLevels = []() -> SetLevels {
+        if (qEnvironmentVariableIsSet("OMP_THREAD_LIMIT"))
+            return nullptr;
+        void* pvLib = ::dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (pvLib == nullptr)
+            return nullptr;
+        // The handle stays open: the runtime is in use as long as tesseract.
+        return reinterpret_cast<SetLevels>(::dlsym(pvLib, "omp_set_max_active_levels"));
+    }();
+    if (s_fnSetLevels != nullptr)
+        s_fnSetLevels(0);
+}
 
 } // namespace
 
@@ -74,6 +98,11 @@ bool TextRead::initFrom(const QString& strFontLibFilePath)
     const int nRet = m_pcApi->Init(baDataPath.constData(), baLanguage.constData(), tesseract::OEM_DEFAULT, nullptr, 0,
                                    nullptr, nullptr, false);
     m_pcApi->SetPageSegMode(tesseract::PSM_AUTO);
+    // The step gives every picture the lowest resolution the library trusts,
+    // from which the library estimates one from the text size (and said so on
+    // the error output at every picture, thousands of lines an hour on a
+    // running task). Its messages go nowhere; its results are answers.
+    m_pcApi->SetVariable("debug_file", "/dev/null");
     return nRet == 0;
 }
 
@@ -90,6 +119,7 @@ QString TextRead::recognize(const unsigned char* puchData, int nWidth, int nHeig
         return QString();
     m_pcApi->SetImage(puchData, nWidth, nHeight, 1, nBytesPerLine);
     m_pcApi->SetSourceResolution(s_nSourceDpi);
+    recogniseOnTheCallingThread();
     std::unique_ptr<char[]> pText(m_pcApi->GetUTF8Text());
     m_pcApi->Clear();
     return pText != nullptr ? QString::fromUtf8(pText.get()) : QString();
