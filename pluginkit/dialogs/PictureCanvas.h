@@ -3,12 +3,27 @@
 
 // The step dialogs' picture canvas: a display copy of a picture (RGB888; an
 // 8-bit indexed picture shows its index bytes as gray), a zoom ratio (view
-// pixels per picture pixel) and one rectangle the mouse draws.
+// pixels per picture pixel) and up to two rectangles the mouse draws.
 //
-// The rectangle is kept in picture pixels and normalised: a drag from the
-// press point in any direction gives the rectangle between the two points
-// (both inclusive), and a zoom change never moves it. Subclasses paint their
-// own things over the picture (paintOver) in view pixels.
+// Rectangles are kept in picture pixels, so a zoom change never moves or
+// shrinks them; a view position becomes a picture pixel by rounding it to the
+// nearest view pixel, dividing by the ratio and truncating toward zero.
+//
+// Two ways of drawing:
+// - normalised (the default, one rectangle): a drag from the press point in
+//   any direction gives the rectangle between the two points (both
+//   inclusive); emits roiDrawn on release.
+// - drag order kept (setKeepDragOrder(true)): the press sets the first corner
+//   (x1, y1), each move the second (x2, y2), as dragged; a rectangle dragged
+//   up or to the left is not painted (x2 < x1 or y2 - y1 + 1 == 0) and the
+//   dialogs' checks refuse it. setDrawingWhichROI chooses the rectangle the
+//   mouse draws (0 none, 1 the first, 2 the second); setRectCount how many
+//   are painted (first red, second green).
+//
+// With drawing disabled (disableDrawing(true)) the canvas ignores the mouse:
+// a picture-only canvas, or a result canvas that only shows rectangles.
+// Subclasses paint their own things over the picture (paintOver) in view
+// pixels.
 
 #include <QColor>
 #include <QImage>
@@ -31,16 +46,18 @@ public:
     {
         return m_cImage;
     }
-    // Ignored unless r > 0.01; the rectangle keeps its place on the picture.
+    // Ignored unless r > 0.01; the rectangles keep their place on the picture.
     void setImgRatio(float fRatio);
     float imgRatio() const
     {
         return m_fROIRatio;
     }
+
+    // --- one normalised rectangle (the default way) ---
     // The rectangle in picture pixels (inclusive corners).
     QRect getROI() const
     {
-        return m_cROI;
+        return m_acROI[0];
     }
     void setROI(QRect cROI);
     // Back to the 1 x 1 rectangle at the origin.
@@ -53,11 +70,51 @@ public:
     }
     void setROIColor(const QColor& cColor)
     {
-        m_cROIColor = cColor;
+        m_acColor[0] = cColor;
     }
 
+    // --- rectangles kept in drag order ---
+    void setKeepDragOrder(bool bOn);
+    // Which rectangle the mouse draws: 0 none, 1 the first, 2 the second.
+    void setDrawingWhichROI(int nWhich);
+    int drawingWhichROI() const
+    {
+        return m_nDrawingWhichROI;
+    }
+    // How many rectangles are painted (0 to 2); repaints.
+    void setRectNum(int nCount);
+    int getRectNum() const
+    {
+        return m_nRectNum;
+    }
+    // Corners as stored (x1, y1) = topLeft, (x2, y2) = bottomRight, not
+    // normalised; picture pixels. At start (0, 0)-(0, 0).
+    QRect getROI1() const
+    {
+        return m_acROI[0];
+    }
+    QRect getROI2() const
+    {
+        return m_acROI[1];
+    }
+    void setROI1(QRect cROI);
+    void setROI2(QRect cROI);
+
+    // The mouse is ignored (true) or draws (false, the default).
+    void disableDrawing(bool bDisable);
+    bool drawingDisabled() const
+    {
+        return m_bDisableDrawing;
+    }
+
+    // A rectangle as it is painted on the view (corners times the ratio,
+    // truncated).
+    QRect toView(const QRect& cPicture) const;
+    // A view position as a picture pixel.
+    QPoint toPicture(const QPoint& cView) const;
+
 signals:
-    // The mouse finished a rectangle.
+    // The mouse finished a rectangle (normalised way).
     void roiDrawn(QRect cROI);
 
 protected:
@@ -65,19 +122,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
-    // Painted after the picture and the rectangle, in view pixels.
+    // Painted after the picture and the rectangles, in view pixels.
     virtual void paintOver(QPainter& cPainter);
-    // A view position as a picture pixel.
-    QPoint toPicture(const QPoint& cView) const;
 
 private:
     QImage m_cImage{0, 0, QImage::Format_RGB888};
     float m_fROIRatio = 1.0f;
-    QRect m_cROI{QPoint(0, 0), QPoint(0, 0)};
+    QRect m_acROI[2] = {QRect(QPoint(0, 0), QPoint(0, 0)), QRect(QPoint(0, 0), QPoint(0, 0))};
+    QColor m_acColor[2] = {Qt::red, Qt::green};
     QPoint m_cPress;
     bool m_bLDown = false;
     bool m_bCanDrawROI = false;
-    QColor m_cROIColor = Qt::red;
+    bool m_bKeepDragOrder = false;
+    bool m_bDisableDrawing = false;
+    int m_nDrawingWhichROI = 0;
+    int m_nRectNum = 1;
 };
 
 #endif

@@ -1,0 +1,212 @@
+#ifndef STEPDIALOG_H
+#define STEPDIALOG_H
+
+// The base of every step plug-in's configuration dialog (DlgConfig).
+//
+// A plug-in's DlgConfig derives from StepDialog, runs its own generated form's
+// setupUi(this) (which connects the slots below by name), then calls
+// setUpCommon() with its options and its canvases, then its own start-up, and
+// last parseConfigString(). The base finds the common widgets of the form by
+// object name (tabDataType, tblRGB, tblGray8, edtSrcPic, btnUseSrc, cmbScale,
+// chkUseCuda, lblCudaKerNum, wgSrcView, wgDstView, grpOutput, rbOverwrite,
+// rbSelect, lblNewDst, edtDstPic, btnUseDst); a widget the form lacks is
+// simply not used.
+//
+// Choices are recorded only when they are accepted: "选择图像" without a
+// selected row changes nothing; a refused output is not kept. Nothing here
+// creates a store value: pictures are looked up in the store's maps.
+
+#include <QDialog>
+#include <QImage>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class ArithmParam;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollArea;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+class StepDataHub;
+
+class StepDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // How OK ends the dialog.
+    enum class OkVariant
+    {
+        KeepOpenOnFault,   // a failed check keeps the dialog open
+        AlwaysClose,       // OK closes whatever the checks found (config empty after a failed check)
+        KeepOpenAndEmpty,  // as KeepOpenOnFault, and the config string is emptied on a failed check
+    };
+
+    struct Options
+    {
+        bool bRgbTable = true;          // false: the Gray8 table only (no "RGB" page)
+        bool bGpuOption = true;         // probe the GPU for chkUseCuda / lblCudaKerNum
+        bool bOutputGroup = false;      // grpOutput with rbOverwrite / rbSelect / btnUseDst
+        OkVariant eOk = OkVariant::KeepOpenOnFault;
+        bool bClearTemplate = false;    // OK that succeeds calls Nivo::Templates::clearTemplate()
+        int nStartTab = 0;              // tab current at start: 0 "RGB", 1 "Gray8" (Gray8-only: 0)
+    };
+
+    StepDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidget* parent);
+    ~StepDialog() override;
+
+    QString getConfigString() const
+    {
+        return m_strConfigString;
+    }
+
+    // Writes m_strConfigString from the widgets (the plug-in's own items after
+    // createCommonOpening()); false when a check refused (its box shown).
+    virtual bool createConfigString() = 0;
+    // Fills the widgets from m_strConfigString (after parseCommonOpening()).
+    virtual void parseConfigString() = 0;
+
+    // Store id of each table row and back (ascending ids).
+    const QMap<int, int>& dibRowToID() const
+    {
+        return m_mapDIBParamID;
+    }
+    const QMap<int, int>& gray8RowToID() const
+    {
+        return m_mapGray8ParamID;
+    }
+    int srcPicType() const
+    {
+        return m_nSrcPicType;
+    }
+    int srcPicID() const
+    {
+        return m_nSrcPicID;
+    }
+    int dstPicType() const
+    {
+        return m_nDstPicType;
+    }
+    int dstPicID() const
+    {
+        return m_nDstPicID;
+    }
+
+protected:
+    // After setupUi: finds the common widgets, probes the GPU (Options), puts
+    // each canvas (not null) in a scroll area inside wgSrcView / wgDstView and
+    // hands it to the scroll area, hides the output widgets (overwrite is the
+    // default), fills the tables from the store (ascending ids, row<->id maps,
+    // columns fitted, whole rows one at a time) and makes the start tab
+    // current. The canvases stay the plug-in's; the base deletes them and
+    // their scroll areas in its destructor (canvas first).
+    void setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWidget* pcDstCanvas);
+
+    // The common opening of parseConfigString: false (nothing read) without a
+    // store. Reads <SrcPicType>/<SrcPicID>, selects the row, shows the name
+    // and the picture (showInput); with the output group also <DstType>,
+    // <DstPicType>, <DstPicID>. Values the store does not hold are looked up
+    // without creating anything.
+    bool parseCommonOpening();
+    // The common opening of createConfigString: false without a store (the
+    // config string untouched; the caller answers true then, see
+    // hasStore()); empties the config string; "未选中输入图像"; writes
+    // <SrcPicType>, <SrcPicID> and, with the output group, <DstType>0 or
+    // ("未选中输出图像") <DstType>1, <DstPicType>, <DstPicID>. On a refusal
+    // the config string stays empty and bRefused is set.
+    bool createCommonOpening(bool& bRefused);
+    bool hasStore() const
+    {
+        return m_pcRAZ != nullptr;
+    }
+
+    // The value of the row selected in the current tab's table, or null; the
+    // kind is the current tab. Records nothing.
+    ArithmParam* selectedPicture(int& nKind) const;
+    // The input or output picture as recorded, looked up without creating
+    // (null when the store no longer holds it).
+    ArithmParam* findPicture(int nKind, int nID) const;
+    // The picture as a QImage for a canvas: colour as RGB888 over a copy of
+    // the DIB bytes (blue, green, red: canvases swap), Gray8 as Indexed8
+    // (rows copied at the image's stride, no colour table). Null image when
+    // the value is missing or empty.
+    static QImage imageOf(ArithmParam* pcParam, int nKind);
+    // Shows the recorded input on the input canvas (through showOnCanvas).
+    void showInput(ArithmParam* pcParam);
+    // The picture into a canvas; the plug-in's canvas class decides how
+    // (default: PictureCanvas / RoiListCanvas / RotatedRectCanvas setBackImage
+    // with red and blue swapped for colour). Repaints.
+    virtual void showOnCanvas(QWidget* pcCanvas, const QImage& cImage);
+    // A box through DlgPrompt::about on this dialog.
+    void warn(const QString& strText, const QString& strTitle = QString::fromUtf8("警告"));
+
+    // The trial's input: the recorded input looked up without creating.
+    // "图像不存在." when the store no longer holds it, "图片尺寸不能为0" when
+    // it is empty (boxes shown, false).
+    bool trialInput(ArithmParam*& pcParam);
+    // A trial whose run would refuse for the GPU (GPU box checked, no usable
+    // environment): "警告" with StepKit::GpuGate's errorText(), true (the
+    // trial computes nothing). False when the trial may compute.
+    bool trialRefusedForGpu(bool bUseGpu);
+
+    // Set the canvases' zoom (each canvas class's setImgRatio) and repaint;
+    // a plug-in with other canvases overrides.
+    virtual void applyZoom(float fRatio);
+    // The input choice was accepted (a plug-in can add to it, e.g. a mask check).
+    // Called by "选择图像" once the choice is recorded (also for an empty
+    // picture, whose box has then been shown); not by parseCommonOpening.
+    virtual void inputChosen(ArithmParam* pcParam);
+    // A successful OK with Options::bClearTemplate: calls
+    // Nivo::Templates::clearTemplate() (a test counts the calls).
+    virtual void clearTemplateOnOk();
+
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+
+protected slots:
+    void on_btnUseSrc_clicked();
+    void on_btnUseDst_clicked();
+    void on_rbOverwrite_clicked();
+    void on_rbSelect_clicked();
+    void on_cmbScale_currentIndexChanged(int nIndex);
+    void on_btnOK_clicked();
+    void on_btnCancel_clicked();
+
+protected:
+    QString m_strConfigString;
+    StepDataHub* m_pcRAZ = nullptr;
+    QMap<int, int> m_mapDIBParamID, m_mapGray8ParamID;   // row -> id
+    QMap<int, int> m_mapDIBParamIDR, m_mapGray8ParamIDR; // id -> row
+    int m_nSrcWidth = 0, m_nSrcHeight = 0;
+    int m_nSrcPicType = 0, m_nSrcPicID = -1;
+    int m_nDstPicType = 0, m_nDstPicID = -1;
+    QScrollArea* m_pcSrcArea = nullptr;
+    QScrollArea* m_pcDstArea = nullptr;
+    QWidget* m_pcSrcCanvasWidget = nullptr;
+    QWidget* m_pcDstCanvasWidget = nullptr;
+    Options m_stOptions;
+
+    // The common widgets found by name (null where the form has none).
+    QTabWidget* m_pcTabs = nullptr;
+    QTableWidget* m_pcTblRGB = nullptr;
+    QTableWidget* m_pcTblGray8 = nullptr;
+    QLineEdit* m_pcEdtSrc = nullptr;
+    QLineEdit* m_pcEdtDst = nullptr;
+    QComboBox* m_pcCmbScale = nullptr;
+    QCheckBox* m_pcChkCuda = nullptr;
+    QLabel* m_pcLblCudaNum = nullptr;
+    QRadioButton* m_pcRbOverwrite = nullptr;
+    QRadioButton* m_pcRbSelect = nullptr;
+    QWidget* m_pcLblNewDst = nullptr;
+    QWidget* m_pcBtnUseDst = nullptr;
+};
+
+#endif
