@@ -16,6 +16,8 @@
 #include <QTableWidget>
 
 #include "DlgStyle.h"
+#include <QTextDocument> // Qt::mightBeRichText, used by the text check
+
 #include "DlgTextFit.h"
 #include "stepkit.h"
 
@@ -103,7 +105,8 @@ TEST_F(EdgeAlignDialogTest, TextsShowWhole)
     open(QString());
     // The output widgets show in select-output mode.
     press("rbSelect");
-    EXPECT_EQ(DlgTextFit::cutTexts(m_pDlg.get()), QStringList());
+    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg.get());
+    EXPECT_TRUE(lstCut.isEmpty()) << lstCut.join('\n').toStdString();
 }
 
 // A config string opened over a store holding its pictures and confirmed

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <QTextDocument> // Qt::mightBeRichText, used by the text check
+
 #include "DlgTextFit.h"
 
 int main(int argc, char** argv)
