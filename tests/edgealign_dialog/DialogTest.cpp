@@ -105,7 +105,7 @@ TEST_F(EdgeAlignDialogTest, TextsShowWhole)
     open(QString());
     // The output widgets show in select-output mode.
     press("rbSelect");
-    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg.get());
+    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg);
     EXPECT_TRUE(lstCut.isEmpty()) << lstCut.join('\n').toStdString();
 }
 
@@ -120,42 +120,17 @@ TEST_F(EdgeAlignDialogTest, OpenAndConfirmGivesTheConfigBack)
     putNamed(4, blank(320, 240, true, 0), "colour out");
     const bool bGpu = StepKit::GpuGate::forRequest(true).usable();
 
-    Config cGray;
-    Config cColourOut;
-    cColourOut.nSrcType = 0;
-    cColourOut.nSrcID = 2;
-    cColourOut.strDst = Config::output(0, 4);
-    cColourOut.strROI = "10,20,100,50,30.00";
-    cColourOut.strCuda = "1";
-    cColourOut.strSeg = "7,3";
-    cColourOut.strThreshold = "45";
-    cColourOut.strPolarity = "-1";
-    cColourOut.strDenoise = "4";
-    cColourOut.strTransform = "5,-3,12.500";
-    Config cGrayOut;
-    cGrayOut.strDst = Config::output(1, 3);
-    cGrayOut.strROI = "30,40,61,21,-45.50";
-    cGrayOut.strSeg = "50,10";
-    cGrayOut.strPolarity = "1";
-    cGrayOut.strDenoise = "30";
-    cGrayOut.strTransform = "-7,0,-90.250";
-
+    // Kind, id, output, rectangle, GPU, groups, threshold, polarity,
+    // transition, transform.
+    const Config cGray;
+    const Config cColourOut{0, 2, Config::output(0, 4), "10,20,100,50,30.00", "1", "7,3", "45", "-1", "4",
+                            "5,-3,12.500"};
+    const Config cGrayOut{1, 1, Config::output(1, 3), "30,40,61,21,-45.50", "0", "50,10", "30", "1", "30",
+                          "-7,0,-90.250"};
     // Items out of range or not numbers, as read and as written back.
-    Config cOdd;
-    cOdd.strROI = "100,40,20,160,0.00";
-    cOdd.strCuda = "2";
-    cOdd.strSeg = "80,0";
-    cOdd.strThreshold = "abc";
-    cOdd.strPolarity = "5";
-    cOdd.strDenoise = "99";
-    cOdd.strTransform = "2,x,7.5";
-    Config cOddBack = cOdd;
-    cOddBack.strCuda = "0";
-    cOddBack.strSeg = "50,1";
-    cOddBack.strThreshold = "30";
-    cOddBack.strPolarity = "0";
-    cOddBack.strDenoise = "10";
-    cOddBack.strTransform = "2,0,7.500";
+    const Config cOdd{1, 1, "<DstType>0</DstType>", "100,40,20,160,0.00", "2", "80,0", "abc", "5", "99", "2,x,7.5"};
+    const Config cOddBack{1, 1, "<DstType>0</DstType>", "100,40,20,160,0.00", "0", "50,1", "30", "0", "10",
+                          "2,0,7.500"};
 
     struct Case
     {

@@ -5,16 +5,12 @@
 // driven through its widgets by name, prompts answered and recorded; config
 // strings of the step, and a fingerprint of everything the store holds.
 
-#include <memory>
-
-#include <QAbstractButton>
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QLineEdit>
 #include <QString>
-#include <QTest>
 
 #include "AlignTestUtil.h"
+#include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
@@ -57,24 +53,27 @@ inline QByteArray storeFingerprint(StepDataHub* pcRAZ)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
     auto addText = [&](const QString& s) { h.addData(s.toUtf8() + '\0'); };
-    for (auto it = pcRAZ->requestParamDIBMap()->begin(); it != pcRAZ->requestParamDIBMap()->end(); ++it)
-    {
-        ParamDIB* pc = it.value();
-        addText(QString("dib %1 %2x%3").arg(it.key()).arg(pc->getWidth()).arg(pc->getHeight()));
-        addText(pc->getName());
-        addText(pc->getDescribe());
-        if (pc->getDIB() != nullptr)
-            h.addData(reinterpret_cast<const char*>(pc->getDIB()), dibStride(pc->getWidth()) * pc->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamGray8Map()->begin(); it != pcRAZ->requestParamGray8Map()->end(); ++it)
-    {
-        ParamGray8* pc = it.value();
-        addText(QString("gray %1 %2x%3").arg(it.key()).arg(pc->getWidth()).arg(pc->getHeight()));
-        addText(pc->getName());
-        addText(pc->getDescribe());
-        if (pc->getGray8() != nullptr)
-            h.addData(reinterpret_cast<const char*>(pc->getGray8()), pc->getWidth() * pc->getHeight());
-    }
+    // pfnPixels gives a picture's pixels and their byte count.
+    auto addPictures = [&](const char* pchKind, const auto* pMap, auto pfnPixels) {
+        for (auto it = pMap->begin(); it != pMap->end(); ++it)
+        {
+            addText(QString("%1 %2 %3x%4").arg(pchKind).arg(it.key()).arg(it.value()->getWidth()).arg(
+                it.value()->getHeight()));
+            addText(it.value()->getName());
+            addText(it.value()->getDescribe());
+            int nBytes = 0;
+            if (const unsigned char* puch = pfnPixels(it.value(), nBytes))
+                h.addData(reinterpret_cast<const char*>(puch), nBytes);
+        }
+    };
+    addPictures("dib", pcRAZ->requestParamDIBMap(), [](ParamDIB* pc, int& nBytes) {
+        nBytes = dibStride(pc->getWidth()) * pc->getHeight();
+        return pc->getDIB();
+    });
+    addPictures("gray", pcRAZ->requestParamGray8Map(), [](ParamGray8* pc, int& nBytes) {
+        nBytes = pc->getWidth() * pc->getHeight();
+        return pc->getGray8();
+    });
     auto addIDs = [&](const char* pchKind, QList<int> lst) {
         addText(QLatin1String(pchKind));
         for (int n : lst)
@@ -92,39 +91,18 @@ inline QByteArray storeFingerprint(StepDataHub* pcRAZ)
     return h.result();
 }
 
-class DialogFixture : public StoreFixture
+class DialogFixture : public StoreFixture, public DlgDriver<DlgConfig>
 {
 protected:
     void TearDown() override
     {
-        m_pDlg.reset();
+        DlgDriver::close();
         StoreFixture::TearDown();
     }
 
     void open(const QString& strConfig)
     {
-        m_pDlg.reset();
-        m_pDlg.reset(new DlgConfig(strConfig, m_pcRAZ, nullptr));
-        m_pDlg->show();
-    }
-    template <class W = QLineEdit>
-    W* w(const char* pchName)
-    {
-        W* p = m_pDlg->findChild<W*>(pchName);
-        EXPECT_NE(p, nullptr) << pchName;
-        return p;
-    }
-    QString text(const char* pchName)
-    {
-        return w(pchName)->text();
-    }
-    void setText(const char* pchName, const QString& strText)
-    {
-        w(pchName)->setText(strText);
-    }
-    void press(const char* pchName)
-    {
-        QTest::mouseClick(w<QAbstractButton>(pchName), Qt::LeftButton);
+        m_pDlg = DlgDriver::open(strConfig, m_pcRAZ);
     }
     void putNamed(int nID, const Picture& p, const QString& strName)
     {
@@ -156,7 +134,7 @@ protected:
     }
 
     DlgPromptRecorder m_cPrompts;
-    std::unique_ptr<DlgConfig> m_pDlg;
+    DlgConfig* m_pDlg = nullptr; // the dialog open
 };
 
 } // namespace edgetest
