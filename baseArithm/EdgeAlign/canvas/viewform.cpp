@@ -1,0 +1,6 @@
+#include "viewform.h"
+
+Form::Form(QWidget* parent) : RotatedRectCanvas(parent)
+{
+    setMaxGroups(s_nMaxGroups);
+}
