@@ -34,11 +34,14 @@ protected:
 
 } // namespace
 
-// The form as the step's users know it, and every caption shown whole.
+// The form as the step's users know it (without a store nothing is read
+// into it), and every caption shown whole.
 TEST_F(MarkDialog, FormAndTextsWhole)
 {
     ASSERT_TRUE(DlgTextFit::haveFont());
-    std::unique_ptr<DlgConfig> dlg = open(QString());
+    std::unique_ptr<DlgConfig> dlg(new DlgConfig(QString(), nullptr, nullptr));
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
     EXPECT_EQ(dlg->windowTitle(), QString("基于点的配准"));
     EXPECT_EQ(dlg->size(), QSize(1000, 660));
     EXPECT_EQ(dlg->minimumSize(), QSize(1000, 660));

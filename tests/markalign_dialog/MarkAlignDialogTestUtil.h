@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,12 @@
 #include "StepPluginLib.h"
 #include "dlgconfig.h"
 #include "viewform.h"
+
+// Failures print texts as texts.
+inline void PrintTo(const QString& strText, std::ostream* pOut)
+{
+    *pOut << '"' << strText.toStdString() << '"';
+}
 
 namespace markdlg
 {
