@@ -7,7 +7,7 @@
 
 #include <QLabel>
 #include <QTabWidget>
-#include <QTimer>
+#include <QTableWidget>
 
 #include <QTextDocument> // Qt::mightBeRichText, used by the text check
 
@@ -18,6 +18,15 @@ using namespace markdlg;
 namespace {
 
 const char* const gszGray3 = "<SrcPicType>1</SrcPicType><SrcPicID>3</SrcPicID><DstType>0</DstType>";
+
+// One mark in (10, 12)-(49, 41) of gray picture 3, dark, no scaling.
+QString oneMark(const char* pchCuda, const char* pchPos, const char* pchThreshold, const char* pchShift)
+{
+    return gszGray3 + QStringLiteral("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>%1</UseCUDA><Scale>0</Scale>"
+                                     "<BlackObj>1</BlackObj><ObjPosType>%2</ObjPosType><Threshold>%3</Threshold>"
+                                     "<Transform>%4</Transform>")
+                          .arg(pchCuda, pchPos, pchThreshold, pchShift);
+}
 
 class MarkDialog : public DialogFixture
 {
@@ -104,37 +113,15 @@ TEST_F(MarkDialog, ConfigStringReadAndWrittenAgain)
         {"no ROINum", gszGray3 + strROIs + strTail, "", {"警告/未定义ROI1"}, 0, false, false, 2},
         // A reference point past the items: none current, -1 written (the
         // step's mean centre).
-        {"ObjPosType 7", gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
-                                            "<BlackObj>1</BlackObj><ObjPosType>7</ObjPosType><Threshold>77</Threshold>"
-                                            "<Transform>0,0,0.000</Transform>"),
-         gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
-                            "<BlackObj>1</BlackObj><ObjPosType>-1</ObjPosType><Threshold>77</Threshold>"
-                            "<Transform>0,0,0.000</Transform>"),
-         {}, 0, true, false, -1},
+        {"ObjPosType 7", oneMark("0", "7", "77", "0,0,0.000"), oneMark("0", "-1", "77", "0,0,0.000"), {}, 0, true,
+         false, -1},
         // The GPU asked for stays asked for, usable or not.
-        {"GPU", gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>1</UseCUDA><Scale>0</Scale>"
-                                   "<BlackObj>1</BlackObj><ObjPosType>0</ObjPosType><Threshold>77</Threshold>"
-                                   "<Transform>0,0,0.000</Transform>"),
-         gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>1</UseCUDA><Scale>0</Scale>"
-                            "<BlackObj>1</BlackObj><ObjPosType>0</ObjPosType><Threshold>77</Threshold>"
-                            "<Transform>0,0,0.000</Transform>"),
-         {}, 0, true, false, 0},
+        {"GPU", oneMark("1", "0", "77", "0,0,0.000"), oneMark("1", "0", "77", "0,0,0.000"), {}, 0, true, false, 0},
         // Texts that are not numbers: threshold 10, offsets 0, angle 0; a
         // shift of fewer than three parts keeps the edits' texts.
-        {"not numbers", gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
-                                           "<BlackObj>1</BlackObj><ObjPosType>0</ObjPosType><Threshold>abc</Threshold>"
-                                           "<Transform>5,6</Transform>"),
-         gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
-                            "<BlackObj>1</BlackObj><ObjPosType>0</ObjPosType><Threshold>10</Threshold>"
-                            "<Transform>0,0,0.000</Transform>"),
-         {}, 0, true, false, 0},
-        {"shift texts", gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
-                                           "<BlackObj>1</BlackObj><ObjPosType>3</ObjPosType><Threshold>-3</Threshold>"
-                                           "<Transform>+3,x,1e1</Transform>"),
-         gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
-                            "<BlackObj>1</BlackObj><ObjPosType>3</ObjPosType><Threshold>-3</Threshold>"
-                            "<Transform>3,0,10.000</Transform>"),
-         {}, 0, true, false, 3},
+        {"not numbers", oneMark("0", "0", "abc", "5,6"), oneMark("0", "0", "10", "0,0,0.000"), {}, 0, true, false, 0},
+        {"shift texts", oneMark("0", "3", "-3", "+3,x,1e1"), oneMark("0", "3", "-3", "3,0,10.000"), {}, 0, true,
+         false, 3},
         {"no input", "<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1>" + strTail, "", {"警告/未选中输入图像"}, 0, true,
          false, 2},
         {"no output", "<SrcPicType>1</SrcPicType><SrcPicID>3</SrcPicID><DstType>1</DstType><DstPicType>1</DstPicType>"
@@ -149,6 +136,7 @@ TEST_F(MarkDialog, ConfigStringReadAndWrittenAgain)
         EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbPointNum")->currentIndex(), c.nPointNum);
         EXPECT_EQ(child<QPushButton>(dlg.get(), "btnDrawROI2")->isEnabled(), c.nPointNum == 1);
         EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbObjectPositionType")->currentIndex(), c.nObjPos);
+        EXPECT_EQ(child<QCheckBox>(dlg.get(), "chkUseCuda")->isChecked(), c.strIn.contains("<UseCUDA>1"));
         // Top edges of (10, 12)-(49, 41) and (90, 60)-(139, 99), zoom 1.
         if (!dlg->srcCanvas()->backImage().isNull())
         {
@@ -172,6 +160,17 @@ TEST_F(MarkDialog, OutputRestored)
     EXPECT_TRUE(child<QLineEdit>(dlg.get(), "edtDstPic")->isVisible());
     EXPECT_EQ(child<QLineEdit>(dlg.get(), "edtSrcPic")->text(), QString("RGB:colour5"));
     EXPECT_EQ(child<QLineEdit>(dlg.get(), "edtDstPic")->text(), QString("RGB:colour6"));
+    // A gray output for a colour input is refused and not kept.
+    QTabWidget* pcTabs = child<QTabWidget>(dlg.get(), "tabDataType");
+    pcTabs->setCurrentIndex(1);
+    QTableWidget* pcGray = child<QTableWidget>(dlg.get(), "tblGray8");
+    QTest::mouseClick(pcGray->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pcGray->visualItemRect(pcGray->item(0, 0)).center());
+    click(dlg.get(), "btnUseDst");
+    EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/输入和输出图像的格式必须相同."}));
+    EXPECT_EQ(child<QLineEdit>(dlg.get(), "edtDstPic")->text(), QString("RGB:colour6"));
+    ASSERT_TRUE(dlg->createConfigString());
+    EXPECT_TRUE(dlg->getConfigString().contains("<DstType>1</DstType><DstPicType>0</DstPicType><DstPicID>6</DstPicID>"));
     // Back to overwrite: written as in place.
     click(dlg.get(), "rbOverwrite");
     EXPECT_TRUE(pressOK(dlg.get()).startsWith("<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
@@ -214,6 +213,10 @@ TEST_F(MarkDialog, DraggedRectangleAsWritten)
             EXPECT_TRUE(isRed(cShot, 60, 20));
             EXPECT_TRUE(isRed(cShot, 20, 40));
             EXPECT_FALSE(isRed(cShot, 30, 10));
+            // The zoom is the result canvas's too.
+            chooseItem(dlg.get(), "cmbScale", 5);
+            click(dlg.get(), "btnMatch");
+            EXPECT_EQ(shot(dlg->dstCanvas()).size(), QSize(320, 240));
         }
         const QString strOut = pressOK(dlg.get());
         if (c.strROI1.isEmpty())
@@ -328,12 +331,7 @@ TEST_F(MarkDialog, ConfigWindowOfThePlugin)
         SCOPED_TRACE(pchButton);
         QString strTitle, strTab, strPoints;
         QSize cSize;
-        QTimer cTimer;
-        QObject::connect(&cTimer, &QTimer::timeout, [&] {
-            QWidget* pcModal = QApplication::activeModalWidget();
-            if (pcModal == nullptr || pcModal->objectName() != "DlgConfig")
-                return;
-            cTimer.stop();
+        const ModalWatch cWatch("DlgConfig", [&](QWidget* pcModal) {
             strTitle = pcModal->windowTitle();
             cSize = pcModal->size();
             QTabWidget* pcTabs = pcModal->findChild<QTabWidget*>("tabDataType");
@@ -341,7 +339,6 @@ TEST_F(MarkDialog, ConfigWindowOfThePlugin)
             strPoints = pcModal->findChild<QComboBox*>("cmbPointNum")->currentText();
             QTest::mouseClick(pcModal->findChild<QPushButton*>(pchButton), Qt::LeftButton);
         });
-        cTimer.start(10);
         QByteArray ba = s.toUtf8();
         const QString strResult = QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
         EXPECT_EQ(strTitle, QString("基于点的配准"));

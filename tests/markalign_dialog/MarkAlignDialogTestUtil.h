@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <functional>
@@ -202,6 +203,34 @@ inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
     QApplication::sendEvent(pcCanvas, &cMove);
     QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
 }
+
+// Hands the modal window of that object name to fnOnOpen once it is open
+// (for a window run by exec(), as the plug-in's configuration window is).
+class ModalWatch
+{
+public:
+    ModalWatch(const char* pchName, std::function<void(QWidget*)> fnOnOpen)
+        : m_strName(QLatin1String(pchName)), m_fnOnOpen(std::move(fnOnOpen))
+    {
+        QObject::connect(&m_cTimer, &QTimer::timeout, [this] { poll(); });
+        m_cTimer.start(10);
+    }
+
+private:
+    void poll()
+    {
+        QWidget* pcWindow = QApplication::activeModalWidget();
+        if (pcWindow != nullptr && pcWindow->objectName() == m_strName)
+        {
+            m_cTimer.stop();
+            m_fnOnOpen(pcWindow);
+        }
+    }
+
+    QString m_strName;
+    std::function<void(QWidget*)> m_fnOnOpen;
+    QTimer m_cTimer;
+};
 
 // What the canvas paints (after a first paint has sized it to the picture).
 inline QImage shot(QWidget* pcCanvas)
