@@ -1,6 +1,6 @@
-// Entry points of the alignment step by a one or two marks.
+// Entry points of the alignment step by one or two marks.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_MarkAlign", "配准", "基于点的配准", DlgConfig)
