@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument> // Qt::mightBeRichText, used by DlgTextFit.h
 #include <QTimer>
 
 #include "DlgPromptRecorder.h"
@@ -96,6 +97,13 @@ QByteArray storeState(StepDataHub* pcRAZ)
       << pcRAZ->requestParamLongsMap()->size() << pcRAZ->requestParamDoublesMap()->size()
       << pcRAZ->requestParamBoolsMap()->size();
     return a;
+}
+
+// The canvas as it shows: its first paint sizes it to the zoomed picture.
+QImage shown(QWidget* pcCanvas)
+{
+    pcCanvas->grab();
+    return pcCanvas->grab().toImage();
 }
 
 QString config(int nType, int nID, int nCuda, const QString& strTransform)
@@ -265,12 +273,13 @@ TEST_F(WarpDialogTest, FormShowsItsControlsWholeAndCanvasesOnlyPictures)
     press("btnUseSrc");
     EXPECT_EQ(text("edtSrcPic"), QString("RGB:cam"));
     Form* pcSrc = m_pDlg->srcCanvas();
-    const QImage cBefore = pcSrc->grab().toImage();
+    const QImage cBefore = shown(pcSrc);
     QTest::mousePress(pcSrc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QMouseEvent cMove(QEvent::MouseMove, QPointF(30, 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pcSrc, &cMove);
     QTest::mouseRelease(pcSrc, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
-    EXPECT_EQ(pcSrc->grab().toImage(), cBefore);
+    EXPECT_EQ(shown(pcSrc), cBefore);
+    EXPECT_EQ(cBefore.size(), QSize(40, 30));
     EXPECT_EQ(m_cPrompts.take(), QStringList());
 
     EXPECT_EQ(DlgTextFit::cutTexts(m_pDlg.get()), QStringList());
@@ -368,9 +377,8 @@ TEST_F(WarpDialogTest, TrialShrinksTheWholePicture)
 
     Form* pcDst = m_pDlg->dstCanvas();
     ASSERT_EQ(pcDst->backImage().size(), QSize(320, 240));
-    const QImage cShown = pcDst->grab().toImage();
-    ASSERT_GE(cShown.width(), 320);
-    ASSERT_GE(cShown.height(), 240);
+    const QImage cShown = shown(pcDst);
+    ASSERT_EQ(cShown.size(), QSize(320, 240));
     int nWrong = 0;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
@@ -384,8 +392,7 @@ TEST_F(WarpDialogTest, TrialShrinksTheWholePicture)
 
     // The zoom applies to the result canvas too.
     w<QComboBox>("cmbScale")->setCurrentText("0.5");
-    pcDst->grab();
-    EXPECT_EQ(pcDst->size(), QSize(160, 120));
+    EXPECT_EQ(shown(pcDst).size(), QSize(160, 120));
 }
 
 // The trial's picture is what the step's run writes for the config string OK

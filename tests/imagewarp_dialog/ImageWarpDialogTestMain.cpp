@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTextDocument> // Qt::mightBeRichText, used by DlgTextFit.h
 
 #include "DlgTextFit.h"
 
