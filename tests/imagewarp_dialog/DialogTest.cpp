@@ -27,6 +27,7 @@
 #include <QTextDocument> // Qt::mightBeRichText, used by DlgTextFit.h
 #include <QTimer>
 
+#include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
 #include "DlgTextFit.h"
 #include "StepDataHub.h"
@@ -149,33 +150,18 @@ protected:
     {
         m_pDlg.reset();
         m_pDlg.reset(new DlgConfig(strConfig, m_pcRAZ, nullptr));
+        m_cDrive.setRoot(m_pDlg.get());
         m_pDlg->show();
     }
     template <class W = QLineEdit>
     W* w(const char* pchName)
     {
-        W* p = m_pDlg->findChild<W*>(pchName);
-        EXPECT_NE(p, nullptr) << pchName;
-        return p;
-    }
-    QString text(const char* pchName)
-    {
-        return w(pchName)->text();
-    }
-    void setText(const char* pchName, const QString& strText)
-    {
-        QLineEdit* p = w(pchName);
-        p->clear();
-        QTest::keyClicks(p, strText);
-    }
-    void press(const char* pchName)
-    {
-        QTest::mouseClick(w<QAbstractButton>(pchName), Qt::LeftButton);
+        return m_cDrive.find<W>(pchName);
     }
     // OK; the dialog closes whatever the checks found.
     QString pressOK()
     {
-        press("btnOK");
+        m_cDrive.click("btnOK");
         EXPECT_EQ(m_pDlg->result(), int(QDialog::Accepted));
         EXPECT_FALSE(m_pDlg->isVisible());
         return m_pDlg->getConfigString();
@@ -218,6 +204,7 @@ protected:
     }
 
     DlgPromptRecorder m_cPrompts;
+    DlgDriver m_cDrive;
     std::unique_ptr<DlgConfig> m_pDlg;
 };
 
@@ -248,7 +235,7 @@ TEST_F(WarpDialogTest, FormShowsItsControlsWholeAndCanvasesOnlyPictures)
     } aFields[] = {{"edtAngle", "0"},     {"edtOffX", "0"},      {"edtOffY", "0"},
                    {"edtScaleH", "100"},  {"edtScaleV", "100"},  {"edtSrcPic", ""}};
     for (const auto& f : aFields)
-        EXPECT_EQ(text(f.pchName), QString::fromUtf8(f.pchText)) << f.pchName;
+        EXPECT_EQ(m_cDrive.textOf(f.pchName), QString::fromUtf8(f.pchText)) << f.pchName;
     EXPECT_FALSE(w<QCheckBox>("chkFlipH")->isChecked());
     EXPECT_FALSE(w<QCheckBox>("chkFlipV")->isChecked());
 
@@ -270,8 +257,8 @@ TEST_F(WarpDialogTest, FormShowsItsControlsWholeAndCanvasesOnlyPictures)
 
     // A drag over the input canvas draws nothing on it.
     w<QTableWidget>("tblRGB")->selectRow(0);
-    press("btnUseSrc");
-    EXPECT_EQ(text("edtSrcPic"), QString("RGB:cam"));
+    m_cDrive.click("btnUseSrc");
+    EXPECT_EQ(m_cDrive.textOf("edtSrcPic"), QString("RGB:cam"));
     Form* pcSrc = m_pDlg->srcCanvas();
     const QImage cBefore = shown(pcSrc);
     QTest::mousePress(pcSrc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
@@ -326,11 +313,11 @@ TEST_F(WarpDialogTest, ConfigStringRoundTrip)
     {
         SCOPED_TRACE(c.pchCase);
         open(config(c.nType, c.nID, c.nCuda, c.pchTransform));
-        EXPECT_EQ(text("edtSrcPic"), c.nType == 0 ? QString("RGB:cam") : QString("Gray8:gray"));
+        EXPECT_EQ(m_cDrive.textOf("edtSrcPic"), c.nType == 0 ? QString("RGB:cam") : QString("Gray8:gray"));
         EXPECT_EQ(w<QTabWidget>("tabDataType")->currentIndex(), c.nType);
         const char* apchNames[5] = {"edtOffX", "edtOffY", "edtAngle", "edtScaleH", "edtScaleV"};
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(text(apchNames[i]), QString::fromUtf8(c.apchFields[i])) << apchNames[i];
+            EXPECT_EQ(m_cDrive.textOf(apchNames[i]), QString::fromUtf8(c.apchFields[i])) << apchNames[i];
         EXPECT_EQ(w<QCheckBox>("chkFlipH")->isChecked(), c.bFlipH);
         EXPECT_EQ(w<QCheckBox>("chkFlipV")->isChecked(), c.bFlipV);
         EXPECT_EQ(w<QCheckBox>("chkUseCuda")->isChecked(), c.nCuda == 1);
@@ -346,14 +333,14 @@ TEST_F(WarpDialogTest, WithoutInputOkClosesWithNothing)
 {
     putColour(3, 40, 30, "cam");
     open(config(0, 3, 0, "1,1,0,100,100,0,0"));
-    press("btnCancel");
+    m_cDrive.click("btnCancel");
     EXPECT_EQ(m_pDlg->result(), int(QDialog::Rejected));
     EXPECT_EQ(m_pDlg->getConfigString(), QString());
 
     open(QString());
-    setText("edtScaleH", "0");
-    press("btnTranform");
-    EXPECT_EQ(text("edtScaleH"), QString("0"));
+    m_cDrive.type("edtScaleH", "0");
+    m_cDrive.click("btnTranform");
+    EXPECT_EQ(m_cDrive.textOf("edtScaleH"), QString("0"));
     EXPECT_TRUE(m_pDlg->dstCanvas()->backImage().isNull() || m_pDlg->dstCanvas()->backImage().size().isEmpty());
     EXPECT_EQ(m_cPrompts.take(), QStringList());
     EXPECT_EQ(pressOK(), QString());
@@ -367,11 +354,11 @@ TEST_F(WarpDialogTest, TrialShrinksTheWholePicture)
     const Bytes v = putColour(3, 640, 480, "cam");
     open(QString());
     w<QTableWidget>("tblRGB")->selectRow(0);
-    press("btnUseSrc");
-    setText("edtScaleH", "50");
-    setText("edtScaleV", "50");
+    m_cDrive.click("btnUseSrc");
+    m_cDrive.type("edtScaleH", "50");
+    m_cDrive.type("edtScaleV", "50");
     const QByteArray baStore = storeState(m_pcRAZ);
-    press("btnTranform");
+    m_cDrive.click("btnTranform");
     EXPECT_EQ(m_cPrompts.take(), QStringList());
     EXPECT_EQ(storeState(m_pcRAZ), baStore);
 
@@ -438,7 +425,7 @@ TEST_F(WarpDialogTest, TrialEqualsTheRunOfTheWrittenConfig)
         }
         open(config(c.nType, nID, c.nCuda, c.pchTransform));
         const QByteArray baStore = storeState(m_pcRAZ);
-        press("btnTranform");
+        m_cDrive.click("btnTranform");
         EXPECT_EQ(m_cPrompts.take(), QStringList());
         EXPECT_EQ(storeState(m_pcRAZ), baStore);
 
@@ -467,11 +454,11 @@ TEST_F(WarpDialogTest, TrialShowsTheShrinksTheStepUses)
     {
         SCOPED_TRACE(c.pchH);
         open(config(1, 5, 0, "0,0,0,100,100,0,0"));
-        setText("edtScaleH", c.pchH);
-        setText("edtScaleV", c.pchV);
-        press("btnTranform");
-        EXPECT_EQ(text("edtScaleH"), QString(c.pchShownH));
-        EXPECT_EQ(text("edtScaleV"), QString(c.pchShownV));
+        m_cDrive.type("edtScaleH", c.pchH);
+        m_cDrive.type("edtScaleV", c.pchV);
+        m_cDrive.click("btnTranform");
+        EXPECT_EQ(m_cDrive.textOf("edtScaleH"), QString(c.pchShownH));
+        EXPECT_EQ(m_cDrive.textOf("edtScaleV"), QString(c.pchShownV));
         EXPECT_EQ(pressOK(), config(1, 5, 0, QString("0,0,0.00,%1,%2,0,0").arg(c.pchShownH, c.pchShownV)));
     }
     EXPECT_EQ(m_cPrompts.take(), QStringList());
@@ -483,28 +470,28 @@ TEST_F(WarpDialogTest, TrialOnMissingOrEmptyInputChangesNothing)
 {
     putColour(3, 40, 30, "cam");
     open(config(0, 3, 0, "0,0,0,50,50,0,0"));
-    press("btnTranform");
+    m_cDrive.click("btnTranform");
     ASSERT_EQ(m_pDlg->dstCanvas()->backImage().size(), QSize(20, 15));
 
     ASSERT_TRUE(m_pcRAZ->removeParamDIB(3));
-    setText("edtScaleH", "0");
+    m_cDrive.type("edtScaleH", "0");
     const QByteArray baStore = storeState(m_pcRAZ);
-    press("btnTranform");
+    m_cDrive.click("btnTranform");
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/图像不存在."}));
     EXPECT_EQ(storeState(m_pcRAZ), baStore);
     EXPECT_TRUE(m_pcRAZ->requestParamDIBMap()->isEmpty());
     EXPECT_EQ(m_pDlg->dstCanvas()->backImage().size(), QSize(20, 15));
-    EXPECT_EQ(text("edtScaleH"), QString("1"));
+    EXPECT_EQ(m_cDrive.textOf("edtScaleH"), QString("1"));
 
     // An empty picture (as a step may leave one).
     m_pcRAZ->getParamGray8(6)->setName("empty");
     open(config(1, 6, 0, "0,0,0,100,300,0,0"));
-    EXPECT_EQ(text("edtSrcPic"), QString("Gray8:empty"));
+    EXPECT_EQ(m_cDrive.textOf("edtSrcPic"), QString("Gray8:empty"));
     const QByteArray baEmpty = storeState(m_pcRAZ);
-    press("btnTranform");
+    m_cDrive.click("btnTranform");
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/图片尺寸不能为0"}));
     EXPECT_EQ(storeState(m_pcRAZ), baEmpty);
-    EXPECT_EQ(text("edtScaleV"), QString("100"));
+    EXPECT_EQ(m_cDrive.textOf("edtScaleV"), QString("100"));
     EXPECT_TRUE(m_pDlg->dstCanvas()->backImage().size().isEmpty());
 }
 

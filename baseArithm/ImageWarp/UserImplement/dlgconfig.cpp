@@ -92,23 +92,11 @@ void DlgConfig::on_btnTranform_clicked()
     if (!trialInput(pcParam))
         return;
     const bool bGray = m_nSrcPicType != 0;
-    const unsigned char* puchPixels = nullptr;
+    unsigned char* puchPixels = nullptr;
     int nWidth = 0;
     int nHeight = 0;
-    if (bGray)
-    {
-        ParamGray8* pcGray = static_cast<ParamGray8*>(pcParam);
-        puchPixels = pcGray->getGray8();
-        nWidth = pcGray->getWidth();
-        nHeight = pcGray->getHeight();
-    }
-    else
-    {
-        ParamDIB* pcDIB = static_cast<ParamDIB*>(pcParam);
-        puchPixels = pcDIB->getDIB();
-        nWidth = pcDIB->getWidth();
-        nHeight = pcDIB->getHeight();
-    }
+    if (!StepKit::findPicture(m_pcRAZ, m_nSrcPicType, m_nSrcPicID, 1, puchPixels, nWidth, nHeight))
+        return;
 
     int nResultWidth = 0;
     int nResultHeight = 0;
