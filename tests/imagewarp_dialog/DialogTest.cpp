@@ -403,6 +403,7 @@ TEST_F(WarpDialogTest, TrialEqualsTheRunOfTheWrittenConfig)
         {"angle as written (two decimals)", 0, 64, 48, 0, "0,0,12.345,100,100,0,0"},
         {"shrinks out of range", 1, 60, 40, 0, "2,2,5,0,250,0,0"},
         {"result 0 wide: the picture stays", 1, 50, 40, 0, "3,0,10,1,100,1,0"},
+        {"angle without a finite value", 1, 40, 30, 0, "1,1,inf,90,100,0,0"},
         {"GPU box checked", 0, 64, 48, 1, "2,2,45,80,90,0,1"},
         {"GPU box checked, gray", 1, 64, 48, 1, "-6,1,-8,100,55,1,0"},
     };
