@@ -484,6 +484,13 @@ TEST_F(WarpDialogTest, TrialOnMissingOrEmptyInputChangesNothing)
     EXPECT_EQ(m_pDlg->dstCanvas()->backImage().size(), QSize(20, 15));
     EXPECT_EQ(m_cDrive.textOf("edtScaleH"), QString("1"));
 
+    // Opened on an id the store never held: nothing is created either.
+    open(config(0, 9, 0, "0,0,0,100,100,0,0"));
+    EXPECT_EQ(m_cDrive.textOf("edtSrcPic"), QString());
+    m_cDrive.click("btnTranform");
+    EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/图像不存在."}));
+    EXPECT_EQ(storeState(m_pcRAZ), baStore);
+
     // An empty picture (as a step may leave one).
     m_pcRAZ->getParamGray8(6)->setName("empty");
     open(config(1, 6, 0, "0,0,0,100,300,0,0"));
