@@ -1,10 +1,13 @@
 #ifndef DLGDRIVER_H
 #define DLGDRIVER_H
 
-// Drives a step dialog in a test as a user would: the dialog is built with a
-// config string over a store and shown; its widgets are found by object name
-// (a missing one fails the test), fields are read and typed into, buttons
-// pressed with the mouse.
+// Drives a step dialog in a test as a user would: widgets found by object
+// name (a missing one fails the test), text typed into line edits, buttons
+// clicked with the mouse.
+//
+// DlgWidgets works on any widget tree; DlgDriver<Dlg> also builds the dialog
+// with a config string over a store and shows it (the previous one goes
+// first).
 
 #include <gtest/gtest.h>
 
@@ -14,8 +17,59 @@
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
+#include <QWidget>
 
 class StepDataHub;
+
+class DlgWidgets
+{
+public:
+    explicit DlgWidgets(QWidget* pcRoot = nullptr) : m_pcRoot(pcRoot)
+    {
+    }
+    void setRoot(QWidget* pcRoot)
+    {
+        m_pcRoot = pcRoot;
+    }
+
+    template <class W = QLineEdit>
+    W* find(const char* pchName) const
+    {
+        W* p = m_pcRoot != nullptr ? m_pcRoot->findChild<W*>(QLatin1String(pchName)) : nullptr;
+        EXPECT_NE(p, nullptr) << pchName;
+        return p;
+    }
+    QString textOf(const char* pchName) const
+    {
+        QLineEdit* p = find(pchName);
+        return p != nullptr ? p->text() : QString();
+    }
+    // Replaces the field's text by typing it.
+    void type(const char* pchName, const QString& strText) const
+    {
+        QLineEdit* p = find(pchName);
+        if (p == nullptr)
+            return;
+        p->clear();
+        QTest::keyClicks(p, strText);
+    }
+    // Sets the field's text at once.
+    void setText(const char* pchName, const QString& strText) const
+    {
+        QLineEdit* p = find(pchName);
+        if (p != nullptr)
+            p->setText(strText);
+    }
+    void click(const char* pchName) const
+    {
+        QAbstractButton* p = find<QAbstractButton>(pchName);
+        if (p != nullptr)
+            QTest::mouseClick(p, Qt::LeftButton);
+    }
+
+private:
+    QWidget* m_pcRoot;
+};
 
 template <class Dlg>
 class DlgDriver
@@ -27,10 +81,12 @@ public:
         m_pDlg.reset();
         m_pDlg.reset(new Dlg(strConfig, pcRAZ, nullptr));
         m_pDlg->show();
+        m_cWidgets.setRoot(m_pDlg.get());
         return m_pDlg.get();
     }
     void close()
     {
+        m_cWidgets.setRoot(nullptr);
         m_pDlg.reset();
     }
     Dlg* dialog() const
@@ -40,25 +96,24 @@ public:
     template <class W = QLineEdit>
     W* w(const char* pchName) const
     {
-        W* p = m_pDlg->template findChild<W*>(pchName);
-        EXPECT_NE(p, nullptr) << pchName;
-        return p;
+        return m_cWidgets.template find<W>(pchName);
     }
     QString text(const char* pchName) const
     {
-        return w(pchName)->text();
+        return m_cWidgets.textOf(pchName);
     }
     void setText(const char* pchName, const QString& strText) const
     {
-        w(pchName)->setText(strText);
+        m_cWidgets.setText(pchName, strText);
     }
     void press(const char* pchName) const
     {
-        QTest::mouseClick(w<QAbstractButton>(pchName), Qt::LeftButton);
+        m_cWidgets.click(pchName);
     }
 
 private:
     std::unique_ptr<Dlg> m_pDlg;
+    DlgWidgets m_cWidgets;
 };
 
 #endif

@@ -1,6 +1,7 @@
-// Entry points of the geometric transform step.
+// Entry points of the geometric transform step. Its dialog is named by its
+// folder: the shared placeholder has the same header name.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_ImageWarp", "图像操作", "图像变换", DlgConfig)
