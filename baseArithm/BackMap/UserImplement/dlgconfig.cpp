@@ -97,7 +97,6 @@ void DlgConfig::parseConfigString()
     ui->cmbArithm->setCurrentIndex(StepKit::intItemOr(s, "ArithmType", 0));
     ui->cmbAccDeg->setCurrentIndex(StepKit::intItemOr(s, "AccDeg", 0));
 
-    m_pRegions->clear();
     m_pRegions->restore(StepKit::item(s, "ROIs"));
     m_pcCanvasSrc->update();
 }
@@ -292,8 +291,7 @@ void DlgConfig::on_btnDeleteROI_clicked()
 
 void DlgConfig::clearResult()
 {
-    QImage cEmpty(0, 0, QImage::Format_RGB888);
-    m_pcCanvasDst->setBackImage(cEmpty);
+    m_pcCanvasDst->clearPicture();
     m_pcCanvasDst->update();
 }
 
@@ -348,6 +346,6 @@ void DlgConfig::on_btnApply_clicked()
         clearResult();
         return;
     }
-    m_pcCanvasDst->setBackImage(vGray.data(), w, h);
+    m_pcCanvasDst->showGray(vGray.data(), w, h);
     m_pcCanvasDst->update();
 }
