@@ -489,7 +489,7 @@ TEST_F(BackMapDialog, TextsShowWhole)
 }
 
 // The built plug-in's configuration window is this dialog: opened on the
-// config string, OK gives it back.
+// config string, Cancel gives nothing back and OK the config string.
 TEST_F(BackMapDialog, ConfigWindowOfTheBuiltPlugin)
 {
     QLibrary cLib(QStringLiteral(BACKMAP_TEST_PLUGIN_DIR "/libBackMap.so"));
@@ -499,21 +499,28 @@ TEST_F(BackMapDialog, ConfigWindowOfTheBuiltPlugin)
     const QString s = fill("<SrcPicType>1</SrcPicType><SrcPicID>123</SrcPicID><MaskPicID>-1</MaskPicID>"
                            "<DstPicID>124</DstPicID><DstName>map</DstName><TmplFile>%T</TmplFile><UseCUDA>0</UseCUDA>"
                            "<ArithmType>2</ArithmType><AccDeg>3</AccDeg><ROIs>1,2,50,60</ROIs>");
-    QString strTitle, strSrc;
-    QTimer cTimer;
-    QObject::connect(&cTimer, &QTimer::timeout, [&] {
-        QWidget* pcModal = QApplication::activeModalWidget();
-        if (pcModal == nullptr || pcModal->objectName() != "DlgConfig")
-            return;
-        cTimer.stop();
-        strTitle = pcModal->windowTitle();
-        strSrc = pcModal->findChild<QLineEdit*>("edtSrcPic")->text();
-        QTest::mouseClick(pcModal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    });
-    cTimer.start(10);
-    QByteArray ba = s.toUtf8();
-    const QString strResult = QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
-    EXPECT_EQ(strTitle, QString("图像反投影"));
-    EXPECT_EQ(strSrc, QString("Gray8:cam"));
-    EXPECT_EQ(strResult, s);
+    QStringList lstSeen;
+    // Shows the window and ends it with the button once it is up.
+    auto showAndPress = [&](const char* pchButton) {
+        QTimer cPoll;
+        cPoll.setInterval(10);
+        QObject::connect(&cPoll, &QTimer::timeout, [&] {
+            QWidget* pcUp = QApplication::activeModalWidget();
+            if (pcUp == nullptr || pcUp->objectName() != QLatin1String("DlgConfig"))
+                return;
+            cPoll.stop();
+            lstSeen << pcUp->windowTitle() + "|" + pcUp->findChild<QLineEdit*>("edtSrcPic")->text() + "|" +
+                           pcUp->findChild<QLineEdit*>("edtTmplPic")->text();
+            QTest::mouseClick(pcUp->findChild<QPushButton*>(pchButton), Qt::LeftButton);
+        });
+        cPoll.start();
+        QByteArray ba = s.toUtf8();
+        return QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
+    };
+    const QByteArray baBefore = storeDigest(m_pcRAZ);
+    EXPECT_EQ(showAndPress("btnCancel"), QString());
+    EXPECT_EQ(showAndPress("btnOK"), s);
+    const QString strShown = QString("图像反投影|Gray8:cam|") + m_strTmpl;
+    EXPECT_EQ(lstSeen, QStringList({strShown, strShown}));
+    EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
 }

@@ -26,15 +26,12 @@ protected:
     }
     QString config(int nType, int nSrcID, int nMaskID, int nKind, int nAcc, const QString& strROIs) const
     {
-        QString s = QString("<SrcPicType>%1</SrcPicType><SrcPicID>%2</SrcPicID><MaskPicID>%3</MaskPicID>"
-                            "<DstName>map</DstName><TmplFile>%4</TmplFile><UseCUDA>0</UseCUDA>"
-                            "<ArithmType>%5</ArithmType><AccDeg>%6</AccDeg>")
-                        .arg(nType)
-                        .arg(nSrcID)
-                        .arg(nMaskID)
-                        .arg(m_strTmpl)
-                        .arg(nKind)
-                        .arg(nAcc);
+        QString s = QString::asprintf("<SrcPicType>%d</SrcPicType><SrcPicID>%d</SrcPicID><MaskPicID>%d</MaskPicID>"
+                                      "<DstName>map</DstName><TmplFile>",
+                                      nType, nSrcID, nMaskID) +
+                    m_strTmpl +
+                    QString::asprintf("</TmplFile><UseCUDA>0</UseCUDA><ArithmType>%d</ArithmType><AccDeg>%d</AccDeg>",
+                                      nKind, nAcc);
         if (!strROIs.isEmpty())
             s += "<ROIs>" + strROIs + "</ROIs>";
         return s;
