@@ -123,6 +123,13 @@ TEST_F(BackMapDialog, ConfigStringRoundTrip)
              EXPECT_EQ(pc->isEnabled(), gpuUsable());
          },
          gray(strDst, 1, 0, 5, QString()), false},
+        {"a mask the store does not hold is kept, not made",
+         "<SrcPicType>1</SrcPicType><SrcPicID>11</SrcPicID><MaskPicID>77</MaskPicID>" + strDst + strTail +
+             "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><AccDeg>2</AccDeg>",
+         [&] { EXPECT_EQ(text("edtMaskPic"), QString()); },
+         "<SrcPicType>1</SrcPicType><SrcPicID>11</SrcPicID><MaskPicID>77</MaskPicID>" + strDst + strTail +
+             "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><AccDeg>2</AccDeg>",
+         false},
         {"histogram keeps the mask", gray(strDst, 0, 1, 0, "0,0,64,48"),
          [&] { EXPECT_TRUE(w<QWidget>("edtMaskPic")->isHidden()); }, gray(strDst, 0, 1, 0, "0,0,64,48"), false},
     };
@@ -417,6 +424,15 @@ TEST_F(BackMapDialog, CaptureSavesAnEightBitTemplate)
         EXPECT_EQ(m_cPrompts.take(), QStringList());
         EXPECT_EQ(w<QTableWidget>("tblROI")->rowCount(), 0);
     }
+
+    // An input without pixels.
+    m_pcRAZ->getParamGray8(60)->setName(QStringLiteral("empty"));
+    open(QString());
+    useInput(1, 60);
+    m_cPrompts.take();
+    drag(m_pDlg->srcCanvas(), QPoint(0, 0), QPoint(5, 5));
+    press("btnMakeTmpl");
+    EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/图片尺寸不能为0"}));
 
     // No input chosen.
     open(QString());

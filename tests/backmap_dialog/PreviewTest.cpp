@@ -49,7 +49,7 @@ TEST_F(BackMapPreview, PreviewEqualsTheRunAndLeavesTheStore)
     {
         const char* pchName;
         QString strConfig;
-        // The map the run writes without the mask (-1: not compared).
+        // The map the run writes without the mask (empty: not compared).
         QString strWithoutMask;
     } aCases[] = {
         {"gray input, whole picture, correlation", config(1, 123, -1, 0, 2, QString()), QString()},
