@@ -56,10 +56,6 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     stOptions.nStartTab = s_nGray8Tab;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
-    // The map's name is typed here, not chosen.
-    ui->edtDstPic->setReadOnly(false);
-    ui->edtDstPic->show();
-
     m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvasSrc, this));
     ui->tblROI->setColumnWidth(0, 220);
 
