@@ -1,46 +1,20 @@
 #include "PictureCanvas.h"
 
+#include "CanvasKit.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName("Form");
-    resize(788, 503);
-    setWindowTitle("Form");
-    setAutoFillBackground(true);
-    QPalette cPalette = palette();
-    cPalette.setBrush(QPalette::Window, Qt::white);
-    setPalette(cPalette);
+    CanvasKit::setUp(this);
 }
 
 void PictureCanvas::setBackImage(QImage& cImage, bool bSwapRB)
 {
-    if (cImage.format() != QImage::Format_RGB888 && cImage.format() != QImage::Format_Indexed8)
-        return;
-    if (cImage.size() != m_cImage.size())
-        m_cImage = QImage(cImage.size(), QImage::Format_RGB888);
-    const int w = cImage.width();
-    for (int y = 0; y < cImage.height(); ++y)
-    {
-        const uchar* p = cImage.constScanLine(y);
-        uchar* q = m_cImage.scanLine(y);
-        if (cImage.format() == QImage::Format_RGB888)
-        {
-            std::memcpy(q, p, static_cast<size_t>(w) * 3);
-            if (bSwapRB)
-                for (int x = 0; x < w; ++x)
-                    std::swap(q[3 * x], q[3 * x + 2]);
-        }
-        else
-            for (int x = 0; x < w; ++x)
-                q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = p[x];
-    }
+    CanvasKit::copyPicture(cImage, m_cImage, bSwapRB);
 }
 
 void PictureCanvas::setImgRatio(float fRatio)
@@ -100,31 +74,19 @@ void PictureCanvas::disableDrawing(bool bDisable)
 
 QRect PictureCanvas::toView(const QRect& cPicture) const
 {
-    auto v = [this](int n) { return static_cast<int>(static_cast<float>(n) * m_fROIRatio); };
-    return QRect(QPoint(v(cPicture.left()), v(cPicture.top())), QPoint(v(cPicture.right()), v(cPicture.bottom())));
+    return CanvasKit::toView(cPicture, m_fROIRatio);
 }
 
 QPoint PictureCanvas::toPicture(const QPoint& cView) const
 {
-    return QPoint(static_cast<int>(static_cast<float>(cView.x()) / m_fROIRatio),
-                  static_cast<int>(static_cast<float>(cView.y()) / m_fROIRatio));
+    return CanvasKit::toPicture(cView, m_fROIRatio);
 }
-
-namespace
-{
-// The event's position rounded to the nearest view pixel (halves upward).
-QPoint roundedPosition(const QMouseEvent* pEvent)
-{
-    const QPointF c = pEvent->localPos();
-    return QPoint(static_cast<int>(std::floor(c.x() + 0.5)), static_cast<int>(std::floor(c.y() + 0.5)));
-}
-} // namespace
 
 void PictureCanvas::mousePressEvent(QMouseEvent* pEvent)
 {
     if (m_bDisableDrawing)
         return;
-    const QPoint cPoint = toPicture(roundedPosition(pEvent));
+    const QPoint cPoint = toPicture(CanvasKit::roundedView(pEvent->localPos()));
     if (m_bKeepDragOrder)
     {
         m_bLDown = true;
@@ -145,7 +107,7 @@ void PictureCanvas::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (m_bDisableDrawing || !m_bLDown)
         return;
-    const QPoint cPoint = toPicture(roundedPosition(pEvent));
+    const QPoint cPoint = toPicture(CanvasKit::roundedView(pEvent->localPos()));
     if (m_bKeepDragOrder)
     {
         if (m_nDrawingWhichROI == 1 || m_nDrawingWhichROI == 2)
@@ -176,14 +138,7 @@ void PictureCanvas::mouseReleaseEvent(QMouseEvent*)
 void PictureCanvas::paintEvent(QPaintEvent*)
 {
     QPainter cPainter(this);
-    if (m_cImage.width() > 0 && m_cImage.height() > 0)
-    {
-        const int dw = static_cast<int>(static_cast<float>(m_cImage.width()) * m_fROIRatio);
-        const int dh = static_cast<int>(static_cast<float>(m_cImage.height()) * m_fROIRatio);
-        if (width() != dw || height() != dh)
-            setGeometry(0, 0, dw, dh);
-        cPainter.drawImage(QRect(0, 0, dw, dh), m_cImage);
-    }
+    CanvasKit::paintPicture(this, cPainter, m_cImage, m_cImage, m_fROIRatio);
     cPainter.setBrush(Qt::NoBrush);
     for (int i = 0; i < m_nRectNum && i < 2; ++i)
     {

@@ -1,52 +1,28 @@
 #include "RoiListCanvas.h"
 
+#include "CanvasKit.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 RoiListCanvas::RoiListCanvas(QWidget* parent) : QWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName("Form");
-    resize(788, 503);
-    setWindowTitle("Form");
-    setAutoFillBackground(true);
-    setStyleSheet(QString());
-    QPalette cPalette = palette();
-    cPalette.setBrush(QPalette::Window, Qt::white);
-    setPalette(cPalette);
+    CanvasKit::setUp(this);
 }
 
 void RoiListCanvas::setBackImage(QImage& cImage, bool bSwapRB)
 {
-    if (cImage.format() != QImage::Format_RGB888 && cImage.format() != QImage::Format_Indexed8)
+    const QSize cOld = m_cImage.size();
+    if (!CanvasKit::copyPicture(cImage, m_cImage, bSwapRB))
         return;
-    if (cImage.size() != m_cImage.size())
+    if (m_cImage.size() != cOld)
     {
-        m_cImage = QImage(cImage.size(), QImage::Format_RGB888);
         m_cMask = QImage();
         m_vMask.clear();
     }
     m_vGray.clear(); // a QImage picture is not held as raw gray bytes
-    const int w = cImage.width();
-    for (int y = 0; y < cImage.height(); ++y)
-    {
-        const uchar* p = cImage.constScanLine(y);
-        uchar* q = m_cImage.scanLine(y);
-        if (cImage.format() == QImage::Format_RGB888)
-        {
-            std::memcpy(q, p, static_cast<size_t>(w) * 3);
-            if (bSwapRB)
-                for (int x = 0; x < w; ++x)
-                    std::swap(q[3 * x], q[3 * x + 2]);
-        }
-        else
-            for (int x = 0; x < w; ++x)
-                q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = p[x];
-    }
 }
 
 void RoiListCanvas::setBackImage(const unsigned char* puchGray, int nWidth, int nHeight)
@@ -163,15 +139,12 @@ void RoiListCanvas::delCurROI()
 
 QRect RoiListCanvas::toView(const QRect& cPicture) const
 {
-    auto v = [this](int n) { return static_cast<int>(static_cast<float>(n) * m_fROIRatio); };
-    return QRect(QPoint(v(cPicture.left()), v(cPicture.top())), QPoint(v(cPicture.right()), v(cPicture.bottom())));
+    return CanvasKit::toView(cPicture, m_fROIRatio);
 }
 
 QPoint RoiListCanvas::toPicture(const QPointF& cView) const
 {
-    const float x = static_cast<float>(std::floor(cView.x() + 0.5));
-    const float y = static_cast<float>(std::floor(cView.y() + 0.5));
-    return QPoint(static_cast<int>(x / m_fROIRatio), static_cast<int>(y / m_fROIRatio));
+    return CanvasKit::toPicture(CanvasKit::roundedView(cView), m_fROIRatio);
 }
 
 void RoiListCanvas::mousePressEvent(QMouseEvent* pEvent)
@@ -212,28 +185,22 @@ bool outlined(const QRect& r)
 void RoiListCanvas::paintEvent(QPaintEvent*)
 {
     QPainter cPainter(this);
-    if (m_cImage.width() >= 1 && m_cImage.height() >= 1)
+    if (!m_cMask.isNull() && m_cMask.size() == m_cImage.size())
     {
-        const int sw = static_cast<int>(static_cast<float>(m_cImage.width()) * m_fROIRatio);
-        const int sh = static_cast<int>(static_cast<float>(m_cImage.height()) * m_fROIRatio);
-        if (width() != sw || height() != sh)
-            setGeometry(0, 0, sw, sh);
-        if (!m_cMask.isNull() && m_cMask.size() == m_cImage.size())
+        // Mask pixels 0 shown black, on a copy.
+        QImage cShown = m_cImage.copy();
+        for (int y = 0; y < cShown.height(); ++y)
         {
-            QImage cShown = m_cImage.copy();
-            for (int y = 0; y < cShown.height(); ++y)
-            {
-                const uchar* m = m_cMask.constScanLine(y);
-                uchar* q = cShown.scanLine(y);
-                for (int x = 0; x < cShown.width(); ++x)
-                    if (m[x] == 0)
-                        q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = 0;
-            }
-            cPainter.drawImage(QRect(0, 0, sw, sh), cShown);
+            const uchar* m = m_cMask.constScanLine(y);
+            uchar* q = cShown.scanLine(y);
+            for (int x = 0; x < cShown.width(); ++x)
+                if (m[x] == 0)
+                    q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = 0;
         }
-        else
-            cPainter.drawImage(QRect(0, 0, sw, sh), m_cImage);
+        CanvasKit::paintPicture(this, cPainter, m_cImage, cShown, m_fROIRatio);
     }
+    else
+        CanvasKit::paintPicture(this, cPainter, m_cImage, m_cImage, m_fROIRatio);
     cPainter.setBrush(Qt::NoBrush);
     for (int i = 0; i < m_lstROIs.size(); ++i)
     {

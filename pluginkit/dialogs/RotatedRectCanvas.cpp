@@ -1,11 +1,12 @@
 #include "RotatedRectCanvas.h"
 
+#include "CanvasKit.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -25,41 +26,14 @@ int truncSnap(double d)
 
 RotatedRectCanvas::RotatedRectCanvas(QWidget* parent) : QWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName("Form");
-    resize(788, 503);
-    setWindowTitle("Form");
-    setAutoFillBackground(true);
-    setStyleSheet(QString());
-    QPalette cPalette = palette();
-    cPalette.setBrush(QPalette::Window, Qt::white);
-    setPalette(cPalette);
+    CanvasKit::setUp(this);
     setMouseTracking(true);
     m_vPoints.assign(static_cast<size_t>(m_nGroupNum * m_nLinesPerGroup) * 2, -1.0f);
 }
 
 void RotatedRectCanvas::setBackImage(QImage& cImage)
 {
-    if (cImage.format() != QImage::Format_RGB888 && cImage.format() != QImage::Format_Indexed8)
-        return;
-    if (cImage.size() != m_cImage.size())
-        m_cImage = QImage(cImage.size(), QImage::Format_RGB888);
-    const int w = cImage.width();
-    for (int y = 0; y < cImage.height(); ++y)
-    {
-        const uchar* p = cImage.constScanLine(y);
-        uchar* q = m_cImage.scanLine(y);
-        if (cImage.format() == QImage::Format_RGB888)
-            for (int x = 0; x < w; ++x)
-            {
-                q[3 * x] = p[3 * x + 2];
-                q[3 * x + 1] = p[3 * x + 1];
-                q[3 * x + 2] = p[3 * x];
-            }
-        else
-            for (int x = 0; x < w; ++x)
-                q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = p[x];
-    }
+    CanvasKit::copyPicture(cImage, m_cImage, true);
 }
 
 void RotatedRectCanvas::setImgRatio(float fRatio)
@@ -67,22 +41,6 @@ void RotatedRectCanvas::setImgRatio(float fRatio)
     if (!(static_cast<double>(fRatio) > 0.01))
         return;
     m_fROIRatio = fRatio;
-}
-
-bool RotatedRectCanvas::normal(float& fNx, float& fNy) const
-{
-    const double abx = m_cB.x() - m_cA.x(), aby = m_cB.y() - m_cA.y();
-    const double len = std::sqrt(abx * abx + aby * aby);
-    if (!(len > 0))
-        return false;
-    const double acx = m_cC.x() - m_cA.x(), acy = m_cC.y() - m_cA.y();
-    const double cross = abx * acy - acx * aby;
-    // AB turned by +90 degrees (y down: toward positive cross products) when
-    // C lies on that side, else by -90 degrees.
-    const double s = cross > 0 ? 1.0 : -1.0;
-    fNx = static_cast<float>(-aby / len * s);
-    fNy = static_cast<float>(abx / len * s);
-    return true;
 }
 
 namespace
@@ -100,6 +58,8 @@ bool geometryOf(const QPointF& a, const QPointF& b, const QPointF& c, Geometry& 
         return false;
     const double acx = c.x() - a.x(), acy = c.y() - a.y();
     const double cross = abx * acy - acx * aby;
+    // AB turned by +90 degrees (y down: toward positive cross products) when
+    // C lies on that side, else by -90 degrees.
     const double s = cross > 0 ? 1.0 : -1.0;
     g.nx = -aby / g.len * s;
     g.ny = abx / g.len * s;
@@ -109,6 +69,16 @@ bool geometryOf(const QPointF& a, const QPointF& b, const QPointF& c, Geometry& 
     return true;
 }
 } // namespace
+
+bool RotatedRectCanvas::normal(float& fNx, float& fNy) const
+{
+    Geometry g;
+    if (!geometryOf(m_cA, m_cB, m_cC, g))
+        return false;
+    fNx = static_cast<float>(g.nx);
+    fNy = static_cast<float>(g.ny);
+    return true;
+}
 
 bool RotatedRectCanvas::getROI(QRect& cROI) const
 {
@@ -206,9 +176,7 @@ void RotatedRectCanvas::drawArcLine(int x1, int y1, int x2, int y2, QPainter& cP
 
 QPointF RotatedRectCanvas::toPicture(const QPointF& cView) const
 {
-    const float x = static_cast<float>(std::floor(cView.x() + 0.5));
-    const float y = static_cast<float>(std::floor(cView.y() + 0.5));
-    return QPointF(static_cast<int>(x / m_fROIRatio), static_cast<int>(y / m_fROIRatio));
+    return QPointF(CanvasKit::toPicture(CanvasKit::roundedView(cView), m_fROIRatio));
 }
 
 void RotatedRectCanvas::mousePressEvent(QMouseEvent* pEvent)
@@ -265,14 +233,7 @@ void RotatedRectCanvas::mouseMoveEvent(QMouseEvent* pEvent)
 void RotatedRectCanvas::paintEvent(QPaintEvent*)
 {
     QPainter cPainter(this);
-    if (m_cImage.width() > 0 && m_cImage.height() > 0)
-    {
-        const int dw = static_cast<int>(static_cast<float>(m_cImage.width()) * m_fROIRatio);
-        const int dh = static_cast<int>(static_cast<float>(m_cImage.height()) * m_fROIRatio);
-        if (width() != dw || height() != dh)
-            setGeometry(0, 0, dw, dh);
-        cPainter.drawImage(QRect(0, 0, dw, dh), m_cImage);
-    }
+    CanvasKit::paintPicture(this, cPainter, m_cImage, m_cImage, m_fROIRatio);
     paintRegion(cPainter);
 }
 

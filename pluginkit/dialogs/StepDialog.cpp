@@ -498,7 +498,7 @@ void StepDialog::on_btnOK_clicked()
         if (!bOK)
             m_strConfigString.clear();
         else if (m_stOptions.bClearTemplate)
-            Nivo::Templates::clearTemplate();
+            clearTemplateOnOk();
         accept();
         return;
     case OkVariant::KeepOpenAndEmpty:
@@ -515,8 +515,13 @@ void StepDialog::on_btnOK_clicked()
         break;
     }
     if (m_stOptions.bClearTemplate)
-        Nivo::Templates::clearTemplate();
+        clearTemplateOnOk();
     accept();
+}
+
+void StepDialog::clearTemplateOnOk()
+{
+    Nivo::Templates::clearTemplate();
 }
 
 void StepDialog::on_btnCancel_clicked()

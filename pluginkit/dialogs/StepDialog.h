@@ -161,7 +161,12 @@ protected:
     // a plug-in with other canvases overrides.
     virtual void applyZoom(float fRatio);
     // The input choice was accepted (a plug-in can add to it, e.g. a mask check).
+    // Called by "选择图像" once the choice is recorded (also for an empty
+    // picture, whose box has then been shown); not by parseCommonOpening.
     virtual void inputChosen(ArithmParam* pcParam);
+    // A successful OK with Options::bClearTemplate: calls
+    // Nivo::Templates::clearTemplate() (a test counts the calls).
+    virtual void clearTemplateOnOk();
 
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
