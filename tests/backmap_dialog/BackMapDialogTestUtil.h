@@ -221,7 +221,8 @@ protected:
         selectPicture(nTab, nID);
         press("btnUseSrc");
     }
-    // A drag of the mouse on a canvas, view pixels, left button held.
+    // A drag of the mouse on a canvas, view pixels, left button held (not
+    // from (0, 0): QTest presses there at the widget's centre).
     static void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
     {
         QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);

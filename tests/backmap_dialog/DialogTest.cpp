@@ -205,11 +205,33 @@ TEST_F(BackMapDialog, NewStepOpensWithDefaults)
     EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
 }
 
+// The dialog counting OK's clearing of the template cache.
+class CountingDlg : public DlgConfig
+{
+public:
+    CountingDlg(StepDataHub* pcRAZ, int& nCleared) : DlgConfig(QString(), pcRAZ, nullptr), m_nCleared(nCleared)
+    {
+    }
+
+protected:
+    void clearTemplateOnOk() override
+    {
+        ++m_nCleared;
+        DlgConfig::clearTemplateOnOk();
+    }
+
+private:
+    int& m_nCleared;
+};
+
 // OK checks the input, the name, the template in this order; a refusal keeps
-// the dialog open and the store as it was; only the accepted OK makes the map.
+// the dialog open and the store as it was; only the accepted OK makes the map
+// and clears the template cache.
 TEST_F(BackMapDialog, OkChecksInOrderAndMakesTheMapLast)
 {
-    open(QString());
+    int nCleared = 0;
+    m_pDlg.reset(new CountingDlg(m_pcRAZ, nCleared));
+    m_pDlg->show();
     const QByteArray baBefore = storeDigest(m_pcRAZ);
     useInput(1, 123);
     EXPECT_EQ(text("edtSrcPic"), QString("Gray8:cam"));
@@ -221,6 +243,7 @@ TEST_F(BackMapDialog, OkChecksInOrderAndMakesTheMapLast)
     EXPECT_TRUE(m_pDlg->isVisible());
     EXPECT_EQ(m_pDlg->getConfigString(), QString());
     EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
+    EXPECT_EQ(nCleared, 0);
 
     m_cPrompts.answerPath(m_strTmpl);
     press("btnBrowserTmpl");
@@ -229,6 +252,7 @@ TEST_F(BackMapDialog, OkChecksInOrderAndMakesTheMapLast)
     press("btnOK");
     EXPECT_EQ(m_cPrompts.take(), QStringList());
     EXPECT_EQ(m_pDlg->result(), int(QDialog::Accepted));
+    EXPECT_EQ(nCleared, 1);
     const int nNew = m_pDlg->outputID();
     EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->size(), 4);
     EXPECT_TRUE(m_pcRAZ->requestParamGray8Map()->contains(nNew));
@@ -430,13 +454,13 @@ TEST_F(BackMapDialog, CaptureSavesAnEightBitTemplate)
     open(QString());
     useInput(1, 60);
     m_cPrompts.take();
-    drag(m_pDlg->srcCanvas(), QPoint(0, 0), QPoint(5, 5));
+    drag(m_pDlg->srcCanvas(), QPoint(1, 1), QPoint(6, 6));
     press("btnMakeTmpl");
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/图片尺寸不能为0"}));
 
     // No input chosen.
     open(QString());
-    drag(m_pDlg->srcCanvas(), QPoint(0, 0), QPoint(5, 5));
+    drag(m_pDlg->srcCanvas(), QPoint(1, 1), QPoint(6, 6));
     press("btnMakeTmpl");
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/尚未选中输入图片"}));
 }
