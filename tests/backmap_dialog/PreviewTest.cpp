@@ -105,6 +105,11 @@ TEST_F(BackMapPreview, MaskOfTheInputsSizeTakesPart)
     EXPECT_FALSE(vWith == vWithout);
     for (size_t i = 0; i < 160 * 50; ++i)
         ASSERT_EQ(vWith[i], 0) << i;
+
+    // The zoom scales both views.
+    choose("cmbScale", 5);
+    EXPECT_EQ(grabbed(m_pDlg->srcCanvas()).size(), QSize(80, 60));
+    EXPECT_EQ(grabbed(m_pDlg->dstCanvas()).size(), QSize(80, 60));
 }
 
 // The input the preview reads must still be there and hold pixels; the map

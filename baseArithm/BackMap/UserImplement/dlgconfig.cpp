@@ -57,7 +57,6 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
     m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvasSrc, this));
-    ui->tblROI->setColumnWidth(0, 220);
 
     parseConfigString();
 }
