@@ -11,12 +11,41 @@
 #include "arithm.h"
 #include "stepframe.h"
 #include "stepkit.h"
+#include "userimplement.h"
 
 namespace {
 
 const char s_szErrTmplNotExist[] = "Template is not exists.";
 
 } // namespace
+
+Nivo::Templates::PicInfoPtr BackMap::requestTemplate(const QString& strConfig)
+{
+    Nivo::Templates::PicInfoPtr pTmpl = Nivo::Templates::requestPicInfo(StepKit::item(strConfig, "TmplFile"));
+    if (!pTmpl || pTmpl->m_nWidth < 1 || pTmpl->m_nHeight < 1 || pTmpl->m_puchData == nullptr)
+        return Nivo::Templates::PicInfoPtr();
+    return pTmpl;
+}
+
+bool BackMap::mapPicture(StepDataHub* pcRAZ, const QString& strConfig, const Nivo::Templates::PicInfo& cTmpl,
+                         unsigned char* puchGray, int nWidth, int nHeight)
+{
+    Arithm::DataInfo info;
+    info.m_puchData = puchGray;
+    // A mask that is missing or of another size is left out silently.
+    info.m_puchMask = StepKit::findMask(pcRAZ, strConfig, nWidth, nHeight);
+    info.m_nWidth = nWidth;
+    info.m_nHeight = nHeight;
+    info.m_lstROIs = StepKit::readROIsItem(strConfig);
+
+    const int nAccDeg = StepKit::intItemOr(strConfig, "AccDeg", 0);
+    const int nType = StepKit::intItemOr(strConfig, "ArithmType", 0);
+    // Another type computes no map: the picture keeps its gray copy.
+    if (nType < Arithm::UNPROJECT_MATCH || nType > Arithm::UNPROJECT_MONO)
+        return true;
+    return Arithm::unproject(info, cTmpl.m_puchData, cTmpl.m_nWidth, cTmpl.m_nHeight, nAccDeg,
+                             static_cast<Arithm::UnprojectType>(nType));
+}
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
@@ -27,8 +56,8 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     // The record stays readable while it is held, also when another run drops
     // it from the cache because the file changed.
-    const Nivo::Templates::PicInfoPtr pTmpl = Nivo::Templates::requestPicInfo(StepKit::item(strConfig, "TmplFile"));
-    if (!pTmpl || pTmpl->m_nWidth < 1 || pTmpl->m_nHeight < 1 || pTmpl->m_puchData == nullptr)
+    const Nivo::Templates::PicInfoPtr pTmpl = BackMap::requestTemplate(strConfig);
+    if (!pTmpl)
         return s_szErrTmplNotExist;
 
     // Source and output are looked up first, nothing created: a missing or
@@ -79,21 +108,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         FormatTransform::DIB_To_Gray8(false, puchSrc, puchOut, nWidth, nHeight, cGpu.requested());
     }
 
-    Arithm::DataInfo info;
-    info.m_puchData = puchOut;
-    // A mask that is missing or of another size is left out silently.
-    info.m_puchMask = StepKit::findMask(pcRAZ, strConfig, nWidth, nHeight);
-    info.m_nWidth = nWidth;
-    info.m_nHeight = nHeight;
-    info.m_lstROIs = StepKit::readROIsItem(strConfig);
-
-    const int nAccDeg = StepKit::intItemOr(strConfig, "AccDeg", 0);
-    const int nType = StepKit::intItemOr(strConfig, "ArithmType", 0);
-    // Another type computes no map: the output keeps the gray copy.
-    if (nType < Arithm::UNPROJECT_MATCH || nType > Arithm::UNPROJECT_MONO)
-        return gszBlank;
-    if (!Arithm::unproject(info, pTmpl->m_puchData, pTmpl->m_nWidth, pTmpl->m_nHeight, nAccDeg,
-                           static_cast<Arithm::UnprojectType>(nType)))
+    if (!BackMap::mapPicture(pcRAZ, strConfig, *pTmpl, puchOut, nWidth, nHeight))
         return StepKit::gszErrMemory;
     return gszBlank;
 }
