@@ -1,5 +1,6 @@
 #include "StepDialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,6 +172,20 @@ void StepDialog::setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWi
 
     if (m_pcTabs != nullptr && m_stOptions.nStartTab >= 0 && m_stOptions.nStartTab < m_pcTabs->count())
         m_pcTabs->setCurrentIndex(m_stOptions.nStartTab);
+
+    // The common widgets' signals, for the widgets the form has.
+    const struct
+    {
+        const char* pchName;
+        void (StepDialog::*pfnSlot)();
+    } aButtons[] = {{"btnUseSrc", &StepDialog::useSrcClicked}, {"btnUseDst", &StepDialog::useDstClicked},
+                    {"rbOverwrite", &StepDialog::overwriteClicked}, {"rbSelect", &StepDialog::selectClicked},
+                    {"btnOK", &StepDialog::okClicked},         {"btnCancel", &StepDialog::cancelClicked}};
+    for (const auto& b : aButtons)
+        if (QAbstractButton* pc = findChild<QAbstractButton*>(QLatin1String(b.pchName)))
+            connect(pc, &QAbstractButton::clicked, this, b.pfnSlot);
+    if (m_pcCmbScale != nullptr)
+        connect(m_pcCmbScale, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &StepDialog::scaleChanged);
 }
 
 namespace
@@ -303,13 +318,13 @@ bool StepDialog::parseCommonOpening()
         {
             if (m_pcRbOverwrite != nullptr)
                 m_pcRbOverwrite->setChecked(true);
-            on_rbOverwrite_clicked();
+            overwriteClicked();
         }
         else if (nDstType == 1)
         {
             if (m_pcRbSelect != nullptr)
                 m_pcRbSelect->setChecked(true);
-            on_rbSelect_clicked();
+            selectClicked();
             m_nDstPicType = StepKit::intItemOr(s, "DstPicType", 0) == 0 ? 0 : 1;
             m_nDstPicID = StepKit::intItemOr(s, "DstPicID", -1);
             ArithmParam* pcDst = findPicture(m_nDstPicType, m_nDstPicID);
@@ -418,7 +433,7 @@ void StepDialog::showEvent(QShowEvent* pEvent)
             pcArea->setGeometry(0, 0, pcArea->parentWidget()->width(), pcArea->parentWidget()->height());
 }
 
-void StepDialog::on_btnUseSrc_clicked()
+void StepDialog::useSrcClicked()
 {
     int nKind = 0;
     ArithmParam* pc = selectedPicture(nKind);
@@ -440,7 +455,7 @@ void StepDialog::on_btnUseSrc_clicked()
     inputChosen(pc);
 }
 
-void StepDialog::on_btnUseDst_clicked()
+void StepDialog::useDstClicked()
 {
     int nKind = 0;
     ArithmParam* pc = selectedPicture(nKind);
@@ -465,21 +480,21 @@ void StepDialog::on_btnUseDst_clicked()
         m_pcEdtDst->setText(kindPrefix(nKind) + pc->getName());
 }
 
-void StepDialog::on_rbOverwrite_clicked()
+void StepDialog::overwriteClicked()
 {
     for (QWidget* pc : {m_pcLblNewDst, static_cast<QWidget*>(m_pcEdtDst), m_pcBtnUseDst})
         if (pc != nullptr)
             pc->hide();
 }
 
-void StepDialog::on_rbSelect_clicked()
+void StepDialog::selectClicked()
 {
     for (QWidget* pc : {m_pcLblNewDst, static_cast<QWidget*>(m_pcEdtDst), m_pcBtnUseDst})
         if (pc != nullptr)
             pc->show();
 }
 
-void StepDialog::on_cmbScale_currentIndexChanged(int nIndex)
+void StepDialog::scaleChanged(int nIndex)
 {
     if (m_pcCmbScale == nullptr || nIndex < 0)
         return;
@@ -489,7 +504,7 @@ void StepDialog::on_cmbScale_currentIndexChanged(int nIndex)
         applyZoom(fRatio);
 }
 
-void StepDialog::on_btnOK_clicked()
+void StepDialog::okClicked()
 {
     const bool bOK = createConfigString();
     switch (m_stOptions.eOk)
@@ -524,7 +539,7 @@ void StepDialog::clearTemplateOnOk()
     Nivo::Templates::clearTemplate();
 }
 
-void StepDialog::on_btnCancel_clicked()
+void StepDialog::cancelClicked()
 {
     m_strConfigString.clear();
     reject();

@@ -4,13 +4,14 @@
 // The base of every step plug-in's configuration dialog (DlgConfig).
 //
 // A plug-in's DlgConfig derives from StepDialog, runs its own generated form's
-// setupUi(this) (which connects the slots below by name), then calls
-// setUpCommon() with its options and its canvases, then its own start-up, and
-// last parseConfigString(). The base finds the common widgets of the form by
-// object name (tabDataType, tblRGB, tblGray8, edtSrcPic, btnUseSrc, cmbScale,
-// chkUseCuda, lblCudaKerNum, wgSrcView, wgDstView, grpOutput, rbOverwrite,
-// rbSelect, lblNewDst, edtDstPic, btnUseDst); a widget the form lacks is
-// simply not used.
+// setupUi(this) (which connects the plug-in's own on_<widget>_<signal> slots
+// by name), then calls setUpCommon() with its options and its canvases, then
+// its own start-up, and last parseConfigString(). The base finds the common
+// widgets of the form by object name (tabDataType, tblRGB, tblGray8,
+// edtSrcPic, btnUseSrc, cmbScale, chkUseCuda, lblCudaKerNum, wgSrcView,
+// wgDstView, grpOutput, rbOverwrite, rbSelect, lblNewDst, edtDstPic,
+// btnUseDst, btnOK, btnCancel) and connects their signals itself; a widget the
+// form lacks is simply not used.
 //
 // Choices are recorded only when they are accepted: "选择图像" without a
 // selected row changes nothing; a refused output is not kept. Nothing here
@@ -172,13 +173,17 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 protected slots:
-    void on_btnUseSrc_clicked();
-    void on_btnUseDst_clicked();
-    void on_rbOverwrite_clicked();
-    void on_rbSelect_clicked();
-    void on_cmbScale_currentIndexChanged(int nIndex);
-    void on_btnOK_clicked();
-    void on_btnCancel_clicked();
+    // The common widgets' slots, connected by setUpCommon to the widgets the
+    // form has (btnUseSrc, btnUseDst, rbOverwrite, rbSelect, cmbScale, btnOK,
+    // btnCancel); named apart from the form's by-name slots, so a form
+    // without one of the widgets draws no warning.
+    void useSrcClicked();
+    void useDstClicked();
+    void overwriteClicked();
+    void selectClicked();
+    void scaleChanged(int nIndex);
+    void okClicked();
+    void cancelClicked();
 
 protected:
     QString m_strConfigString;
