@@ -47,11 +47,9 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
 
     m_pcCanvasSrc = new Form;
     m_pcCanvasDst = new Form;
+    // Both picture tables and the GPU option, no output group; a refused OK
+    // keeps the dialog open, a successful one clears the template cache.
     Options stOptions;
-    stOptions.bRgbTable = true;
-    stOptions.bGpuOption = true;
-    stOptions.bOutputGroup = false;
-    stOptions.eOk = OkVariant::KeepOpenOnFault;
     stOptions.bClearTemplate = true;
     stOptions.nStartTab = s_nGray8Tab;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);

@@ -56,13 +56,11 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
 
     m_pcCanvasSrc = new Form;
     m_pcCanvasDst = new Form;
+    // Both picture tables and the GPU option; an output group; OK closes
+    // whatever the checks found.
     Options stOptions;
-    stOptions.bRgbTable = true;
-    stOptions.bGpuOption = true;
     stOptions.bOutputGroup = true;
     stOptions.eOk = OkVariant::AlwaysClose;
-    stOptions.bClearTemplate = false;
-    stOptions.nStartTab = 0;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
     parseConfigString();

@@ -18,13 +18,10 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
 
     m_pcCanvasSrc = new Form;
     m_pcCanvasDst = new Form;
+    // Both picture tables and the GPU option, no output group; OK closes
+    // whatever the check found.
     Options stOptions;
-    stOptions.bRgbTable = true;
-    stOptions.bGpuOption = true;
-    stOptions.bOutputGroup = false;
     stOptions.eOk = OkVariant::AlwaysClose;
-    stOptions.bClearTemplate = false;
-    stOptions.nStartTab = 0;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
     parseConfigString();

@@ -48,12 +48,11 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     m_pcCanvasSrc = new Form(nullptr, false);
     m_pcCanvasDst = new Form(nullptr, true);
 
+    // Both picture tables and the GPU option; an output group; OK closes
+    // whatever the checks found; the Gray8 page first.
     Options stOptions;
-    stOptions.bRgbTable = true;
-    stOptions.bGpuOption = true;
     stOptions.bOutputGroup = true;
     stOptions.eOk = OkVariant::AlwaysClose;
-    stOptions.bClearTemplate = false;
     stOptions.nStartTab = 1;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 

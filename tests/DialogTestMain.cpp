@@ -1,11 +1,10 @@
-// The dialogs are widgets: the tests run under a QApplication offscreen, in
-// the packaged CJK font the boards have.
+// The main of the step dialogs' tests: dialogs are widgets, so the tests run
+// under a QApplication (offscreen unless a platform is set), in the packaged
+// CJK font the boards have.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-
-#include <QTextDocument> // Qt::mightBeRichText, used by the text check
 
 #include "DlgTextFit.h"
 
