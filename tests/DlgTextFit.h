@@ -128,11 +128,12 @@ inline Ink ink(const QFont& cFont, const QString& strText)
     return st;
 }
 
-// What shows of a widget, as spans [left, right) in its own coordinates:
-// nClip* what its parents (up to the root) leave of it, nCover* what later
-// siblings (of it or of a parent) leave of it where they lie over its middle
-// row. Pages
-// of a stack show one at a time and do not lie over each other.
+// What shows of a widget's row nRow (the middle of its caption's line), as
+// spans [left, right) in its own coordinates: nClip* what its parents (up to
+// the root) leave of it, nCover* what later siblings (of it or of a parent)
+// leave of it where they lie across that row (one over a frame's edge only
+// does not hide the caption). Pages of a stack show one at a time and do not
+// lie over each other.
 struct Shown
 {
     int nClipLeft;
@@ -141,11 +142,10 @@ struct Shown
     int nCoverRight;
 };
 
-inline Shown shown(QWidget* pcWidget, QWidget* pcRoot)
+inline Shown shown(QWidget* pcWidget, QWidget* pcRoot, int nRow)
 {
     Shown st{0, pcWidget->width(), 0, pcWidget->width()};
     const QRect cOwn = pcWidget->rect();
-    const int nMiddle = pcWidget->height() / 2;
     for (QWidget* pcLevel = pcWidget; pcLevel != pcRoot && pcLevel->parentWidget() != nullptr;
          pcLevel = pcLevel->parentWidget())
     {
@@ -161,10 +161,8 @@ inline Shown shown(QWidget* pcWidget, QWidget* pcRoot)
             QWidget* pcSibling = qobject_cast<QWidget*>(lstSiblings.at(i));
             if (pcSibling == nullptr || pcSibling->isHidden() || pcSibling->isWindow())
                 continue;
-            // Only a sibling across the caption's line (the middle row)
-            // hides it; one over a frame's edge does not.
             const QRect cOver(pcWidget->mapFrom(pcParent, pcSibling->pos()), pcSibling->size());
-            if (!cOver.intersects(cOwn) || cOver.top() > nMiddle || cOver.bottom() < nMiddle)
+            if (!cOver.intersects(cOwn) || cOver.top() > nRow || cOver.bottom() < nRow)
                 continue;
             if (cOver.left() > st.nCoverLeft)
                 st.nCoverRight = qMin(st.nCoverRight, cOver.left());
@@ -175,14 +173,14 @@ inline Shown shown(QWidget* pcWidget, QWidget* pcRoot)
     return st;
 }
 
-// Notes a caption whose ink spans [nInkLeft, nInkRight), when it does not
-// show whole. A framed widget (nFrame >= 0) must show all of its width inside
+// Notes a caption whose ink spans [nInkLeft, nInkRight) on a line around
+// row nRow, when it does not show whole. A framed widget (nFrame >= 0) must show all of its width inside
 // its parents and its insides (all but the frame's nFrame pixels at each
 // side) clear of siblings; nOver is how much its text runs past its room.
-inline void note(QStringList& lst, QWidget* pcWidget, QWidget* pcRoot, const QString& strText, int nInkLeft,
-                 int nInkRight, int nFrame = -1, int nOver = 0)
+inline void note(QStringList& lst, QWidget* pcWidget, QWidget* pcRoot, const QString& strText, int nRow,
+                 int nInkLeft, int nInkRight, int nFrame = -1, int nOver = 0)
 {
-    const Shown st = shown(pcWidget, pcRoot);
+    const Shown st = shown(pcWidget, pcRoot, nRow);
     const int nLeft = qMax(st.nClipLeft, st.nCoverLeft);
     const int nRight = qMin(st.nClipRight, st.nCoverRight);
     const int nHave = qMax(0, nRight - nLeft);
@@ -230,7 +228,12 @@ inline void label(QStringList& lst, QLabel* pcLabel, QWidget* pcRoot)
     else if (eAlign & Qt::AlignRight)
         cRoom.setRight(cRoom.right() - nIndent);
     const QPair<int, int> cSpan = placed(ink(pcLabel->font(), strText), cRoom, eAlign);
-    note(lst, pcLabel, pcRoot, strText, cSpan.first, cSpan.second);
+    int nRow = cRoom.center().y();
+    if (eAlign & Qt::AlignTop)
+        nRow = cRoom.top() + cMetrics.height() / 2;
+    else if (eAlign & Qt::AlignBottom)
+        nRow = cRoom.bottom() - cMetrics.height() / 2;
+    note(lst, pcLabel, pcRoot, strText, nRow, cSpan.first, cSpan.second);
 }
 
 // Check boxes and radio buttons: the indicator, then the text left-aligned
@@ -249,8 +252,8 @@ inline void indicatorButton(QStringList& lst, QAbstractButton* pcButton, QWidget
     const QRect cIndicator = pcStyle->subElementRect(eIndicator, &opt, pcButton);
     const QRect cContents = pcStyle->subElementRect(eContents, &opt, pcButton);
     const Ink st = ink(pcButton->font(), pcButton->text());
-    note(lst, pcButton, pcRoot, pcButton->text(), qMin(cIndicator.left(), cContents.left() + st.nLeft),
-         cContents.left() + st.nRight);
+    note(lst, pcButton, pcRoot, pcButton->text(), cContents.center().y(),
+         qMin(cIndicator.left(), cContents.left() + st.nLeft), cContents.left() + st.nRight);
 }
 
 // Push buttons: the text centred inside the frame, the whole button showing.
@@ -273,7 +276,7 @@ inline void pushButton(QStringList& lst, QPushButton* pcButton, QWidget* pcRoot)
     // Ink past the contents lies on the frame: it needs that much more room.
     const int nOver =
         qMax(0, cSpan.second - (cContents.right() + 1)) + qMax(0, cContents.left() - cSpan.first);
-    note(lst, pcButton, pcRoot, pcButton->text(), cSpan.first, cSpan.second,
+    note(lst, pcButton, pcRoot, pcButton->text(), cContents.center().y(), cSpan.first, cSpan.second,
          pcStyle->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pcButton), nOver);
 }
 
@@ -298,7 +301,8 @@ inline void comboBox(QStringList& lst, QComboBox* pcCombo, QWidget* pcRoot)
             continue;
         const Ink st = ink(pcCombo->font(), strItem);
         const int nOver = qMax(0, cRoom.left() + st.nRight - (cRoom.right() + 1));
-        note(lst, pcCombo, pcRoot, strItem, cRoom.left() + st.nLeft, cRoom.left() + st.nRight, nFrame, nOver);
+        note(lst, pcCombo, pcRoot, strItem, cRoom.center().y(), cRoom.left() + st.nLeft, cRoom.left() + st.nRight,
+             nFrame, nOver);
     }
 }
 
@@ -323,7 +327,7 @@ inline void groupBox(QStringList& lst, QGroupBox* pcGroup, QWidget* pcRoot)
     const Qt::Alignment eAlign = QStyle::visualAlignment(pcGroup->layoutDirection(), pcGroup->alignment());
     const QPair<int, int> cSpan = placed(ink(pcGroup->font(), pcGroup->title()), cLabel,
                                          eAlign & Qt::AlignHorizontal_Mask);
-    note(lst, pcGroup, pcRoot, pcGroup->title(), cSpan.first, cSpan.second);
+    note(lst, pcGroup, pcRoot, pcGroup->title(), cLabel.center().y(), cSpan.first, cSpan.second);
 }
 
 } // namespace detail
@@ -331,7 +335,8 @@ inline void groupBox(QStringList& lst, QGroupBox* pcGroup, QWidget* pcRoot)
 inline QStringList cutTexts(QWidget* pcRoot)
 {
     QStringList lst;
-    // Layouts place widgets only when shown; make sure geometry is final.
+    // Layouts place widgets only when shown; make sure geometry is final (as
+    // the dialog shows it, every page and mode placed as when it comes up).
     if (pcRoot->layout() != nullptr)
         pcRoot->layout()->activate();
     const QList<QWidget*> lstWidgets = pcRoot->findChildren<QWidget*>();
