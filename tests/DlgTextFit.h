@@ -236,6 +236,17 @@ inline void label(QStringList& lst, QLabel* pcLabel, QWidget* pcRoot)
     note(lst, pcLabel, pcRoot, strText, nRow, cSpan.first, cSpan.second);
 }
 
+// A button's style option as it paints itself (text and icon).
+inline QStyleOptionButton buttonOption(QAbstractButton* pcButton)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(pcButton);
+    opt.text = pcButton->text();
+    opt.icon = pcButton->icon();
+    opt.iconSize = pcButton->iconSize();
+    return opt;
+}
+
 // Check boxes and radio buttons: the indicator, then the text left-aligned
 // in the style's contents rectangle.
 inline void indicatorButton(QStringList& lst, QAbstractButton* pcButton, QWidget* pcRoot,
@@ -243,11 +254,7 @@ inline void indicatorButton(QStringList& lst, QAbstractButton* pcButton, QWidget
 {
     if (pcButton->text().isEmpty())
         return;
-    QStyleOptionButton opt;
-    opt.initFrom(pcButton);
-    opt.text = pcButton->text();
-    opt.icon = pcButton->icon();
-    opt.iconSize = pcButton->iconSize();
+    const QStyleOptionButton opt = buttonOption(pcButton);
     QStyle* pcStyle = pcButton->style();
     const QRect cIndicator = pcStyle->subElementRect(eIndicator, &opt, pcButton);
     const QRect cContents = pcStyle->subElementRect(eContents, &opt, pcButton);
@@ -261,11 +268,7 @@ inline void pushButton(QStringList& lst, QPushButton* pcButton, QWidget* pcRoot)
 {
     if (pcButton->text().isEmpty())
         return;
-    QStyleOptionButton opt;
-    opt.initFrom(pcButton);
-    opt.text = pcButton->text();
-    opt.icon = pcButton->icon();
-    opt.iconSize = pcButton->iconSize();
+    QStyleOptionButton opt = buttonOption(pcButton);
     if (pcButton->isDefault())
         opt.features |= QStyleOptionButton::DefaultButton;
     if (pcButton->autoDefault())
