@@ -4,19 +4,28 @@
 // Checks that every caption of a dialog shows whole: each label, push button,
 // check box, radio button, group box title and combo box item, in the
 // packaged CJK font (WenQuanYi Micro Hei, installed with the project's
-// packages), needs no more room than its widget has.
+// packages).
 //
-// The room a text needs is measured as the style draws it: the text's advance
-// in the widget's font plus what the style puts around it (a button's margin
-// and frame, a check box's or radio button's indicator and spacing, a combo
-// box's frame and arrow, a label's margins and indent). Fusion's minimum push
-// button width of 80 is not a text need and is left out. Hidden widgets are
-// checked too: they show when their mode is chosen.
+// A caption shows whole when the ink of its glyphs, placed where the style
+// draws it, lies inside the part of its widget that shows:
+// - placed as drawn: a label's text after its margin and indent, by its
+//   alignment; a check box's or radio button's text after its indicator; a
+//   push button's text centred inside its frame; a combo item in the combo's
+//   edit field (left of the arrow); a group box title where the style puts
+//   it. The glyphs' ink counts, not their advance, so a full-width colon's
+//   empty right half may run under a neighbour.
+// - the part that shows: the widget's rectangle as its parents clip it (a
+//   child reaching past its group box's edge is cut there), up to where a
+//   later sibling of it or of one of its parents lies over it (as a line
+//   edit placed over a label's end). A push button or a combo box shows
+//   whole only with its frame: all of it must show.
+// Hidden widgets are checked too: they show when their mode is chosen.
 //
 // Call useDialogFont() once before building the dialogs (it makes the CJK
 // font the application font, as on a board with only that font installed);
 // cutTexts(dialog) lists "objectName: text (needs N, has M)" for each cut
-// text, empty when all show whole.
+// text, empty when all show whole. N is the width from the widget's left
+// edge that the caption needs (its frame included), M the width that shows.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,17 +35,18 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExp>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTabWidget>
 #include <QTextDocument>
-#include <QToolButton>
 #include <QWidget>
 
 namespace DlgTextFit
@@ -63,21 +73,264 @@ inline void useDialogFont()
 namespace detail
 {
 
-inline int advance(const QFontMetrics& cMetrics, const QString& strText)
+// A caption's glyphs as drawn from x = 0: the advance (by which styles align
+// it) and the ink's left and right ends (the widest line's), found by
+// drawing it: a column is ink where the glyphs cover at least half a pixel.
+struct Ink
+{
+    int nAdvance = 0;
+    int nLeft = 0;
+    int nRight = 0;
+};
+
+inline Ink ink(const QFont& cFont, const QString& strText)
 {
     // Mnemonic ampersands take no room.
     QString s = strText;
     s.remove(QRegExp("&(?!&)"));
-    int nWidest = 0;
+    const QFontMetrics cMetrics(cFont);
+    Ink st;
+    bool bFirst = true;
     for (const QString& strLine : s.split('\n'))
-        nWidest = qMax(nWidest, cMetrics.horizontalAdvance(strLine));
-    return nWidest;
+    {
+        if (strLine.isEmpty())
+            continue;
+        const int nAdvance = cMetrics.horizontalAdvance(strLine);
+        const int nPad = cMetrics.height();
+        QImage cImage(nAdvance + 2 * nPad, cMetrics.height() + 2 * nPad, QImage::Format_RGB32);
+        cImage.fill(Qt::white);
+        QPainter cPainter(&cImage);
+        cPainter.setFont(cFont);
+        cPainter.setPen(Qt::black);
+        cPainter.drawText(nPad, nPad + cMetrics.ascent(), strLine);
+        cPainter.end();
+        int nLeft = cImage.width();
+        int nRight = -1;
+        for (int y = 0; y < cImage.height(); ++y)
+        {
+            const QRgb* pLine = reinterpret_cast<const QRgb*>(cImage.constScanLine(y));
+            for (int x = 0; x < cImage.width(); ++x)
+            {
+                if (qGray(pLine[x]) < 128)
+                {
+                    nLeft = qMin(nLeft, x);
+                    nRight = qMax(nRight, x);
+                }
+            }
+        }
+        if (nRight < 0)
+            continue;
+        st.nAdvance = qMax(st.nAdvance, nAdvance);
+        st.nLeft = bFirst ? nLeft - nPad : qMin(st.nLeft, nLeft - nPad);
+        st.nRight = qMax(st.nRight, nRight + 1 - nPad);
+        bFirst = false;
+    }
+    return st;
 }
 
-inline void note(QStringList& lst, const QWidget* pcWidget, const QString& strText, int nNeed, int nHave)
+// What shows of a widget's row nRow (the middle of its caption's line), as
+// spans [left, right) in its own coordinates: nClip* what its parents (up to
+// the root) leave of it, nCover* what later siblings (of it or of a parent)
+// leave of it where they lie across that row (one over a frame's edge only
+// does not hide the caption). Pages of a stack show one at a time and do not
+// lie over each other.
+struct Shown
 {
-    if (nNeed > nHave)
-        lst << QString("%1: %2 (needs %3, has %4)").arg(pcWidget->objectName(), strText).arg(nNeed).arg(nHave);
+    int nClipLeft;
+    int nClipRight;
+    int nCoverLeft;
+    int nCoverRight;
+};
+
+inline Shown shown(QWidget* pcWidget, QWidget* pcRoot, int nRow)
+{
+    Shown st{0, pcWidget->width(), 0, pcWidget->width()};
+    const QRect cOwn = pcWidget->rect();
+    for (QWidget* pcLevel = pcWidget; pcLevel != pcRoot && pcLevel->parentWidget() != nullptr;
+         pcLevel = pcLevel->parentWidget())
+    {
+        QWidget* pcParent = pcLevel->parentWidget();
+        const QRect cParent(pcWidget->mapFrom(pcParent, QPoint(0, 0)), pcParent->size());
+        st.nClipLeft = qMax(st.nClipLeft, cParent.left());
+        st.nClipRight = qMin(st.nClipRight, cParent.right() + 1);
+        if (qobject_cast<QStackedWidget*>(pcParent) != nullptr)
+            continue;
+        const QObjectList& lstSiblings = pcParent->children();
+        for (int i = lstSiblings.indexOf(pcLevel) + 1; i < lstSiblings.size(); ++i)
+        {
+            QWidget* pcSibling = qobject_cast<QWidget*>(lstSiblings.at(i));
+            if (pcSibling == nullptr || pcSibling->isHidden() || pcSibling->isWindow())
+                continue;
+            const QRect cOver(pcWidget->mapFrom(pcParent, pcSibling->pos()), pcSibling->size());
+            if (!cOver.intersects(cOwn) || cOver.top() > nRow || cOver.bottom() < nRow)
+                continue;
+            if (cOver.left() > st.nCoverLeft)
+                st.nCoverRight = qMin(st.nCoverRight, cOver.left());
+            else
+                st.nCoverLeft = qMax(st.nCoverLeft, cOver.right() + 1);
+        }
+    }
+    return st;
+}
+
+// Notes a caption whose ink spans [nInkLeft, nInkRight) on a line around
+// row nRow, when it does not show whole. A framed widget (nFrame >= 0) must show all of its width inside
+// its parents and its insides (all but the frame's nFrame pixels at each
+// side) clear of siblings; nOver is how much its text runs past its room.
+inline void note(QStringList& lst, QWidget* pcWidget, QWidget* pcRoot, const QString& strText, int nRow,
+                 int nInkLeft, int nInkRight, int nFrame = -1, int nOver = 0)
+{
+    const Shown st = shown(pcWidget, pcRoot, nRow);
+    const int nLeft = qMax(st.nClipLeft, st.nCoverLeft);
+    const int nRight = qMin(st.nClipRight, st.nCoverRight);
+    const int nHave = qMax(0, nRight - nLeft);
+    int nCut = nOver;
+    if (nFrame >= 0)
+    {
+        const int nWidth = pcWidget->width();
+        nCut += qMax(0, nWidth - st.nClipRight) + qMax(0, st.nClipLeft) +
+                qMax(0, nWidth - nFrame - st.nCoverRight) + qMax(0, st.nCoverLeft - nFrame);
+    }
+    else
+    {
+        nCut += qMax(0, nInkRight - nRight) + qMax(0, nLeft - nInkLeft);
+    }
+    if (nCut > 0)
+        lst << QString("%1: %2 (needs %3, has %4)").arg(pcWidget->objectName(), strText).arg(nHave + nCut).arg(nHave);
+}
+
+// The span [left, right) a text of these glyphs takes when aligned in cRoom.
+inline QPair<int, int> placed(const Ink& st, const QRect& cRoom, Qt::Alignment eAlign)
+{
+    int nOrigin = cRoom.left();
+    if (eAlign & Qt::AlignRight)
+        nOrigin = cRoom.right() + 1 - st.nAdvance;
+    else if (eAlign & Qt::AlignHCenter)
+        nOrigin = cRoom.left() + (cRoom.width() - st.nAdvance) / 2;
+    return qMakePair(nOrigin + st.nLeft, nOrigin + st.nRight);
+}
+
+inline void label(QStringList& lst, QLabel* pcLabel, QWidget* pcRoot)
+{
+    const QString strText = pcLabel->text();
+    if (strText.isEmpty() || pcLabel->wordWrap() || pcLabel->textFormat() == Qt::RichText ||
+        (pcLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(strText)))
+        return;
+    const QFontMetrics cMetrics(pcLabel->font());
+    const Qt::Alignment eAlign = QStyle::visualAlignment(pcLabel->layoutDirection(), pcLabel->alignment());
+    QRect cRoom = pcLabel->contentsRect().adjusted(pcLabel->margin(), 0, -pcLabel->margin(), 0);
+    // As QLabel: a negative indent is half an 'x' on a framed label.
+    int nIndent = pcLabel->indent();
+    if (nIndent < 0)
+        nIndent = pcLabel->frameWidth() > 0 ? cMetrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    if (eAlign & Qt::AlignLeft)
+        cRoom.setLeft(cRoom.left() + nIndent);
+    else if (eAlign & Qt::AlignRight)
+        cRoom.setRight(cRoom.right() - nIndent);
+    const QPair<int, int> cSpan = placed(ink(pcLabel->font(), strText), cRoom, eAlign);
+    int nRow = cRoom.center().y();
+    if (eAlign & Qt::AlignTop)
+        nRow = cRoom.top() + cMetrics.height() / 2;
+    else if (eAlign & Qt::AlignBottom)
+        nRow = cRoom.bottom() - cMetrics.height() / 2;
+    note(lst, pcLabel, pcRoot, strText, nRow, cSpan.first, cSpan.second);
+}
+
+// A button's style option as it paints itself (text and icon).
+inline QStyleOptionButton buttonOption(QAbstractButton* pcButton)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(pcButton);
+    opt.text = pcButton->text();
+    opt.icon = pcButton->icon();
+    opt.iconSize = pcButton->iconSize();
+    return opt;
+}
+
+// Check boxes and radio buttons: the indicator, then the text left-aligned
+// in the style's contents rectangle.
+inline void indicatorButton(QStringList& lst, QAbstractButton* pcButton, QWidget* pcRoot,
+                            QStyle::SubElement eIndicator, QStyle::SubElement eContents)
+{
+    if (pcButton->text().isEmpty())
+        return;
+    const QStyleOptionButton opt = buttonOption(pcButton);
+    QStyle* pcStyle = pcButton->style();
+    const QRect cIndicator = pcStyle->subElementRect(eIndicator, &opt, pcButton);
+    const QRect cContents = pcStyle->subElementRect(eContents, &opt, pcButton);
+    const Ink st = ink(pcButton->font(), pcButton->text());
+    note(lst, pcButton, pcRoot, pcButton->text(), cContents.center().y(),
+         qMin(cIndicator.left(), cContents.left() + st.nLeft), cContents.left() + st.nRight);
+}
+
+// Push buttons: the text centred inside the frame, the whole button showing.
+inline void pushButton(QStringList& lst, QPushButton* pcButton, QWidget* pcRoot)
+{
+    if (pcButton->text().isEmpty())
+        return;
+    QStyleOptionButton opt = buttonOption(pcButton);
+    if (pcButton->isDefault())
+        opt.features |= QStyleOptionButton::DefaultButton;
+    if (pcButton->autoDefault())
+        opt.features |= QStyleOptionButton::AutoDefaultButton;
+    QStyle* pcStyle = pcButton->style();
+    const QRect cContents = pcStyle->subElementRect(QStyle::SE_PushButtonContents, &opt, pcButton);
+    const QPair<int, int> cSpan = placed(ink(pcButton->font(), pcButton->text()), cContents, Qt::AlignHCenter);
+    // Ink past the contents lies on the frame: it needs that much more room.
+    const int nOver =
+        qMax(0, cSpan.second - (cContents.right() + 1)) + qMax(0, cContents.left() - cSpan.first);
+    note(lst, pcButton, pcRoot, pcButton->text(), cContents.center().y(), cSpan.first, cSpan.second,
+         pcStyle->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pcButton), nOver);
+}
+
+// Combo boxes: each item left-aligned in the edit field, the whole box
+// (frame and arrow) showing.
+inline void comboBox(QStringList& lst, QComboBox* pcCombo, QWidget* pcRoot)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(pcCombo);
+    opt.editable = pcCombo->isEditable();
+    opt.frame = pcCombo->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    const QRect cField =
+        pcCombo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, pcCombo);
+    // The style draws the item one pixel inside the field, clipped there.
+    const QRect cRoom = cField.adjusted(1, 0, -1, 0);
+    const int nFrame = pcCombo->style()->pixelMetric(QStyle::PM_ComboBoxFrameWidth, &opt, pcCombo);
+    for (int i = 0; i < pcCombo->count(); ++i)
+    {
+        const QString strItem = pcCombo->itemText(i);
+        if (strItem.isEmpty())
+            continue;
+        const Ink st = ink(pcCombo->font(), strItem);
+        const int nOver = qMax(0, cRoom.left() + st.nRight - (cRoom.right() + 1));
+        note(lst, pcCombo, pcRoot, strItem, cRoom.center().y(), cRoom.left() + st.nLeft, cRoom.left() + st.nRight,
+             nFrame, nOver);
+    }
+}
+
+// Group box titles: where the style puts the label, in the box's font.
+inline void groupBox(QStringList& lst, QGroupBox* pcGroup, QWidget* pcRoot)
+{
+    if (pcGroup->title().isEmpty())
+        return;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(pcGroup);
+    opt.text = pcGroup->title();
+    opt.lineWidth = 1;
+    opt.midLineWidth = 0;
+    opt.textAlignment = pcGroup->alignment();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (pcGroup->isCheckable())
+        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (pcGroup->isFlat())
+        opt.features |= QStyleOptionFrame::Flat;
+    const QRect cLabel =
+        pcGroup->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, pcGroup);
+    const Qt::Alignment eAlign = QStyle::visualAlignment(pcGroup->layoutDirection(), pcGroup->alignment());
+    const QPair<int, int> cSpan = placed(ink(pcGroup->font(), pcGroup->title()), cLabel,
+                                         eAlign & Qt::AlignHorizontal_Mask);
+    note(lst, pcGroup, pcRoot, pcGroup->title(), cLabel.center().y(), cSpan.first, cSpan.second);
 }
 
 } // namespace detail
@@ -85,94 +338,47 @@ inline void note(QStringList& lst, const QWidget* pcWidget, const QString& strTe
 inline QStringList cutTexts(QWidget* pcRoot)
 {
     QStringList lst;
-    // Layouts place widgets only when shown; make sure geometry is final.
+    // Layouts place widgets only when shown; make sure geometry is final (as
+    // the dialog shows it, every page and mode placed as when it comes up).
     if (pcRoot->layout() != nullptr)
         pcRoot->layout()->activate();
     const QList<QWidget*> lstWidgets = pcRoot->findChildren<QWidget*>();
     for (QWidget* pcWidget : lstWidgets)
     {
+        // A stack places only its current page; the others get the same
+        // place when they come up.
+        if (QStackedWidget* pcStack = qobject_cast<QStackedWidget*>(pcWidget))
+        {
+            for (int i = 0; i < pcStack->count(); ++i)
+                pcStack->widget(i)->setGeometry(pcStack->contentsRect());
+        }
+    }
+    // Hidden widgets (pages, modes) are placed by their layouts as when shown.
+    for (QWidget* pcWidget : lstWidgets)
+    {
         if (pcWidget->layout() != nullptr)
+        {
             pcWidget->layout()->activate();
+            pcWidget->layout()->setGeometry(pcWidget->testAttribute(Qt::WA_LayoutOnEntireRect)
+                                                ? pcWidget->rect()
+                                                : pcWidget->contentsRect());
+        }
     }
     for (QWidget* pcWidget : lstWidgets)
     {
-        const QFontMetrics cMetrics(pcWidget->font());
-        QStyle* pcStyle = pcWidget->style();
-        const int nWidth = pcWidget->width();
         if (QLabel* pcLabel = qobject_cast<QLabel*>(pcWidget))
-        {
-            if (pcLabel->text().isEmpty() || pcLabel->wordWrap() || pcLabel->textFormat() == Qt::RichText ||
-                Qt::mightBeRichText(pcLabel->text()))
-                continue;
-            const QMargins m = pcLabel->contentsMargins();
-            const int nIndent = pcLabel->indent() > 0 ? pcLabel->indent() : 0;
-            const int nMargin = 2 * pcLabel->margin();
-            const int nNeed = detail::advance(cMetrics, pcLabel->text()) + m.left() + m.right() + nIndent + nMargin;
-            detail::note(lst, pcWidget, pcLabel->text(), nNeed, nWidth);
-        }
+            detail::label(lst, pcLabel, pcRoot);
         else if (QCheckBox* pcCheck = qobject_cast<QCheckBox*>(pcWidget))
-        {
-            if (pcCheck->text().isEmpty())
-                continue;
-            QStyleOptionButton opt;
-            opt.initFrom(pcCheck);
-            const int nNeed = pcStyle->pixelMetric(QStyle::PM_IndicatorWidth, &opt, pcCheck) +
-                              pcStyle->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, pcCheck) +
-                              detail::advance(cMetrics, pcCheck->text());
-            detail::note(lst, pcWidget, pcCheck->text(), nNeed, nWidth);
-        }
+            detail::indicatorButton(lst, pcCheck, pcRoot, QStyle::SE_CheckBoxIndicator, QStyle::SE_CheckBoxContents);
         else if (QRadioButton* pcRadio = qobject_cast<QRadioButton*>(pcWidget))
-        {
-            if (pcRadio->text().isEmpty())
-                continue;
-            QStyleOptionButton opt;
-            opt.initFrom(pcRadio);
-            const int nNeed = pcStyle->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, pcRadio) +
-                              pcStyle->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &opt, pcRadio) +
-                              detail::advance(cMetrics, pcRadio->text());
-            detail::note(lst, pcWidget, pcRadio->text(), nNeed, nWidth);
-        }
+            detail::indicatorButton(lst, pcRadio, pcRoot, QStyle::SE_RadioButtonIndicator,
+                                    QStyle::SE_RadioButtonContents);
         else if (QPushButton* pcButton = qobject_cast<QPushButton*>(pcWidget))
-        {
-            if (pcButton->text().isEmpty())
-                continue;
-            QStyleOptionButton opt;
-            opt.initFrom(pcButton);
-            // The style's margin and frame around the text (as sizeHint
-            // counts them, without Fusion's 80-pixel minimum).
-            const int nNeed = detail::advance(cMetrics, pcButton->text()) +
-                              pcStyle->pixelMetric(QStyle::PM_ButtonMargin, &opt, pcButton) +
-                              2 * pcStyle->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pcButton);
-            detail::note(lst, pcWidget, pcButton->text(), nNeed, nWidth);
-        }
+            detail::pushButton(lst, pcButton, pcRoot);
         else if (QGroupBox* pcGroup = qobject_cast<QGroupBox*>(pcWidget))
-        {
-            if (pcGroup->title().isEmpty())
-                continue;
-            const int nNeed = detail::advance(cMetrics, pcGroup->title()) + 2 * 6;
-            detail::note(lst, pcWidget, pcGroup->title(), nNeed, nWidth);
-        }
+            detail::groupBox(lst, pcGroup, pcRoot);
         else if (QComboBox* pcCombo = qobject_cast<QComboBox*>(pcWidget))
-        {
-            QStyleOptionComboBox opt;
-            opt.initFrom(pcCombo);
-            opt.editable = pcCombo->isEditable();
-            for (int i = 0; i < pcCombo->count(); ++i)
-            {
-                const QString strItem = pcCombo->itemText(i);
-                if (strItem.isEmpty())
-                    continue;
-                const QSize cNeed = pcStyle->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                              QSize(detail::advance(cMetrics, strItem),
-                                                                    cMetrics.height()),
-                                                              pcCombo);
-                detail::note(lst, pcWidget, strItem, cNeed.width(), nWidth);
-            }
-        }
-        else if (QTabWidget* pcTabs = qobject_cast<QTabWidget*>(pcWidget))
-        {
-            Q_UNUSED(pcTabs);
-        }
+            detail::comboBox(lst, pcCombo, pcRoot);
     }
     return lst;
 }
