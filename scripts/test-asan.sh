@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds build-asan (-DLUMO_SANITIZE=address,undefined) with the tests of the
 # step data store, the engine, the device controller, the image library, the
-# conversion steps, the script step and the designer, and runs them. Fails on a
-# failed test or on any sanitizer report, also of a program a test started.
+# conversion steps, the script step, the designer and the step dialog kit, and
+# runs them. Fails on a failed test or on any sanitizer report, also of a
+# program a test started.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$top/build-asan
 groups=(stepdata engine_drawing engine_embed engine_registry engine_saveload engine_sources
-        engine_tags engine_tasks devicehost devicehost_run imagelib convert script designer)
+        engine_tags engine_tasks devicehost devicehost_run imagelib convert script designer dialogs)
 jobs=${LUMO_JOBS:-$(nproc)}
 
 cmake -S "$top" -B "$dir" -G Ninja -DLUMO_SANITIZE=address,undefined >/dev/null

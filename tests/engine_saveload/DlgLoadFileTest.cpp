@@ -157,10 +157,13 @@ TEST_F(DlgLoadFileTest, FormHasItsWidgetsAndTexts)
         QRect m_rc;
     };
     const Widget acWidgets[] = {
-        {"label_5", "文件路径", QRect(30, 23, 50, 12)},   {"edtFilePath", "", QRect(80, 21, 221, 20)},
-        {"btnBrowser", "浏  览", QRect(300, 20, 71, 23)}, {"label_2", "输出名称", QRect(30, 50, 50, 12)},
-        {"edtOutputName", "", QRect(80, 48, 101, 20)},   {"label_3", "图片描述", QRect(190, 52, 50, 12)},
-        {"edtPicDescribe", "", QRect(240, 48, 130, 20)}, {"btnOK", "确 定", QRect(30, 80, 75, 30)},
+        // The three labels are 2 pixels wider than first laid out, and the
+        // fields beside them 2 pixels further right, so the labels' texts show
+        // whole in the boards' font.
+        {"label_5", "文件路径", QRect(30, 23, 52, 12)},   {"edtFilePath", "", QRect(82, 21, 221, 20)},
+        {"btnBrowser", "浏  览", QRect(302, 20, 71, 23)}, {"label_2", "输出名称", QRect(30, 50, 52, 12)},
+        {"edtOutputName", "", QRect(82, 48, 101, 20)},   {"label_3", "图片描述", QRect(190, 52, 52, 12)},
+        {"edtPicDescribe", "", QRect(242, 48, 130, 20)}, {"btnOK", "确 定", QRect(30, 80, 75, 30)},
         {"rbRGB", "RGB", QRect(150, 90, 60, 16)},         {"rbGray", "Gray", QRect(210, 90, 70, 16)},
         {"btnCancel", "取 消", QRect(297, 80, 75, 30)},
     };
