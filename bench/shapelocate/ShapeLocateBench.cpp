@@ -38,27 +38,10 @@ const double kX = 1000, kY = 260, kAngle = 17;
 const int kGuilAngleThresh = 60, kGuilScaleThresh = 20, kGuilPosThresh = 20;
 const int kGuilRuns = 3;
 
+// The bracket at twice the tests' size and a little taller (200 x 160).
 void drawBracket(QPainter& p, double cx, double cy, double a)
 {
-    p.save();
-    p.translate(cx + 0.5, cy + 0.5);
-    p.rotate(a);
-    p.scale(2.0, 2.0);
-    QPainterPath path;
-    path.moveTo(-50, -40);
-    path.lineTo(50, -40);
-    path.lineTo(50, -5);
-    path.lineTo(10, -5);
-    path.lineTo(10, 40);
-    path.lineTo(-50, 40);
-    path.closeSubpath();
-    path.addEllipse(QPointF(-30, -20), 8, 8);
-    path.addRect(-35, 10, 20, 12);
-    path.setFillRule(Qt::OddEvenFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(30, 30, 30));
-    p.drawPath(path);
-    p.restore();
+    shapetest::drawBracket(p, cx, cy, a, 30, 2.0, 40, -20);
 }
 
 std::vector<unsigned char> gray(const QImage& c)

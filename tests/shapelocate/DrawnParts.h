@@ -37,21 +37,24 @@ inline QImage grayPicture(int w, int h, int nFill)
 }
 
 // A bracket with two holes and a notch (about 100 x 70), centred on pixel
-// (cx, cy) and turned by fAngle degrees (y down, clockwise on screen).
-inline void drawBracket(QPainter& p, double cx, double cy, double fAngle, int nGray = 40)
+// (cx, cy) and turned by fAngle degrees (y down, clockwise on screen); the
+// benchmark draws it larger (dScale) and taller (half height and hole row).
+inline void drawBracket(QPainter& p, double cx, double cy, double fAngle, int nGray = 40, double dScale = 1.0,
+                        double dHalfHeight = 35, double dHoleY = -18)
 {
     p.save();
     p.translate(cx + 0.5, cy + 0.5);
     p.rotate(fAngle);
+    p.scale(dScale, dScale);
     QPainterPath path;
-    path.moveTo(-50, -35);
-    path.lineTo(50, -35);
+    path.moveTo(-50, -dHalfHeight);
+    path.lineTo(50, -dHalfHeight);
     path.lineTo(50, -5);
     path.lineTo(10, -5);
-    path.lineTo(10, 35);
-    path.lineTo(-50, 35);
+    path.lineTo(10, dHalfHeight);
+    path.lineTo(-50, dHalfHeight);
     path.closeSubpath();
-    path.addEllipse(QPointF(-30, -18), 8, 8);
+    path.addEllipse(QPointF(-30, dHoleY), 8, 8);
     path.addRect(-35, 10, 20, 12);
     path.setFillRule(Qt::OddEvenFill);
     p.setPen(Qt::NoPen);
