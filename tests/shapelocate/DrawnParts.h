@@ -200,6 +200,12 @@ inline std::vector<PoseCase> poseTable()
 // picture is 151 x 131 with the part upright on its centre (75, 65); its mask
 // box (20, 15)-(140, 120) is off that centre, so the crop's middle (80, 67)
 // lies (5, 2) from the picture's and the result turns that lever.
+// The search drops border pieces smaller than 0.9 of the template's border
+// (both counted at half scale). An L with its edges on the axes has the
+// thinnest border: 300 px at three of four quarter-pixel places against
+// 373 to 412 px when turned 45 degrees. This L template counts 313 px; an L
+// template with a border a pixel wider (the same L on a 133 x 113 picture
+// without mask: 390 px) loses the L at and near 0, 90 and 180 degrees.
 class PoseTableRun
 {
 public:
