@@ -377,13 +377,15 @@ Refined refine(const AlgorithmImpl::TmplInfo& st, unsigned char* puchWork, const
     r.fAngle = p.fAngle;
     const float pt = p.fAngle / 180.0f * 3.14159f;
     const double ps = std::sin(pt), pc = std::cos(pt);
-    const double ex = (st.m_nPicWidth - 1) * 0.5 - cx0, ey = (st.m_nPicHeight - 1) * 0.5 - cy0;
-    // The pose search lays template pixel i on image column
-    // (int)(x + i - tw / 2) (rows likewise), which puts the template's
-    // middle pixel ((tw - 1) / 2) one pixel before the pose's x and y.
-    const double dPoseX = p.fX - 1.0, dPoseY = p.fY - 1.0;
-    r.fDx = static_cast<float>(dPoseX + pc * ex - ps * ey - (W - 1) * 0.5);
-    r.fDy = static_cast<float>(dPoseY + ps * ex + pc * ey - (H - 1) * 0.5);
+    const double ex = (st.m_nPicWidth - 1) * 0.5 - (st.m_nTmplX + (cw - 1) * 0.5);
+    const double ey = (st.m_nPicHeight - 1) * 0.5 - (st.m_nTmplY + (ch - 1) * 0.5);
+    // The pose's (x, y) is where the crop's middle ((cw - 1) / 2, (ch - 1) / 2)
+    // lies; (ex, ey) lead from there to the template picture's middle. The
+    // pose search reads each turned template pixel at the truncated image
+    // place, so its x and y come out half a pixel past the object on average
+    // over all angles and sub-pixel places: the half pixel is taken off.
+    r.fDx = static_cast<float>(p.fX - 0.5 + pc * ex - ps * ey - (W - 1) * 0.5);
+    r.fDy = static_cast<float>(p.fY - 0.5 + ps * ex + pc * ey - (H - 1) * 0.5);
     return r;
 }
 } // namespace

@@ -4,7 +4,13 @@
 // coarse-to-fine rotation search with matchTemplate (TM_CCOEFF_NORMED,
 // rotated templates at quarter scale, refined at full scale) and OpenCV's
 // generalized Hough transform (Guil) on Canny edges, template set once.
+// Then the pose table of the tests (three drawn parts turned every 15
+// degrees at two sub-pixel offsets, 220 x 200 scenes): per part how many
+// are found, the mean and largest position and angle error, and the time;
+// "ShapeLocateBench -v" lists every pose not found or outside 1 px (in x or
+// y) or the angle tolerance of the tests.
 
+#include "DrawnParts.h"
 #include "algorithmimpl.h"
 
 #include <QImage>
@@ -15,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sched.h>
 #include <vector>
@@ -31,27 +38,10 @@ const double kX = 1000, kY = 260, kAngle = 17;
 const int kGuilAngleThresh = 60, kGuilScaleThresh = 20, kGuilPosThresh = 20;
 const int kGuilRuns = 3;
 
+// The bracket at twice the tests' size and a little taller (200 x 160).
 void drawBracket(QPainter& p, double cx, double cy, double a)
 {
-    p.save();
-    p.translate(cx + 0.5, cy + 0.5);
-    p.rotate(a);
-    p.scale(2.0, 2.0);
-    QPainterPath path;
-    path.moveTo(-50, -40);
-    path.lineTo(50, -40);
-    path.lineTo(50, -5);
-    path.lineTo(10, -5);
-    path.lineTo(10, 40);
-    path.lineTo(-50, 40);
-    path.closeSubpath();
-    path.addEllipse(QPointF(-30, -20), 8, 8);
-    path.addRect(-35, 10, 20, 12);
-    path.setFillRule(Qt::OddEvenFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(30, 30, 30));
-    p.drawPath(path);
-    p.restore();
+    shapetest::drawBracket(p, cx, cy, a, 30, 2.0, 40, -20);
 }
 
 std::vector<unsigned char> gray(const QImage& c)
@@ -76,9 +66,60 @@ double medianMs(F fn, int n)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// The pose table: found (a confidence above 0.8), position error (distance
+// from the drawn centre), angle error; per part and over all.
+void poseTable(bool bVerbose)
+{
+    using namespace shapetest;
+    const PoseTableRun cRun(100);
+    const std::vector<PoseCase> vCases = shapetest::poseTable();
+    struct Sums
+    {
+        int nCases = 0, nFound = 0, nNear = 0, nTurned = 0;
+        double dPos = 0, dPosMax = 0, dAngle = 0, dAngleMax = 0, dX = 0, dY = 0, dMs = 0;
+    } astSums[4];
+    for (const PoseCase& c : vCases)
+    {
+        const std::vector<unsigned char> vPicture = cRun.picture(c);
+        PoseResult r;
+        const double ms = medianMs([&]() { r = cRun.search(c, vPicture); }, 1);
+        for (Sums* p : {&astSums[static_cast<int>(c.ePart)], &astSums[3]})
+        {
+            ++p->nCases;
+            p->dMs += ms;
+            if (!(r.fConfidence > 0.8f))
+                continue;
+            ++p->nFound;
+            p->nNear += r.within(1.0, 360.0);
+            p->nTurned += r.within(1e9, POSE_ANGLE_TOLERANCE);
+            const double d = std::hypot(r.dErrX, r.dErrY);
+            p->dPos += d;
+            p->dPosMax = std::max(p->dPosMax, d);
+            p->dX += r.dErrX;
+            p->dY += r.dErrY;
+            p->dAngle += std::fabs(r.dErrAngle);
+            p->dAngleMax = std::max(p->dAngleMax, std::fabs(r.dErrAngle));
+        }
+        if (bVerbose && (!(r.fConfidence > 0.8f) || !r.within(1.0, POSE_ANGLE_TOLERANCE)))
+            std::printf("    %-7s %6.1f deg +%.2f: score %.3f  error (%+.2f, %+.2f) px %+.2f deg\n", partName(c.ePart),
+                        c.dAngle, c.dOffset, r.fConfidence, r.dErrX, r.dErrY, r.dErrAngle);
+    }
+    std::printf("Pose table: %zu poses (3 parts, every 15 deg, offsets 0 and 0.5 px), one core\n", vCases.size());
+    for (int k = 0; k < 4; ++k)
+    {
+        const Sums& st = astSums[k];
+        const double n = std::max(1, st.nFound);
+        std::printf("  %-7s found %3d/%3d, within 1 px %3d, within %.1f deg %3d  position error mean %.2f max %.2f px "
+                    "(mean x %+.2f y %+.2f)  angle error mean %.2f max %.2f deg  %.2f ms a search\n",
+                    k < 3 ? partName(static_cast<Part>(k)) : "all", st.nFound, st.nCases, st.nNear,
+                    POSE_ANGLE_TOLERANCE, st.nTurned, st.dPos / n,
+                    st.dPosMax, st.dX / n, st.dY / n, st.dAngle / n, st.dAngleMax, st.dMs / std::max(1, st.nCases));
+    }
+}
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -264,5 +305,6 @@ int main()
         }
 #endif
     }
+    poseTable(argc > 1 && std::strcmp(argv[1], "-v") == 0);
     return 0;
 }

@@ -190,3 +190,35 @@ TEST(AlgorithmImpl, SearchesWhileReloading)
     EXPECT_EQ(nRuns.load(), 12);
     EXPECT_EQ(nGood.load(), 12);
 }
+
+// The pose table: an arrow, a bracket and an L (axis-parallel edges) turned
+// every 15 degrees over the whole turn, each at offsets of 0 and 0.5 px.
+// Every pose is found within 1 px of the drawn centre in x and y and within
+// the angle tolerance, and the errors have no common offset.
+TEST(AlgorithmImpl, DrawnPartsFoundAtEveryTurn)
+{
+    const PoseTableRun cRun(7020);
+    const std::vector<PoseCase> vCases = poseTable();
+    double dSumX = 0, dSumY = 0;
+    for (const PoseCase& c : vCases)
+    {
+        const PoseResult r = cRun.run(c);
+        SCOPED_TRACE(QString("%1 at %2 deg +%3 px: %4 (%5, %6) %7 deg")
+                         .arg(partName(c.ePart))
+                         .arg(c.dAngle)
+                         .arg(c.dOffset)
+                         .arg(r.fConfidence)
+                         .arg(r.dErrX)
+                         .arg(r.dErrY)
+                         .arg(r.dErrAngle)
+                         .toStdString());
+        EXPECT_GT(r.fConfidence, 0.8f);
+        EXPECT_LE(std::fabs(r.dErrX), 1.0);
+        EXPECT_LE(std::fabs(r.dErrY), 1.0);
+        EXPECT_LE(std::fabs(r.dErrAngle), POSE_ANGLE_TOLERANCE);
+        dSumX += r.dErrX;
+        dSumY += r.dErrY;
+    }
+    EXPECT_NEAR(dSumX / vCases.size(), 0.0, 0.2);
+    EXPECT_NEAR(dSumY / vCases.size(), 0.0, 0.2);
+}

@@ -26,97 +26,10 @@
 #include "StepPluginLib.h"
 #include "UserImplement.h"
 #include "createtmplcanvas.h"
+#include "DrawnParts.h"
 
 namespace shapetest
 {
-
-typedef std::vector<unsigned char> Bytes;
-
-// A gray picture (Indexed8 with the gray palette).
-inline QImage grayPicture(int w, int h, int nFill)
-{
-    QImage c(w, h, QImage::Format_Indexed8);
-    QVector<QRgb> v(256);
-    for (int i = 0; i < 256; ++i)
-        v[i] = qRgb(i, i, i);
-    c.setColorTable(v);
-    c.fill(nFill);
-    return c;
-}
-
-// A bracket with two holes and a notch (about 100 x 70), centred on pixel
-// (cx, cy) and turned by fAngle degrees (y down, clockwise on screen).
-inline void drawBracket(QPainter& p, double cx, double cy, double fAngle, int nGray = 40)
-{
-    p.save();
-    p.translate(cx + 0.5, cy + 0.5);
-    p.rotate(fAngle);
-    QPainterPath path;
-    path.moveTo(-50, -35);
-    path.lineTo(50, -35);
-    path.lineTo(50, -5);
-    path.lineTo(10, -5);
-    path.lineTo(10, 35);
-    path.lineTo(-50, 35);
-    path.closeSubpath();
-    path.addEllipse(QPointF(-30, -18), 8, 8);
-    path.addRect(-35, 10, 20, 12);
-    path.setFillRule(Qt::OddEvenFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(nGray, nGray, nGray));
-    p.drawPath(path);
-    p.restore();
-}
-
-// An arrow (about 90 x 40) centred on pixel (cx, cy).
-inline void drawArrow(QPainter& p, double cx, double cy, double fAngle, int nGray = 60)
-{
-    p.save();
-    p.translate(cx + 0.5, cy + 0.5);
-    p.rotate(fAngle);
-    const QPointF pts[7] = {{-45, -8}, {15, -8}, {15, -20}, {45, 0}, {15, 20}, {15, 8}, {-45, 8}};
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(nGray, nGray, nGray));
-    p.drawPolygon(pts, 7);
-    p.restore();
-}
-
-// Gray pixels of an 8-bit picture drawn through a 32-bit one.
-inline QImage toGray(const QImage& cRgb)
-{
-    QImage c = grayPicture(cRgb.width(), cRgb.height(), 0);
-    for (int y = 0; y < cRgb.height(); ++y)
-        for (int x = 0; x < cRgb.width(); ++x)
-            c.scanLine(y)[x] = static_cast<uchar>(qGray(cRgb.pixel(x, y)));
-    return c;
-}
-
-// A scene: light background with a soft gradient, the drawing function
-// called with an antialiased painter.
-template <class F>
-QImage scene(int w, int h, F fnDraw)
-{
-    QImage c(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int v = 190 + (x * 30) / w + (y * 20) / h;
-            c.setPixel(x, y, qRgb(v, v, v));
-        }
-    QPainter p(&c);
-    p.setRenderHint(QPainter::Antialiasing);
-    fnDraw(p);
-    p.end();
-    return toGray(c);
-}
-
-inline Bytes bytesOf(const QImage& c)
-{
-    Bytes v(static_cast<size_t>(c.width()) * c.height());
-    for (int y = 0; y < c.height(); ++y)
-        std::memcpy(v.data() + static_cast<size_t>(y) * c.width(), c.constScanLine(y), c.width());
-    return v;
-}
 
 // The bracket template: a 200 x 200 picture with the bracket centred on
 // (100, 100) and a judged rectangle (40, 50)-(160, 150) around it. The mask
@@ -140,17 +53,6 @@ inline bool saveArrowTemplate(const QString& strPath)
     cCanvas.addArea({25, 30, 135, 30, 135, 90, 25, 90}, 1);
     cCanvas.SetParam("50,500,50");
     return cCanvas.saveTmpl(strPath);
-}
-
-// Difference of two angles in degrees, folded into -180..180.
-inline double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180)
-        d -= 360;
-    if (d < -180)
-        d += 360;
-    return d;
 }
 
 // A press, a move with the button held and a release (QTest's mouseMove
