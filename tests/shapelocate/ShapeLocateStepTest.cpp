@@ -61,9 +61,16 @@ TEST_F(ShapeStep, ErrorTexts)
     // Template item without the bar, a missing file.
     EXPECT_EQ(run(QString(s).replace("bracket.tmpl|", "bracket.tmpl,")), kLoadError);
     EXPECT_EQ(run(config(1, 2, path("none.tmpl"), "50,500,50,0", 1, "0,90,0,0.7,0.8,50")), kLoadError);
-    // The result value was fetched and named, not zeroed.
+    // A failed run creates neither the result nor the missing source 1.
+    EXPECT_TRUE(m_pcRAZ->requestParamDoublesMap()->isEmpty());
+    EXPECT_TRUE(m_pcRAZ->requestParamGray8Map()->isEmpty());
+    // A result that exists keeps its name and numbers.
     ParamDoubles* pcOut = m_pcRAZ->getParamDoubles(2);
-    EXPECT_EQ(pcOut->getName(), "pose");
+    pcOut->setName("kept");
+    pcOut->addDouble(3.0);
+    EXPECT_EQ(run(config(1, 2, path("none.tmpl"), "50,500,50,0", 1, "0,90,0,0.7,0.8,50")), kLoadError);
+    EXPECT_EQ(pcOut->getName(), "kept");
+    EXPECT_EQ(doubles(2), std::vector<double>({3.0}));
 }
 
 TEST_F(ShapeStep, MaskSourceOf24BitsIsALoadError)
