@@ -2,14 +2,14 @@
 // cycle: after the first run the ids of every map of the store stay as they
 // are, and a run that returns an error text leaves the ids and the pictures'
 // bytes as they were before it. A row marked as creating adds values on its
-// first run (the reason is given beside it); every other row adds nothing at
-// all, not even on its first run.
+// first run (the reason is in the comments of the tables); every other row
+// adds nothing at all, not even on its first run.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,18 +43,18 @@ std::vector<int> keysOf(const QMap<int, T*>* pMap)
 
 IdSets idSets(StepDataHub* pcRAZ)
 {
-    return {keysOf(pcRAZ->requestParamDIBMap()),     keysOf(pcRAZ->requestParamGray8Map()),
-            keysOf(pcRAZ->requestParamGray16Map()),  keysOf(pcRAZ->requestParamPointsMap()),
-            keysOf(pcRAZ->requestParamLinesMap()),   keysOf(pcRAZ->requestParamPolysMap()),
-            keysOf(pcRAZ->requestParamAreasMap()),   keysOf(pcRAZ->requestParamStringsMap()),
-            keysOf(pcRAZ->requestParamLongsMap()),   keysOf(pcRAZ->requestParamDoublesMap()),
+    return {keysOf(pcRAZ->requestParamDIBMap()),    keysOf(pcRAZ->requestParamGray8Map()),
+            keysOf(pcRAZ->requestParamGray16Map()), keysOf(pcRAZ->requestParamPointsMap()),
+            keysOf(pcRAZ->requestParamLinesMap()),  keysOf(pcRAZ->requestParamPolysMap()),
+            keysOf(pcRAZ->requestParamAreasMap()),  keysOf(pcRAZ->requestParamStringsMap()),
+            keysOf(pcRAZ->requestParamLongsMap()),  keysOf(pcRAZ->requestParamDoublesMap()),
             keysOf(pcRAZ->requestParamBoolsMap())};
 }
 
 std::string describe(const IdSets& ids)
 {
-    static const char* const s_apchKinds[] = {"DIB",   "Gray8", "Gray16",  "Points", "Lines", "Polys",
-                                              "Areas", "Strings", "Longs", "Doubles", "Bools"};
+    static const char* const s_apchKinds[] = {"DIB",   "Gray8",   "Gray16", "Points",  "Lines", "Polys",
+                                              "Areas", "Strings", "Longs",  "Doubles", "Bools"};
     std::string str;
     for (size_t i = 0; i < ids.size(); ++i)
     {
@@ -132,19 +132,22 @@ void putDIB(StepDataHub* pcRAZ, int nID, const QImage& cGray)
                     static_cast<unsigned char>(cGray.constScanLine(y)[x] + 10 * c);
 }
 
-// An 8-bit gray picture of w x h whose pixel (x, y) is fnValue(x, y).
+// An 8-bit picture with a gray palette whose pixel (x, y) is fnValue(x, y)
+// (as the template files of the steps are).
 template <typename Fn>
 QImage indexed8(int w, int h, Fn fnValue)
 {
-    QImage img(w, h, QImage::Format_Indexed8);
-    QVector<QRgb> vTable;
-    for (int i = 0; i < 256; ++i)
-        vTable.append(qRgb(i, i, i));
-    img.setColorTable(vTable);
+    QImage cGray(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.scanLine(y)[x] = static_cast<uchar>(fnValue(x, y));
-    return img;
+            cGray.scanLine(y)[x] = static_cast<uchar>(fnValue(x, y));
+    static const QVector<QRgb> s_vGrays = [] {
+        QVector<QRgb> v(256);
+        for (int i = 0; i < 256; ++i)
+            v[i] = qRgb(i, i, i);
+        return v;
+    }();
+    return cGray.convertToFormat(QImage::Format_Indexed8, s_vGrays);
 }
 
 QImage readersPicture(const char* pchName)
@@ -169,7 +172,8 @@ bool fillScene(StepDataHub* pcRAZ, const QString& strDir)
     auto cut = [&cScene](int x0, int y0, int n) { return cScene.copy(x0, y0, n, n); };
     QFile cTmpl(d.filePath(QStringLiteral("box.tmpl")));
     return cut(20, 20, 20).save(d.filePath(QStringLiteral("g.bmp")), "BMP") &&
-           indexed8(16, 16, [](int x, int) { return x < 8 ? 1 : 0; }).save(d.filePath(QStringLiteral("b.bmp")), "BMP") &&
+           indexed8(16, 16, [](int x, int) { return x < 8 ? 1 : 0; })
+               .save(d.filePath(QStringLiteral("b.bmp")), "BMP") &&
            cut(20, 16, 16).save(d.filePath(QStringLiteral("s1.bmp")), "BMP") &&
            cut(60, 40, 16).save(d.filePath(QStringLiteral("s2.bmp")), "BMP") &&
            cut(30, 20, 32).save(d.filePath(QStringLiteral("t.bmp")), "BMP") &&
@@ -192,16 +196,162 @@ bool fillQrCode(StepDataHub* pcRAZ, const QString&)
     return pcRAZ->getParamGray8(1)->getWidth() > 0;
 }
 
-// text_lines under id 1 and the English trained data as <dir>/tessdata/eng.traineddata.
+// text_lines under id 1 and the English trained data as
+// <dir>/tessdata/eng.traineddata.
 bool fillText(StepDataHub* pcRAZ, const QString& strDir)
 {
     putGray8(pcRAZ, 1, readersPicture("text_lines"));
     QDir().mkpath(strDir + QStringLiteral("/tessdata"));
-    return pcRAZ->getParamGray8(1)->getWidth() > 0 &&
-           QFile::link(QStringLiteral(STORE_GROWTH_ENG_TRAINEDDATA), strDir + QStringLiteral("/tessdata/eng.traineddata"));
+    return pcRAZ->getParamGray8(1)->getWidth() > 0 && QFile::link(QStringLiteral(STORE_GROWTH_ENG_TRAINEDDATA),
+                                                                  strDir + QStringLiteral("/tessdata/eng.traineddata"));
 }
 
 // ---------------------------------------------------------------- the table
+
+// How a step's rows come out of its config.
+enum Traits
+{
+    kPlain = 0,
+    // Template files in the folder: a row with them missing fails.
+    kTemplateFiles = 1,
+    // Refuses to run when the GPU is asked for (the test machines have none).
+    kRefusesGpu = 2,
+    // A negative output id leaves that output out: the run succeeds and
+    // creates the step's other output.
+    kNegativeLeavesOut = 4,
+};
+
+// A step, its config as its own tests and tasks write it (%DIR is the row's
+// temporary folder), the source id item and the output id item as written
+// (null: the step works in place). Rows: the config as it stands (it
+// succeeds and, with an output, creates it on the first run), the source id
+// the store does not hold, the output id negative, and by the traits the
+// template files missing and the GPU asked for (these fail and add nothing).
+struct StepCase
+{
+    const char* pchStep; // plug-in lib<step>.so
+    Fill fnFill;
+    const char* pchConfig;
+    const char* pchSource;
+    const char* pchOutput;
+    int nTraits;
+};
+
+const char kEdgeGrip[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName>"
+                         "<OutVertID>15</OutVertID><OutGraphicName>line</OutGraphicName><OutGraphicID>16</OutGraphicID>"
+                         "<SegInfo>10,1</SegInfo><Threshold>5</Threshold><DarkToBright>0</DarkToBright>"
+                         "<DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType><ScanType>0</ScanType>"
+                         "<ROI>10,10,60,40,0.00</ROI>";
+
+const StepCase s_astSteps[] = {
+    {"BackMap", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>20</DstPicID>"
+     "<DstName>map</DstName><TmplFile>%DIR/t.bmp</TmplFile><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
+     "<AccDeg>2</AccDeg><ROIs>10,10,100,70</ROIs>",
+     "<SrcPicID>5<", "<DstPicID>20<", kTemplateFiles},
+    {"BarRead", fillQrCode,
+     "<SrcPicType>1</SrcPicType><SrcPicID>1</SrcPicID><DstStrID>11</DstStrID><DstName>bar</DstName>"
+     "<DstDescribe></DstDescribe>",
+     "<SrcPicID>1<", "<DstStrID>11<", kPlain},
+    {"BinaryAlign", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><TmplFilePath>%DIR/b.bmp</TmplFilePath>"
+     "<ROI>10,10,100,70</ROI><UseCUDA>0</UseCUDA><Arithm>0</Arithm><Transform>0,0,0.00</Transform>"
+     "<MatchParam>0,0,128,2</MatchParam>",
+     "<SrcPicID>5<", nullptr, kTemplateFiles | kRefusesGpu},
+    {"BinarySeek", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>21</Output><OutputName>bin</OutputName>"
+     "<MatchParam>0,0,128,1</MatchParam><SplitStr>-</SplitStr><UseCUDA>0</UseCUDA><Arithm>0</Arithm>"
+     "<Templates>%DIR/b.bmp[:]B</Templates><ROIs>0,0,40,40|80,20,40,40</ROIs>",
+     "<SrcPicID>5<", "<Output>21<", kTemplateFiles},
+    {"BlankImage", fillScene,
+     "<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstPicType>0</DstPicType>"
+     "<DstPicID>7</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe><UseCUDA>0</UseCUDA>",
+     "<SrcPicID>5<", "<DstPicID>7<", kPlain},
+    {"BoundBox", fillScene, "<SrcPicID>5</SrcPicID><AreaID>11</AreaID><AreaName>box</AreaName><DstVal>-1</DstVal>",
+     "<SrcPicID>5<", "<AreaID>11<", kPlain},
+    {"ColorTools", fillScene,
+     "<SrcPicID>6</SrcPicID><UseCUDA>0</UseCUDA><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType>"
+     "<CH1ID>8</CH1ID><CH1Name>r</CH1Name>",
+     "<SrcPicID>6<", "<CH1ID>8<", kRefusesGpu},
+    {"DmCodeRead", fillDataMatrix,
+     "<SrcPicType>1</SrcPicType><SrcPicID>1</SrcPicID><DstStrID>10</DstStrID><Timeout>3000</Timeout>"
+     "<DstName>dm</DstName><DstDescribe></DstDescribe>",
+     "<SrcPicID>1<", "<DstStrID>10<", kPlain},
+    {"EdgeAlign", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><ROI>20,20,80,50,0.00</ROI>"
+     "<UseCUDA>0</UseCUDA><SegInfo>10,1</SegInfo><Threshold>20</Threshold><DarkToBright>0</DarkToBright>"
+     "<DenoiseWidth>2</DenoiseWidth><Transform>0,0,90.000</Transform>",
+     "<SrcPicID>5<", nullptr, kRefusesGpu},
+    // Two outputs, points and line: either id may be negative to leave it out.
+    {"EdgeGrip", fillScene, kEdgeGrip, "<SrcPicID>5<", "<OutVertID>15<", kNegativeLeavesOut},
+    {"EdgeProbe", fillScene,
+     "<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID><MaskPicType>0</MaskPicType>"
+     "<MaskPicID>-1</MaskPicID><UseCUDA>0</UseCUDA><ArithmType>1</ArithmType>"
+     "<ArithmParam>20,0.500,0</ArithmParam>",
+     "<SrcPicID>5<", nullptr, kPlain},
+    {"FineLocate", fillScene,
+     "<SrcPicID>5</SrcPicID><Output>22</Output><OutputName>pose</OutputName>"
+     "<TmplFilePath>%DIR/t.bmp</TmplFilePath><MatchParam>3,1,1,10.0,0.01</MatchParam><Fast>0</Fast>",
+     "<SrcPicID>5<", "<Output>22<", kTemplateFiles},
+    {"FissureScan", fillScene,
+     "<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>14</DstPicID><DstName>marks</DstName>"
+     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,1,0,128,50,0,0,10,0.90</Params>",
+     "<SrcPicID>5<", "<DstPicID>14<", kRefusesGpu},
+    {"GrayAlign", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
+     "<TmplFilePath>%DIR/g.bmp</TmplFilePath><ROI1>20,20,20,20</ROI1><ROI2>10,10,100,70</ROI2>"
+     "<UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform><MatchParam>1,0,0</MatchParam>",
+     "<SrcPicID>5<", nullptr, kTemplateFiles | kRefusesGpu},
+    {"GraySeek", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>23</Output><OutputName>ids</OutputName>"
+     "<MatchParam>0,0</MatchParam><SplitStr>,</SplitStr><UseCUDA>0</UseCUDA>"
+     "<Templates>%DIR/s1.bmp[:]one[|]%DIR/s2.bmp[:]two</Templates><ROIs>12,8,32,32</ROIs>",
+     "<SrcPicID>5<", "<Output>23<", kTemplateFiles},
+    {"ImageClarify", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA><ArithmType>5</ArithmType>"
+     "<ArithmParam>0,1,1,1,1,1,1</ArithmParam>",
+     "<SrcPicID>5<", nullptr, kPlain},
+    {"ImageWarp", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA>"
+     "<Transform>0,0,0.00,100,100,1,0</Transform>",
+     "<SrcPicID>5<", nullptr, kRefusesGpu},
+    {"LabelOps", fillScene, "<SrcPicID>5</SrcPicID><Arithm>4</Arithm><Param>0,0,0,0,1,0.5</Param>", "<SrcPicID>5<",
+     nullptr, kPlain},
+    {"MarkAlign", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><ROINum>1</ROINum>"
+     "<ROI1>0,0,64,48</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale><BlackObj>1</BlackObj>"
+     "<ObjPosType>0</ObjPosType><Threshold>60</Threshold><Transform>0,0,0.000</Transform>",
+     "<SrcPicID>5<", nullptr, kPlain},
+    {"RegionSeek", fillScene,
+     "<SrcPicID>5</SrcPicID><AreaID>10</AreaID><AreaName>areas</AreaName><StartY>128</StartY>"
+     "<EndY>255</EndY><MinArea>10</MinArea><MaxArea>-1</MaxArea><MaxAreaNum>999</MaxAreaNum>"
+     "<ToLarge>0</ToLarge>",
+     "<SrcPicID>5<", "<AreaID>10<", kPlain},
+    // The missing source row is one of the rows below.
+    {"ShapeLocate", fillScene,
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>9</Output><OutputName>pose</OutputName>"
+     "<TemplateInfo>%DIR/box.tmpl|50,500,50,0</TemplateInfo><TemplateID>77</TemplateID>"
+     "<UseCUDA>0</UseCUDA><ROIs>10,10,100,70</ROIs><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
+     nullptr, "<Output>9<", kTemplateFiles | kRefusesGpu},
+    {"SurfaceEven", fillScene,
+     "<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstBoolID>13</DstBoolID><DstName>even</DstName>"
+     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,2,5,-1,0.0</Params>",
+     "<SrcPicID>5<", "<DstBoolID>13<", kPlain},
+    // The font is the template file here.
+    {"TextRead", fillText,
+     "<SrcPicID>1</SrcPicID><FontLib>%DIR/tessdata/eng.traineddata</FontLib><OutputStrID>12</OutputStrID>"
+     "<OutputName>text</OutputName><ROIs>0,0,60,30</ROIs>",
+     "<SrcPicID>1<", "<OutputStrID>12<", kTemplateFiles},
+    {"ToneTools", fillScene,
+     "<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID><MaskPicType>0</MaskPicType>"
+     "<MaskPicID>-1</MaskPicID><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
+     "<ArithmParam>0.005,0.005,128,0.50,0,1.00</ArithmParam><ROIs>0,0,8,4</ROIs>",
+     "<SrcPicID>5<", nullptr, kPlain},
+    {"findFlatZone", fillScene,
+     "<SrcPicID>5</SrcPicID><OutputName>flat</OutputName><OutputDescribe></OutputDescribe>"
+     "<ResultPicID>12</ResultPicID><ArithmParam>3,100</ArithmParam>",
+     "<SrcPicID>5<", "<ResultPicID>12<", kPlain},
+};
 
 enum Outcome
 {
@@ -211,395 +361,141 @@ enum Outcome
 
 struct Row
 {
-    const char* pchName; // test name
-    const char* pchStep; // plug-in lib<step>.so
+    std::string strName; // trace name
+    std::string strStep;
     Fill fnFill;
-    // %DIR is the row's temporary folder.
-    const char* pchConfig;
+    std::string strConfig; // %DIR: the row's temporary folder
     Outcome eOutcome;
-    // The first run adds values (why: in the comment beside the row); the
-    // runs after it add nothing.
+    // The first run adds values (why: in the comments of the tables); the
+    // runs after it add nothing. Other rows add nothing at all.
     bool bCreates;
 };
 
-void PrintTo(const Row& r, std::ostream* os)
+// Rows beside the generated ones.
+const struct
 {
-    *os << r.pchName;
+    const char* pchName;
+    const char* pchStep;
+    const char* pchConfig;
+    Outcome eOutcome;
+    bool bCreates;
+} s_astOtherRows[] = {
+    // A gray crop: a new picture on the first run.
+    {"BlankImageCrop", "BlankImage",
+     "<OPType>2</OPType><SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><ROI>2,2,8,8</ROI>"
+     "<DstPicType>1</DstPicType><DstPicID>8</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe>"
+     "<UseCUDA>0</UseCUDA>",
+     kSucceeds, true},
+    // The store functions a script calls fetch as the store does: a script
+    // creates what it asks for under its ids on the first run (a copy into
+    // picture 30; point list 1; the list 7 it only counts).
+    {"ScriptCopiesAPicture", "ScriptStep", "<LUAScript>local p, w, h = getGray8(5)\nsetGray8(30, p, w, h)</LUAScript>",
+     kSucceeds, true},
+    {"ScriptAddsPoints", "ScriptStep", "<LUAScript>addPoint(1, 3, 4) setPoint(1, 0, 7, 8)</LUAScript>", kSucceeds,
+     true},
+    {"ScriptCountsAMissingList", "ScriptStep", "<LUAScript>n = getPointNum(7)</LUAScript>", kSucceeds, true},
+    {"ScriptError", "ScriptStep", "<LUAScript>local p = getGray8(5) error('bad', 0)</LUAScript>", kFails, false},
+    // ShapeLocate fetches its source as the store does: a source id the
+    // store does not hold is created empty on the first run (the pose is
+    // then the empty picture's centre), besides the pose; a run that fails
+    // creates neither.
+    {"ShapeLocateMissingSource", "ShapeLocate",
+     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><Output>9</Output>"
+     "<TemplateInfo>%DIR/box.tmpl|50,500,50,0</TemplateInfo><TemplateID>78</TemplateID>"
+     "<UseCUDA>0</UseCUDA><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
+     kSucceeds, true},
+    {"ShapeLocateMissingSourceAndTemplate", "ShapeLocate",
+     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><Output>9</Output>"
+     "<TemplateInfo>%DIR/none.tmpl|50,500,50,0</TemplateInfo><TemplateID>79</TemplateID>"
+     "<UseCUDA>0</UseCUDA><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
+     kFails, false},
+};
+
+// The text with its first pchFrom replaced by pchTo (which must be there).
+std::string edited(const char* pchText, const char* pchFrom, const std::string& strTo)
+{
+    std::string str(pchText);
+    const size_t nAt = str.find(pchFrom);
+    EXPECT_NE(std::string::npos, nAt) << pchFrom << " in " << pchText;
+    if (nAt != std::string::npos)
+        str.replace(nAt, std::strlen(pchFrom), strTo);
+    return str;
 }
 
-const bool kCreates = true;
-const bool kAddsNothing = false;
+// The id item with its number made negative: "<Tag>5<" gives "<Tag>-1<".
+std::string negativeID(const char* pchItem)
+{
+    const std::string str(pchItem);
+    return str.substr(0, str.find('>') + 1) + "-1<";
+}
 
-#define CODE_CONFIG(SRC, DST) \
-    "<SrcPicType>1</SrcPicType><SrcPicID>" SRC "</SrcPicID><DstStrID>" DST "</DstStrID><Timeout>3000</Timeout>" \
-    "<DstName>code</DstName><DstDescribe></DstDescribe>"
-#define TEXT_CONFIG(SRC, DST) \
-    "<SrcPicID>" SRC "</SrcPicID><FontLib>%DIR/tessdata/eng.traineddata</FontLib><OutputStrID>" DST "</OutputStrID>" \
-    "<OutputName>text</OutputName><ROIs>0,0,420,60</ROIs>"
-
-const Row s_astRows[] = {
-    // BackMap: its map is a new picture on the first run.
-    {"BackMap", "BackMap", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>20</DstPicID>"
-     "<DstName>map</DstName><TmplFile>%DIR/t.bmp</TmplFile><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
-     "<AccDeg>2</AccDeg><ROIs>10,10,100,70</ROIs>",
-     kSucceeds, kCreates},
-    {"BackMapMissingSource", "BackMap", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>20</DstPicID>"
-     "<DstName>map</DstName><TmplFile>%DIR/t.bmp</TmplFile><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
-     "<AccDeg>2</AccDeg>",
-     kFails, kAddsNothing},
-    {"BackMapNegativeOutput", "BackMap", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>-1</DstPicID>"
-     "<DstName>map</DstName><TmplFile>%DIR/t.bmp</TmplFile><UseCUDA>0</UseCUDA><ArithmType>0</ArithmType>"
-     "<AccDeg>2</AccDeg>",
-     kFails, kAddsNothing},
-
-    // BarRead: its texts are a new value on the first run.
-    {"BarRead", "BarRead", fillQrCode, CODE_CONFIG("1", "11"), kSucceeds, kCreates},
-    {"BarReadMissingSource", "BarRead", fillQrCode, CODE_CONFIG("99", "11"), kFails, kAddsNothing},
-    {"BarReadNegativeOutput", "BarRead", fillQrCode, CODE_CONFIG("1", "-1"), kFails, kAddsNothing},
-
-    {"BinaryAlign", "BinaryAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><TmplFilePath>%DIR/b.bmp</TmplFilePath><ROI>10,10,100,70</ROI>"
-     "<UseCUDA>0</UseCUDA><Arithm>0</Arithm><Transform>0,0,0.00</Transform><MatchParam>0,0,128,2</MatchParam>",
-     kSucceeds, kAddsNothing},
-    {"BinaryAlignMissingSource", "BinaryAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><TmplFilePath>%DIR/b.bmp</TmplFilePath>"
-     "<ROI>10,10,100,70</ROI><UseCUDA>0</UseCUDA><Arithm>0</Arithm><Transform>0,0,0.00</Transform>"
-     "<MatchParam>0,0,128,2</MatchParam>",
-     kFails, kAddsNothing},
-
-    // BinarySeek: the names found are a new value on the first run.
-    {"BinarySeek", "BinarySeek", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>21</Output><OutputName>bin</OutputName>"
-     "<MatchParam>0,0,128,1</MatchParam><SplitStr>-</SplitStr><UseCUDA>0</UseCUDA><Arithm>0</Arithm>"
-     "<Templates>%DIR/b.bmp[:]B</Templates><ROIs>0,0,40,40|80,20,40,40</ROIs>",
-     kSucceeds, kCreates},
-    {"BinarySeekMissingSource", "BinarySeek", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><Output>21</Output><OutputName>bin</OutputName>"
-     "<MatchParam>0,0,128,1</MatchParam><SplitStr>-</SplitStr><UseCUDA>0</UseCUDA><Arithm>0</Arithm>"
-     "<Templates>%DIR/b.bmp[:]B</Templates><ROIs>0,0,40,40|80,20,40,40</ROIs>",
-     kFails, kAddsNothing},
-    {"BinarySeekNegativeOutput", "BinarySeek", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>-1</Output><OutputName>bin</OutputName>"
-     "<MatchParam>0,0,128,1</MatchParam><SplitStr>-</SplitStr><UseCUDA>0</UseCUDA><Arithm>0</Arithm>"
-     "<Templates>%DIR/b.bmp[:]B</Templates><ROIs>0,0,40,40|80,20,40,40</ROIs>",
-     kFails, kAddsNothing},
-
-    // BlankImage: the colour copy is a new picture on the first run.
-    {"BlankImage", "BlankImage", fillScene,
-     "<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstPicType>0</DstPicType>"
-     "<DstPicID>7</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe><UseCUDA>0</UseCUDA>",
-     kSucceeds, kCreates},
-    {"BlankImageMissingSource", "BlankImage", fillScene,
-     "<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><DstPicType>0</DstPicType>"
-     "<DstPicID>7</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe><UseCUDA>0</UseCUDA>",
-     kFails, kAddsNothing},
-    {"BlankImageNegativeOutput", "BlankImage", fillScene,
-     "<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstPicType>0</DstPicType>"
-     "<DstPicID>-1</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe><UseCUDA>0</UseCUDA>",
-     kFails, kAddsNothing},
-
-    // BoundBox: the box is a new value on the first run.
-    {"BoundBox", "BoundBox", fillScene,
-     "<SrcPicID>5</SrcPicID><AreaID>11</AreaID><AreaName>box</AreaName><DstVal>-1</DstVal>", kSucceeds, kCreates},
-    {"BoundBoxMissingSource", "BoundBox", fillScene,
-     "<SrcPicID>99</SrcPicID><AreaID>11</AreaID><AreaName>box</AreaName><DstVal>-1</DstVal>", kFails, kAddsNothing},
-    {"BoundBoxNegativeOutput", "BoundBox", fillScene,
-     "<SrcPicID>5</SrcPicID><AreaID>-1</AreaID><AreaName>box</AreaName><DstVal>-1</DstVal>", kFails, kAddsNothing},
-
-    // ColorTools: the red plane is a new picture on the first run.
-    {"ColorTools", "ColorTools", fillScene,
-     "<SrcPicID>6</SrcPicID><UseCUDA>0</UseCUDA><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType>"
-     "<CH1ID>8</CH1ID><CH1Name>r</CH1Name>",
-     kSucceeds, kCreates},
-    {"ColorToolsMissingSource", "ColorTools", fillScene,
-     "<SrcPicID>99</SrcPicID><UseCUDA>0</UseCUDA><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType>"
-     "<CH1ID>8</CH1ID><CH1Name>r</CH1Name>",
-     kFails, kAddsNothing},
-    {"ColorToolsNegativeOutput", "ColorTools", fillScene,
-     "<SrcPicID>6</SrcPicID><UseCUDA>0</UseCUDA><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType>"
-     "<CH1ID>-1</CH1ID><CH1Name>r</CH1Name>",
-     kFails, kAddsNothing},
-
-    // DmCodeRead: its texts are a new value on the first run.
-    {"DmCodeRead", "DmCodeRead", fillDataMatrix, CODE_CONFIG("1", "10"), kSucceeds, kCreates},
-    {"DmCodeReadMissingSource", "DmCodeRead", fillDataMatrix, CODE_CONFIG("99", "10"), kFails, kAddsNothing},
-    {"DmCodeReadNegativeOutput", "DmCodeRead", fillDataMatrix, CODE_CONFIG("1", "-1"), kFails, kAddsNothing},
-
-    {"EdgeAlign", "EdgeAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><ROI>20,20,80,50,0.00</ROI>"
-     "<UseCUDA>0</UseCUDA><SegInfo>10,1</SegInfo><Threshold>20</Threshold><DarkToBright>0</DarkToBright>"
-     "<DenoiseWidth>2</DenoiseWidth><Transform>0,0,90.000</Transform>",
-     kSucceeds, kAddsNothing},
-    {"EdgeAlignMissingSource", "EdgeAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><DstType>0</DstType><ROI>20,20,80,50,0.00</ROI>"
-     "<UseCUDA>0</UseCUDA><SegInfo>10,1</SegInfo><Threshold>20</Threshold><DarkToBright>0</DarkToBright>"
-     "<DenoiseWidth>2</DenoiseWidth><Transform>0,0,90.000</Transform>",
-     kFails, kAddsNothing},
-
-    // EdgeGrip: the points and the line are new values on the first run.
-    {"EdgeGrip", "EdgeGrip", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName><OutVertID>15</OutVertID>"
-     "<OutGraphicName>line</OutGraphicName><OutGraphicID>16</OutGraphicID><SegInfo>10,1</SegInfo>"
-     "<Threshold>5</Threshold><DarkToBright>0</DarkToBright><DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType>"
-     "<ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>",
-     kSucceeds, kCreates},
-    {"EdgeGripMissingSource", "EdgeGrip", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><OutVertName>pts</OutVertName><OutVertID>15</OutVertID>"
-     "<OutGraphicName>line</OutGraphicName><OutGraphicID>16</OutGraphicID><SegInfo>10,1</SegInfo>"
-     "<Threshold>5</Threshold><DarkToBright>0</DarkToBright><DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType>"
-     "<ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>",
-     kFails, kAddsNothing},
-    // A negative id leaves that output out: the other one is new on the first run.
-    {"EdgeGripNegativePoints", "EdgeGrip", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName><OutVertID>-1</OutVertID>"
-     "<OutGraphicName>line</OutGraphicName><OutGraphicID>16</OutGraphicID><SegInfo>10,1</SegInfo>"
-     "<Threshold>5</Threshold><DarkToBright>0</DarkToBright><DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType>"
-     "<ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>",
-     kSucceeds, kCreates},
-    {"EdgeGripNegativeLine", "EdgeGrip", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName><OutVertID>15</OutVertID>"
-     "<OutGraphicName>line</OutGraphicName><OutGraphicID>-1</OutGraphicID><SegInfo>10,1</SegInfo>"
-     "<Threshold>5</Threshold><DarkToBright>0</DarkToBright><DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType>"
-     "<ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>",
-     kSucceeds, kCreates},
-
-    {"EdgeProbe", "EdgeProbe", fillScene,
-     "<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID><MaskPicType>0</MaskPicType><MaskPicID>-1</MaskPicID>"
-     "<UseCUDA>0</UseCUDA><ArithmType>1</ArithmType><ArithmParam>20,0.500,0</ArithmParam>",
-     kSucceeds, kAddsNothing},
-    {"EdgeProbeMissingSource", "EdgeProbe", fillScene,
-     "<SrcPicType>0</SrcPicType><SrcPicID>99</SrcPicID><MaskPicType>0</MaskPicType><MaskPicID>-1</MaskPicID>"
-     "<UseCUDA>0</UseCUDA><ArithmType>1</ArithmType><ArithmParam>20,0.500,0</ArithmParam>",
-     kFails, kAddsNothing},
-
-    // FineLocate: the pose is a new value on the first run.
-    {"FineLocate", "FineLocate", fillScene,
-     "<SrcPicID>5</SrcPicID><Output>22</Output><OutputName>pose</OutputName><TmplFilePath>%DIR/t.bmp</TmplFilePath>"
-     "<MatchParam>3,1,1,10.0,0.01</MatchParam><Fast>0</Fast>",
-     kSucceeds, kCreates},
-    {"FineLocateMissingSource", "FineLocate", fillScene,
-     "<SrcPicID>99</SrcPicID><Output>22</Output><OutputName>pose</OutputName>"
-     "<TmplFilePath>%DIR/t.bmp</TmplFilePath><MatchParam>3,1,1,10.0,0.01</MatchParam><Fast>0</Fast>",
-     kFails, kAddsNothing},
-    {"FineLocateNegativeOutput", "FineLocate", fillScene,
-     "<SrcPicID>5</SrcPicID><Output>-1</Output><OutputName>pose</OutputName><TmplFilePath>%DIR/t.bmp</TmplFilePath>"
-     "<MatchParam>3,1,1,10.0,0.01</MatchParam><Fast>0</Fast>",
-     kFails, kAddsNothing},
-
-    // FissureScan: the marks are a new picture on the first run.
-    {"FissureScan", "FissureScan", fillScene,
-     "<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>14</DstPicID><DstName>marks</DstName>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,1,0,128,50,0,0,10,0.90</Params>",
-     kSucceeds, kCreates},
-    {"FissureScanMissingSource", "FissureScan", fillScene,
-     "<SrcPicID>99</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>14</DstPicID><DstName>marks</DstName>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,1,0,128,50,0,0,10,0.90</Params>",
-     kFails, kAddsNothing},
-    {"FissureScanNegativeOutput", "FissureScan", fillScene,
-     "<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstPicID>-1</DstPicID><DstName>marks</DstName>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,1,0,128,50,0,0,10,0.90</Params>",
-     kFails, kAddsNothing},
-
-    {"GrayAlign", "GrayAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><TmplFilePath>%DIR/g.bmp</TmplFilePath>"
-     "<ROI1>20,20,20,20</ROI1><ROI2>10,10,100,70</ROI2><UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform>"
-     "<MatchParam>1,0,0</MatchParam>",
-     kSucceeds, kAddsNothing},
-    {"GrayAlignMissingSource", "GrayAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><DstType>0</DstType><TmplFilePath>%DIR/g.bmp</TmplFilePath>"
-     "<ROI1>20,20,20,20</ROI1><ROI2>10,10,100,70</ROI2><UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform>"
-     "<MatchParam>1,0,0</MatchParam>",
-     kFails, kAddsNothing},
-
-    // GraySeek: the names found are a new value on the first run.
-    {"GraySeek", "GraySeek", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>23</Output><OutputName>ids</OutputName>"
-     "<MatchParam>0,0</MatchParam><SplitStr>,</SplitStr><UseCUDA>0</UseCUDA>"
-     "<Templates>%DIR/s1.bmp[:]one[|]%DIR/s2.bmp[:]two</Templates><ROIs>12,8,32,32</ROIs>",
-     kSucceeds, kCreates},
-    {"GraySeekMissingSource", "GraySeek", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><Output>23</Output><OutputName>ids</OutputName>"
-     "<MatchParam>0,0</MatchParam><SplitStr>,</SplitStr><UseCUDA>0</UseCUDA>"
-     "<Templates>%DIR/s1.bmp[:]one[|]%DIR/s2.bmp[:]two</Templates><ROIs>12,8,32,32</ROIs>",
-     kFails, kAddsNothing},
-    {"GraySeekNegativeOutput", "GraySeek", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>-1</Output><OutputName>ids</OutputName>"
-     "<MatchParam>0,0</MatchParam><SplitStr>,</SplitStr><UseCUDA>0</UseCUDA>"
-     "<Templates>%DIR/s1.bmp[:]one[|]%DIR/s2.bmp[:]two</Templates><ROIs>12,8,32,32</ROIs>",
-     kFails, kAddsNothing},
-
-    {"ImageClarify", "ImageClarify", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA><ArithmType>5</ArithmType>"
-     "<ArithmParam>0,1,1,1,1,1,1</ArithmParam>",
-     kSucceeds, kAddsNothing},
-    {"ImageClarifyMissingSource", "ImageClarify", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><UseCUDA>0</UseCUDA><ArithmType>5</ArithmType>"
-     "<ArithmParam>0,1,1,1,1,1,1</ArithmParam>",
-     kFails, kAddsNothing},
-
-    {"ImageWarp", "ImageWarp", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA><Transform>0,0,0.00,100,100,1,0</Transform>",
-     kSucceeds, kAddsNothing},
-    {"ImageWarpMissingSource", "ImageWarp", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><UseCUDA>0</UseCUDA>"
-     "<Transform>0,0,0.00,100,100,1,0</Transform>",
-     kFails, kAddsNothing},
-
-    {"LabelOps", "LabelOps", fillScene, "<SrcPicID>5</SrcPicID><Arithm>4</Arithm><Param>0,0,0,0,1,0.5</Param>",
-     kSucceeds, kAddsNothing},
-    {"LabelOpsMissingSource", "LabelOps", fillScene,
-     "<SrcPicID>99</SrcPicID><Arithm>4</Arithm><Param>0,0,0,0,1,0.5</Param>", kFails, kAddsNothing},
-
-    {"MarkAlign", "MarkAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><ROINum>1</ROINum><ROI1>0,0,64,48</ROI1>"
-     "<UseCUDA>0</UseCUDA><Scale>0</Scale><BlackObj>1</BlackObj><ObjPosType>0</ObjPosType><Threshold>60</Threshold>"
-     "<Transform>0,0,0.000</Transform>",
-     kSucceeds, kAddsNothing},
-    {"MarkAlignMissingSource", "MarkAlign", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><DstType>0</DstType><ROINum>1</ROINum>"
-     "<ROI1>0,0,64,48</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale><BlackObj>1</BlackObj><ObjPosType>0</ObjPosType>"
-     "<Threshold>60</Threshold><Transform>0,0,0.000</Transform>",
-     kFails, kAddsNothing},
-
-    // RegionSeek: the areas are a new value on the first run.
-    {"RegionSeek", "RegionSeek", fillScene,
-     "<SrcPicID>5</SrcPicID><AreaID>10</AreaID><AreaName>areas</AreaName><StartY>128</StartY><EndY>255</EndY>"
-     "<MinArea>10</MinArea><MaxArea>-1</MaxArea><MaxAreaNum>999</MaxAreaNum><ToLarge>0</ToLarge>",
-     kSucceeds, kCreates},
-    {"RegionSeekMissingSource", "RegionSeek", fillScene,
-     "<SrcPicID>99</SrcPicID><AreaID>10</AreaID><AreaName>areas</AreaName><StartY>128</StartY><EndY>255</EndY>"
-     "<MinArea>10</MinArea><MaxArea>-1</MaxArea><MaxAreaNum>999</MaxAreaNum><ToLarge>0</ToLarge>",
-     kFails, kAddsNothing},
-    {"RegionSeekNegativeOutput", "RegionSeek", fillScene,
-     "<SrcPicID>5</SrcPicID><AreaID>-1</AreaID><AreaName>areas</AreaName><StartY>128</StartY><EndY>255</EndY>"
-     "<MinArea>10</MinArea><MaxArea>-1</MaxArea><MaxAreaNum>999</MaxAreaNum><ToLarge>0</ToLarge>",
-     kFails, kAddsNothing},
-
-    // ScriptStep: the store functions a script calls fetch as the store
-    // does, so a script creates what it asks for under its ids on the first
-    // run (a copy into picture 30; point list 1; the list 7 it only counts).
-    {"ScriptCopiesAPicture", "ScriptStep", fillScene,
-     "<LUAScript>local p, w, h = getGray8(5)\nsetGray8(30, p, w, h)\n</LUAScript>", kSucceeds, kCreates},
-    {"ScriptAddsPoints", "ScriptStep", fillScene,
-     "<LUAScript>addPoint(1, 3, 4) setPoint(1, 0, 7, 8)</LUAScript>", kSucceeds, kCreates},
-    {"ScriptCountsAMissingList", "ScriptStep", fillScene, "<LUAScript>n = getPointNum(7)</LUAScript>", kSucceeds,
-     kCreates},
-    {"ScriptError", "ScriptStep", fillScene, "<LUAScript>local p = getGray8(5) error('bad', 0)</LUAScript>", kFails,
-     kAddsNothing},
-
-    // ShapeLocate: the pose is a new value on the first run.
-    {"ShapeLocate", "ShapeLocate", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>9</Output><OutputName>pose</OutputName>"
-     "<TemplateInfo>%DIR/box.tmpl|50,500,50,0</TemplateInfo><TemplateID>77</TemplateID><UseCUDA>0</UseCUDA>"
-     "<ROIs>0,0,128,96</ROIs><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
-     kSucceeds, kCreates},
-    // ShapeLocate fetches its source as the store does: a missing source id
-    // is created empty on the first run (nothing is searched, the pose is
-    // the empty picture's centre), besides the pose.
-    {"ShapeLocateMissingSource", "ShapeLocate", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><Output>9</Output><OutputName>pose</OutputName>"
-     "<TemplateInfo>%DIR/box.tmpl|50,500,50,0</TemplateInfo><TemplateID>78</TemplateID><UseCUDA>0</UseCUDA>"
-     "<ROIs>0,0,128,96</ROIs><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
-     kSucceeds, kCreates},
-    {"ShapeLocateNegativeOutput", "ShapeLocate", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>-1</Output><OutputName>pose</OutputName>"
-     "<TemplateInfo>%DIR/box.tmpl|50,500,50,0</TemplateInfo><TemplateID>79</TemplateID><UseCUDA>0</UseCUDA>"
-     "<ROIs>0,0,128,96</ROIs><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
-     kFails, kAddsNothing},
-    {"ShapeLocateMissingTemplate", "ShapeLocate", fillScene,
-     "<SrcPicType>1</SrcPicType><SrcPicID>99</SrcPicID><Output>9</Output><OutputName>pose</OutputName>"
-     "<TemplateInfo>%DIR/none.tmpl|50,500,50,0</TemplateInfo><TemplateID>80</TemplateID><UseCUDA>0</UseCUDA>"
-     "<ROIs>0,0,128,96</ROIs><MatchParam>0,30,0,0.7,0.8,50</MatchParam>",
-     kFails, kAddsNothing},
-
-    // SurfaceEven: the verdict is a new value on the first run.
-    {"SurfaceEven", "SurfaceEven", fillScene,
-     "<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstBoolID>13</DstBoolID><DstName>even</DstName>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,5,10,-1,0.90</Params>",
-     kSucceeds, kCreates},
-    {"SurfaceEvenMissingSource", "SurfaceEven", fillScene,
-     "<SrcPicID>99</SrcPicID><MaskPicID>-1</MaskPicID><DstBoolID>13</DstBoolID><DstName>even</DstName>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,5,10,-1,0.90</Params>",
-     kFails, kAddsNothing},
-    {"SurfaceEvenNegativeOutput", "SurfaceEven", fillScene,
-     "<SrcPicID>5</SrcPicID><MaskPicID>-1</MaskPicID><DstBoolID>-1</DstBoolID><DstName>even</DstName>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><Params>0,5,10,-1,0.90</Params>",
-     kFails, kAddsNothing},
-
-    // TextRead: the text is a new value on the first run.
-    {"TextRead", "TextRead", fillText, TEXT_CONFIG("1", "12"), kSucceeds, kCreates},
-    {"TextReadMissingSource", "TextRead", fillText, TEXT_CONFIG("99", "12"), kFails, kAddsNothing},
-    {"TextReadNegativeOutput", "TextRead", fillText, TEXT_CONFIG("1", "-1"), kFails, kAddsNothing},
-
-    {"ToneTools", "ToneTools", fillScene,
-     "<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID><MaskPicType>0</MaskPicType><MaskPicID>-1</MaskPicID>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><ArithmParam>0.005,0.005,128,0.50,0,1.00</ArithmParam>"
-     "<ROIs>0,0,8,4</ROIs>",
-     kSucceeds, kAddsNothing},
-    {"ToneToolsMissingSource", "ToneTools", fillScene,
-     "<SrcPicType>0</SrcPicType><SrcPicID>99</SrcPicID><MaskPicType>0</MaskPicType><MaskPicID>-1</MaskPicID>"
-     "<UseCUDA>0</UseCUDA><ArithmType>0</ArithmType><ArithmParam>0.005,0.005,128,0.50,0,1.00</ArithmParam>"
-     "<ROIs>0,0,8,4</ROIs>",
-     kFails, kAddsNothing},
-
-    // findFlatZone: its result is a new picture on the first run.
-    {"findFlatZone", "findFlatZone", fillScene,
-     "<SrcPicID>5</SrcPicID><OutputName>flat</OutputName><OutputDescribe></OutputDescribe>"
-     "<ResultPicID>12</ResultPicID><ArithmParam>3,100</ArithmParam>",
-     kSucceeds, kCreates},
-    {"findFlatZoneMissingSource", "findFlatZone", fillScene,
-     "<SrcPicID>99</SrcPicID><OutputName>flat</OutputName><OutputDescribe></OutputDescribe>"
-     "<ResultPicID>12</ResultPicID><ArithmParam>3,100</ArithmParam>",
-     kFails, kAddsNothing},
-    {"findFlatZoneNegativeOutput", "findFlatZone", fillScene,
-     "<SrcPicID>5</SrcPicID><OutputName>flat</OutputName><OutputDescribe></OutputDescribe>"
-     "<ResultPicID>-1</ResultPicID><ArithmParam>3,100</ArithmParam>",
-     kFails, kAddsNothing},
-};
+std::vector<Row> rows()
+{
+    std::vector<Row> v;
+    for (const StepCase& c : s_astSteps)
+    {
+        const std::string strStep(c.pchStep);
+        v.push_back({strStep, strStep, c.fnFill, c.pchConfig, kSucceeds, c.pchOutput != nullptr});
+        if (c.pchSource != nullptr)
+            v.push_back({strStep + "MissingSource", strStep, c.fnFill,
+                         edited(c.pchConfig, c.pchSource, "<SrcPicID>99<"), kFails, false});
+        if (c.pchOutput != nullptr)
+        {
+            const bool bLeftOut = (c.nTraits & kNegativeLeavesOut) != 0;
+            v.push_back({strStep + "NegativeOutput", strStep, c.fnFill,
+                         edited(c.pchConfig, c.pchOutput, negativeID(c.pchOutput)), bLeftOut ? kSucceeds : kFails,
+                         bLeftOut});
+        }
+        if (c.nTraits & kTemplateFiles)
+            v.push_back({strStep + "MissingTemplate", strStep, c.fnFill, edited(c.pchConfig, "%DIR/", "%DIR/none/"),
+                         kFails, false});
+        if (c.nTraits & kRefusesGpu)
+            v.push_back(
+                {strStep + "Gpu", strStep, c.fnFill, edited(c.pchConfig, "<UseCUDA>0<", "<UseCUDA>1<"), kFails, false});
+    }
+    for (const auto& o : s_astOtherRows)
+        v.push_back({o.pchName, o.pchStep, fillScene, o.pchConfig, o.eOutcome, o.bCreates});
+    // EdgeGrip's second output left out.
+    v.push_back({"EdgeGripNegativeLine", "EdgeGrip", fillScene,
+                 edited(kEdgeGrip, "<OutGraphicID>16<", "<OutGraphicID>-1<"), kSucceeds, true});
+    return v;
+}
 
 const int kRuns = 200;
 
-class StoreGrowth : public ::testing::TestWithParam<Row>
+// The row's config run kRuns times on a fresh store.
+void checkRow(const Row& r)
 {
-protected:
-    void SetUp() override
-    {
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-    StepDataHub* m_pcRAZ = nullptr;
-};
-
-TEST_P(StoreGrowth, IdsSettleAfterTheFirstRunAndFailuresChangeNothing)
-{
-    const Row& r = GetParam();
-    StepPluginLib& cLib = StepPluginLib::shared(QStringLiteral(STORE_GROWTH_PLUGIN_DIR), r.pchStep);
+    StepPluginLib& cLib = StepPluginLib::shared(QStringLiteral(STORE_GROWTH_PLUGIN_DIR), r.strStep.c_str());
     ASSERT_TRUE(cLib.isLoaded()) << cLib.errorString().toStdString();
     QTemporaryDir cDir;
     ASSERT_TRUE(cDir.isValid());
-    ASSERT_TRUE(r.fnFill(m_pcRAZ, cDir.path()));
-    const QString strConfig = QString::fromUtf8(r.pchConfig).replace(QStringLiteral("%DIR"), cDir.path());
+    StepDataHub* pcRAZ = StepDataHub::newInstance();
+    struct Free
+    {
+        StepDataHub* p;
+        ~Free()
+        {
+            StepDataHub::deleteInstance(p);
+        }
+    } cFree{pcRAZ};
+    ASSERT_TRUE(r.fnFill(pcRAZ, cDir.path()));
+    const QString strConfig = QString::fromStdString(r.strConfig).replace(QStringLiteral("%DIR"), cDir.path());
 
-    const IdSets idsAtStart = idSets(m_pcRAZ);
+    const IdSets idsAtStart = idSets(pcRAZ);
     IdSets idsAfterFirst;
     for (int nRun = 0; nRun < kRuns; ++nRun)
     {
         SCOPED_TRACE("run " + std::to_string(nRun + 1));
-        const IdSets idsBefore = idSets(m_pcRAZ);
-        const PictureBytes picsBefore = pictureBytes(m_pcRAZ);
-        const QString strResult = cLib.execute(strConfig, m_pcRAZ);
-        const IdSets idsAfter = idSets(m_pcRAZ);
+        const IdSets idsBefore = idSets(pcRAZ);
+        const PictureBytes picsBefore = pictureBytes(pcRAZ);
+        const QString strResult = cLib.execute(strConfig, pcRAZ);
+        const IdSets idsAfter = idSets(pcRAZ);
         ASSERT_EQ(r.eOutcome == kSucceeds, strResult.isEmpty()) << strResult.toStdString();
         if (!strResult.isEmpty())
         {
             ASSERT_EQ(idsBefore, idsAfter) << "before: " << describe(idsBefore) << "\nafter: " << describe(idsAfter);
-            ASSERT_TRUE(picsBefore == pictureBytes(m_pcRAZ)) << "a failed run changed a picture";
+            ASSERT_TRUE(picsBefore == pictureBytes(pcRAZ)) << "a failed run changed a picture";
         }
         if (nRun == 0)
         {
@@ -616,7 +512,36 @@ TEST_P(StoreGrowth, IdsSettleAfterTheFirstRunAndFailuresChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth, ::testing::ValuesIn(s_astRows),
-                         [](const ::testing::TestParamInfo<Row>& i) { return std::string(i.param.pchName); });
+// The steps of the rows, each once.
+std::vector<std::string> steps()
+{
+    std::vector<std::string> v;
+    for (const Row& r : rows())
+        if (std::find(v.begin(), v.end(), r.strStep) == v.end())
+            v.push_back(r.strStep);
+    return v;
+}
+
+// One test per step (a program of its own under ctest), over its rows.
+class StoreGrowth : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(StoreGrowth, IdsSettleAfterTheFirstRunAndFailuresChangeNothing)
+{
+    int nRows = 0;
+    for (const Row& r : rows())
+    {
+        if (GetParam() != r.strStep)
+            continue;
+        SCOPED_TRACE(r.strName);
+        ++nRows;
+        checkRow(r);
+    }
+    EXPECT_GT(nRows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth, ::testing::ValuesIn(steps()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 } // namespace
