@@ -437,8 +437,12 @@ std::vector<Row> rows()
         const std::string strStep(c.pchStep);
         v.push_back({strStep, strStep, c.fnFill, c.pchConfig, kSucceeds, c.pchOutput != nullptr});
         if (c.pchSource != nullptr)
+        {
             v.push_back({strStep + "MissingSource", strStep, c.fnFill,
                          edited(c.pchConfig, c.pchSource, "<SrcPicID>99<"), kFails, false});
+            v.push_back({strStep + "SourceIdNotANumber", strStep, c.fnFill,
+                         edited(c.pchConfig, c.pchSource, "<SrcPicID>x<"), kFails, false});
+        }
         if (c.pchOutput != nullptr)
         {
             const bool bLeftOut = (c.nTraits & kNegativeLeavesOut) != 0;
