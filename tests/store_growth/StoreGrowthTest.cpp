@@ -422,11 +422,11 @@ std::string edited(const char* pchText, const char* pchFrom, const std::string& 
     return str;
 }
 
-// The id item with its number made negative: "<Tag>5<" gives "<Tag>-1<".
-std::string negativeID(const char* pchItem)
+// The id item with another text: "<Tag>5<" and "x" give "<Tag>x<".
+std::string itemWith(const char* pchItem, const char* pchText)
 {
     const std::string str(pchItem);
-    return str.substr(0, str.find('>') + 1) + "-1<";
+    return str.substr(0, str.find('>') + 1) + pchText + "<";
 }
 
 std::vector<Row> rows()
@@ -439,15 +439,15 @@ std::vector<Row> rows()
         if (c.pchSource != nullptr)
         {
             v.push_back({strStep + "MissingSource", strStep, c.fnFill,
-                         edited(c.pchConfig, c.pchSource, "<SrcPicID>99<"), kFails, false});
+                         edited(c.pchConfig, c.pchSource, itemWith(c.pchSource, "99")), kFails, false});
             v.push_back({strStep + "SourceIdNotANumber", strStep, c.fnFill,
-                         edited(c.pchConfig, c.pchSource, "<SrcPicID>x<"), kFails, false});
+                         edited(c.pchConfig, c.pchSource, itemWith(c.pchSource, "x")), kFails, false});
         }
         if (c.pchOutput != nullptr)
         {
             const bool bLeftOut = (c.nTraits & kNegativeLeavesOut) != 0;
             v.push_back({strStep + "NegativeOutput", strStep, c.fnFill,
-                         edited(c.pchConfig, c.pchOutput, negativeID(c.pchOutput)), bLeftOut ? kSucceeds : kFails,
+                         edited(c.pchConfig, c.pchOutput, itemWith(c.pchOutput, "-1")), bLeftOut ? kSucceeds : kFails,
                          bLeftOut});
         }
         if (c.nTraits & kTemplateFiles)
