@@ -386,6 +386,21 @@ const struct
      "<DstPicType>1</DstPicType><DstPicID>8</DstPicID><DstName>c</DstName><DstDescribe></DstDescribe>"
      "<UseCUDA>0</UseCUDA>",
      kSucceeds, true},
+    // The three planes of another colour space: new pictures on the first run.
+    {"ColorToolsThreeChannels", "ColorTools",
+     "<SrcPicID>6</SrcPicID><OPType>0</OPType><OutType>0</OutType><CrType>1</CrType><CH1ID>11</CH1ID><CH2ID>12</CH2ID>"
+     "<CH3ID>13</CH3ID><SelectedCr>200,100,50</SelectedCr>",
+     kSucceeds, true},
+    {"ColorToolsAdjust", "ColorTools",
+     "<SrcPicID>6</SrcPicID><OPType>1</OPType><GammaR>50</GammaR><GammaG>50</GammaG><GammaB>50</GammaB>"
+     "<WhiteBalanceR>50</WhiteBalanceR><WhiteBalanceG>50</WhiteBalanceG><WhiteBalanceB>50</WhiteBalanceB>",
+     kSucceeds, false},
+    {"ImageClarifyDenoiseInARegion", "ImageClarify",
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA><ArithmType>1</ArithmType>"
+     "<ArithmParam>1,2,1,1,1,1,1</ArithmParam><ROIs>30,20,20,16</ROIs>",
+     kSucceeds, false},
+    {"LabelOpsFillFromPoints", "LabelOps",
+     "<SrcPicID>5</SrcPicID><Arithm>2</Arithm><Param>0,0,0,9</Param><Points>2,2;15,5</Points>", kSucceeds, false},
     // The store functions a script calls fetch as the store does: a script
     // creates what it asks for under its ids on the first run (a copy into
     // picture 30; point list 1; the list 7 it only counts).
@@ -443,6 +458,10 @@ std::vector<Row> rows()
             v.push_back({strStep + "SourceIdNotANumber", strStep, c.fnFill,
                          edited(c.pchConfig, c.pchSource, itemWith(c.pchSource, "x")), kFails, false});
         }
+        // A mask the store does not hold: no mask, and none created.
+        if (std::strstr(c.pchConfig, "<MaskPicID>-1<") != nullptr)
+            v.push_back({strStep + "MissingMask", strStep, c.fnFill,
+                         edited(c.pchConfig, "<MaskPicID>-1<", "<MaskPicID>98<"), kSucceeds, c.pchOutput != nullptr});
         if (c.pchOutput != nullptr)
         {
             const bool bLeftOut = (c.nTraits & kNegativeLeavesOut) != 0;
