@@ -224,9 +224,11 @@ enum Traits
 // A step, its config as its own tests and tasks write it (%DIR is the row's
 // temporary folder), the source id item and the output id item as written
 // (null: the step works in place). Rows: the config as it stands (it
-// succeeds and, with an output, creates it on the first run), the source id
-// the store does not hold, the output id negative, and by the traits the
-// template files missing and the GPU asked for (these fail and add nothing).
+// succeeds and, with an output, creates it on the first run); the source id
+// one the store does not hold and one that is not a number, the output id
+// negative, and by the traits the template files missing and the GPU asked
+// for (these fail and add nothing); a mask id the store does not hold (runs
+// without a mask, as the config as it stands).
 struct StepCase
 {
     const char* pchStep; // plug-in lib<step>.so
@@ -327,7 +329,7 @@ const StepCase s_astSteps[] = {
      "<EndY>255</EndY><MinArea>10</MinArea><MaxArea>-1</MaxArea><MaxAreaNum>999</MaxAreaNum>"
      "<ToLarge>0</ToLarge>",
      "<SrcPicID>5<", "<AreaID>10<", kPlain},
-    // The missing source row is one of the rows below.
+    // Its source is fetched as the store does: its source rows are among the rows below.
     {"ShapeLocate", fillScene,
      "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>9</Output><OutputName>pose</OutputName>"
      "<TemplateInfo>%DIR/box.tmpl|50,500,50,0</TemplateInfo><TemplateID>77</TemplateID>"
