@@ -102,10 +102,6 @@ const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, Param
     int nDstID = -1;
     if (!intItem(strConfig, "DstStrID", nDstID) || nDstID < 0)
         return gszErrConfigContent;
-    pcOut = pcRAZ->getParamStrings(nDstID);
-    pcOut->setName(item(strConfig, "DstName"));
-    pcOut->setDescribe(item(strConfig, "DstDescribe"));
-
     int nSrcType = 0;
     int nSrcID = 0;
     if (!intItem(strConfig, "SrcPicType", nSrcType) || !intItem(strConfig, "SrcPicID", nSrcID))
@@ -118,6 +114,10 @@ const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, Param
     const DecoderWindow stWindow = decoderWindow(item(strConfig, "ROI"), nPicW, nPicH);
     if (prepareDecoderInput(puchPic, nSrcType == 0, nPicW, nPicH, stWindow, stInput) != DECODER_INPUT_OK)
         return gszErrConfigContent;
+    // Fetched once nothing can fail: a failed run leaves the store as it was.
+    pcOut = pcRAZ->getParamStrings(nDstID);
+    pcOut->setName(item(strConfig, "DstName"));
+    pcOut->setDescribe(item(strConfig, "DstDescribe"));
     return nullptr;
 }
 

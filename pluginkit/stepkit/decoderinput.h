@@ -76,12 +76,12 @@ extern const char gszErrConfigContent[];
 
 // The run of a code reader up to its decoder input, from the config items
 // DstStrID, DstName, DstDescribe, SrcPicType, SrcPicID and ROI: a DstStrID
-// that is missing, not a number or negative gives gszErrConfigContent with
-// nothing touched; then the output is fetched (created when absent), named
-// and described; a SrcPicType or SrcPicID that is not a number gives
-// gszErrConfigContent; a source the store does not hold, without pixels or
-// with a side below 2 gives gszErrConfigFormat (nothing is created); a window
-// too large gives gszErrConfigContent. Null when the input is ready.
+// that is missing, not a number or negative gives gszErrConfigContent; a
+// SrcPicType or SrcPicID that is not a number gives gszErrConfigContent; a
+// source the store does not hold, without pixels or with a side below 2 gives
+// gszErrConfigFormat; a window too large gives gszErrConfigContent. An error
+// touches nothing in the store. Null when the input is ready: only then is
+// the output fetched (created when absent), named and described.
 const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, ParamStrings*& pcOut,
                              DecoderInput& stInput);
 

@@ -177,9 +177,10 @@ TEST(BlankImageStep, RefusedConfigs)
          s_strErrConfig, 1},
         {"negative output id", config(0, 1, 1, 1, -1), s_strErrConfig, 1},
         {"no operation", tag("DstPicType", 1) + tag("DstPicID", 3), s_strErrConfig, 1},
-        // The output is named before the source items are read.
-        {"source id not a number", tag("OPType", 1) + tag("SrcPicType", 1) + tag("DstPicType", 1) + tag("DstPicID", 3),
-         s_strErrConfig, 2},
+        // The output is not created when the source items are unreadable.
+        {"source id missing", tag("OPType", 1) + tag("SrcPicType", 1) + tag("DstPicType", 1) + tag("DstPicID", 3),
+         s_strErrConfig, 1},
+        {"source id not a number", config(1, 1, 1, 1, 3).replace("<SrcPicID>1<", "<SrcPicID>x<"), s_strErrConfig, 1},
         {"absent source", config(1, 1, 8, 1, 3), s_strErrFormat, 1},
         {"absent source crop", config(2, 1, 8, 1, 3, QStringLiteral("0,0,4,4")), s_strErrFormat, 1},
         {"empty source", config(1, 0, 2, 1, 3), s_strErrFormat, 1},

@@ -195,28 +195,30 @@ TEST(CodeReaderFaults, OutputIdSourceAndSize)
                                       .toStdString());
         EXPECT_TRUE(pcRAZ->requestParamStringsMap()->isEmpty());
 
-        // A source type or id that is not a number: the output is named, its texts unchanged.
+        // A source type or id that is not a number, a missing source (gray or
+        // colour), a picture narrower than 2 pixels: the error, and neither
+        // the output nor the source is created.
+        putGray(pcRAZ, 2, Picture{1, 100, Bytes(100, 255), Bytes()});
         EXPECT_EQ(s_szErrContent,
                   cPlugin.execute(QStringLiteral("<SrcPicType>q</SrcPicType><SrcPicID>1</SrcPicID>"
                                                  "<DstStrID>10</DstStrID><DstName>n</DstName>"),
                                   pcRAZ)
                       .toStdString());
-        ASSERT_TRUE(pcRAZ->requestParamStringsMap()->contains(10));
-        EXPECT_EQ(QStringLiteral("n"), pcRAZ->requestParamStringsMap()->value(10)->getName());
-        EXPECT_TRUE(texts(pcRAZ, 10).empty());
-
-        // A missing source (gray or colour) is not created; the output is.
         EXPECT_EQ(s_szErrFormat, cPlugin.execute(codeConfig(1, 7, 11), pcRAZ).toStdString());
         EXPECT_EQ(s_szErrFormat, cPlugin.execute(codeConfig(0, 7, 12), pcRAZ).toStdString());
+        EXPECT_EQ(s_szErrFormat, cPlugin.execute(codeConfig(1, 2, 13), pcRAZ).toStdString());
         EXPECT_FALSE(pcRAZ->requestParamGray8Map()->contains(7));
         EXPECT_FALSE(pcRAZ->requestParamDIBMap()->contains(7));
-        EXPECT_EQ(QStringLiteral("code"), pcRAZ->requestParamStringsMap()->value(11)->getName());
-        EXPECT_TRUE(texts(pcRAZ, 11).empty());
+        EXPECT_TRUE(pcRAZ->requestParamStringsMap()->isEmpty());
 
-        // A picture narrower than 2 pixels.
-        putGray(pcRAZ, 2, Picture{1, 100, Bytes(100, 255), Bytes()});
-        EXPECT_EQ(s_szErrFormat, cPlugin.execute(codeConfig(1, 2, 13), pcRAZ).toStdString());
-        EXPECT_TRUE(texts(pcRAZ, 13).empty());
+        // An output that exists keeps its name, description and texts.
+        ParamStrings* pcKept = pcRAZ->getParamStrings(11);
+        pcKept->setName(QStringLiteral("kept"));
+        pcKept->addString(QStringLiteral("old"));
+        EXPECT_EQ(s_szErrFormat, cPlugin.execute(codeConfig(1, 7, 11), pcRAZ).toStdString());
+        EXPECT_EQ(QStringLiteral("kept"), pcKept->getName());
+        EXPECT_EQ(QString(), pcKept->getDescribe());
+        EXPECT_EQ(std::vector<std::string>{"old"}, texts(pcRAZ, 11));
 
         // A region beyond 256 MiB (or beyond the integer range) allocates nothing.
         for (const char* pchROI : {"0,0,40000,40000", "0,0,2147483647,2147483647"})
@@ -337,15 +339,16 @@ TEST_F(TextReadTest, NarrowRegionsAreSkipped)
 
 TEST_F(TextReadTest, SourceAndOutputFaults)
 {
-    // A source of 1 x 100: the error, the output exists, named, without text.
+    // A source of 1 x 100: the error, and no output is created.
     putGray(m_pcRAZ, 1, Picture{1, 100, Bytes(100, 255), Bytes()});
     EXPECT_EQ(s_szErrFormat, run(textConfig(1, 10, QString(), m_strFont)).toStdString());
-    ASSERT_TRUE(m_pcRAZ->requestParamStringsMap()->contains(10));
-    EXPECT_EQ(QStringLiteral("words"), m_pcRAZ->requestParamStringsMap()->value(10)->getName());
-    EXPECT_TRUE(texts(m_pcRAZ, 10).empty());
-    // A missing source is not created.
+    EXPECT_FALSE(m_pcRAZ->requestParamStringsMap()->contains(10));
+    // A missing source: neither it nor the output is created; an output that
+    // exists keeps its name.
+    m_pcRAZ->getParamStrings(11)->setName(QStringLiteral("kept"));
     EXPECT_EQ(s_szErrFormat, run(textConfig(9, 11, QString(), m_strFont)).toStdString());
     EXPECT_FALSE(m_pcRAZ->requestParamGray8Map()->contains(9));
+    EXPECT_EQ(QStringLiteral("kept"), m_pcRAZ->requestParamStringsMap()->value(11)->getName());
     // A missing, non-numeric or negative output id: nothing created.
     const int nStrings = m_pcRAZ->requestParamStringsMap()->size();
     putGray(m_pcRAZ, 2, loadPicture("text_lines"));
@@ -368,7 +371,8 @@ TEST_F(TextReadTest, FontMissingThenInstalled)
     EXPECT_EQ(s_szErrFont, run(textConfig(1, 10, QString(), QString())).toStdString());
     const QString strLater = m_cTemp.path() + QStringLiteral("/later/tessdata/eng.traineddata");
     EXPECT_EQ(s_szErrFont, run(textConfig(1, 10, QString(), strLater)).toStdString());
-    EXPECT_TRUE(texts(m_pcRAZ, 10).empty());
+    // A run without its font creates no output.
+    EXPECT_FALSE(m_pcRAZ->requestParamStringsMap()->contains(10));
     // A file that is no trained data fails to initialise.
     QDir().mkpath(m_cTemp.path() + QStringLiteral("/bad/tessdata"));
     QFile cBad(m_cTemp.path() + QStringLiteral("/bad/tessdata/eng.traineddata"));

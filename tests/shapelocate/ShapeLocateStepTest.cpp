@@ -61,9 +61,32 @@ TEST_F(ShapeStep, ErrorTexts)
     // Template item without the bar, a missing file.
     EXPECT_EQ(run(QString(s).replace("bracket.tmpl|", "bracket.tmpl,")), kLoadError);
     EXPECT_EQ(run(config(1, 2, path("none.tmpl"), "50,500,50,0", 1, "0,90,0,0.7,0.8,50")), kLoadError);
-    // The result value was fetched and named, not zeroed.
+}
+
+// Source 1 is not in the store: a run that fails creates neither it (gray or
+// colour) nor the result, and a result that exists keeps its name and numbers.
+TEST_F(ShapeStep, AFailedRunCreatesNothing)
+{
+    const QString s = config(1, 2, path("bracket.tmpl"), "50,500,50,0", nextID(), "0,90,0,0.7,0.8,50");
+    const QString strGpu = config(1, 2, path("bracket.tmpl"), "50,500,50,0", nextID(), "0,90,0,0.7,0.8,50",
+                                  QString(), 1);
+    for (const QString& strFailing :
+         {QString(s).replace("<Output>2</Output>", "<Output>-1</Output>"),
+          QString(s).replace("bracket.tmpl|", "none.tmpl|"), strGpu,
+          QString(strGpu).replace("<SrcPicType>1</SrcPicType>", "<SrcPicType>0</SrcPicType>")})
+    {
+        SCOPED_TRACE(strFailing.toStdString());
+        EXPECT_NE(run(strFailing), "");
+        EXPECT_TRUE(m_pcRAZ->requestParamDoublesMap()->isEmpty());
+        EXPECT_TRUE(m_pcRAZ->requestParamGray8Map()->isEmpty());
+        EXPECT_TRUE(m_pcRAZ->requestParamDIBMap()->isEmpty());
+    }
     ParamDoubles* pcOut = m_pcRAZ->getParamDoubles(2);
-    EXPECT_EQ(pcOut->getName(), "pose");
+    pcOut->setName("kept");
+    pcOut->addDouble(3.0);
+    EXPECT_EQ(run(QString(s).replace("bracket.tmpl|", "none.tmpl|")), kLoadError);
+    EXPECT_EQ(pcOut->getName(), "kept");
+    EXPECT_EQ(doubles(2), std::vector<double>({3.0}));
 }
 
 TEST_F(ShapeStep, MaskSourceOf24BitsIsALoadError)

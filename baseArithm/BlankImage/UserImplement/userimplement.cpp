@@ -111,11 +111,9 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     int nSrcType = 0;
     int nSrcID = 0;
+    // Refused before the output is fetched: a failed run creates nothing.
     if (!StepKit::intItem(strConfig, "SrcPicType", nSrcType) || !StepKit::intItem(strConfig, "SrcPicID", nSrcID))
-    {
-        fetchOutput();
         return s_szErrConfig;
-    }
 
     // The source is looked up, never created: a missing or empty one changes nothing.
     Picture stSrc;

@@ -172,9 +172,26 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return gszErrArithmDataHubMsg;
     const QString strConfig = StepKit::configText(szConfigString);
 
+    int nOutput = -1;
+    if (!StepKit::idItem(strConfig, "Output", nOutput))
+        return gszErrOutMsg;
+
+    const QStringList lstTmpl = StepKit::splitKeep(StepKit::item(strConfig, "TemplateInfo"), '|');
+    if (lstTmpl.size() != 2)
+        return gszErrLoadTmplFailedMsg;
+    const PicInfoPtr pTmpl = requestTemplate(lstTmpl[0]);
+    if (!pTmpl)
+        return gszErrLoadTmplFailedMsg;
+
+    const StepKit::GpuGate cGpu(strConfig);
+    if (!cGpu.canCompute())
+        return StepKit::resultText(cGpu.errorText());
+    const bool bUseGpu = cGpu.requested();
+
+    // Nothing fails from here on: a failed run has left the store as it was.
+    // Sources are fetched as the store does, but never under an automatic id.
     const int nSrcType = StepKit::intItemOr(strConfig, "SrcPicType", 0);
     const int nSrcID = StepKit::intItemOr(strConfig, "SrcPicID", -1);
-    // Sources are fetched as the store does, but never under an automatic id.
     int W = 0, H = 0;
     const unsigned char* puchSrc = nullptr;
     if (nSrcID >= 0)
@@ -193,24 +210,8 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
             puchSrc = pcGray->getGray8();
         }
     }
-
-    int nOutput = -1;
-    if (!StepKit::idItem(strConfig, "Output", nOutput))
-        return gszErrOutMsg;
     ParamDoubles* pcOut = pcRAZ->getParamDoubles(nOutput);
     pcOut->setName(StepKit::item(strConfig, "OutputName"));
-
-    const QStringList lstTmpl = StepKit::splitKeep(StepKit::item(strConfig, "TemplateInfo"), '|');
-    if (lstTmpl.size() != 2)
-        return gszErrLoadTmplFailedMsg;
-    const PicInfoPtr pTmpl = requestTemplate(lstTmpl[0]);
-    if (!pTmpl)
-        return gszErrLoadTmplFailedMsg;
-
-    const StepKit::GpuGate cGpu(strConfig);
-    if (!cGpu.canCompute())
-        return StepKit::resultText(cGpu.errorText());
-    const bool bUseGpu = cGpu.requested();
 
     long long nLeft = 0, nTop = 0, nRight = W - 1, nBottom = H - 1;
     const QStringList lstROI = StepKit::item(strConfig, "ROIs").split(',');

@@ -30,8 +30,6 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     int nOutID = -1;
     if (!StepKit::intItem(strConfig, "OutputStrID", nOutID) || nOutID < 0)
         return StepKit::gszErrConfigFormat;
-    ParamStrings* pcOut = pcRAZ->getParamStrings(nOutID);
-    pcOut->setName(StepKit::item(strConfig, "OutputName"));
 
     ParamGray8* pcSrc = StepKit::gray8Input(pcRAZ, strConfig, "SrcPicID", 2, INT_MAX);
     if (pcSrc == nullptr)
@@ -51,6 +49,9 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     QString strResult;
     for (const QString& strText : pcHolder->doTextRead(cDI))
         strResult += QStringLiteral("<TEXT>") + strText + QStringLiteral("</TEXT>");
+    // Fetched once nothing can fail: a failed run leaves the store as it was.
+    ParamStrings* pcOut = pcRAZ->getParamStrings(nOutID);
+    pcOut->setName(StepKit::item(strConfig, "OutputName"));
     StepKit::writeText0(pcOut, strResult.toUtf8());
     return gszBlank;
 }
