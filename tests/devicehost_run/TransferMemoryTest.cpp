@@ -252,6 +252,12 @@ TEST(DeviceHostMemory, LargeFileTransfersLeaveNoMemoryBehind)
     for (int i = 0; i < baSource.size(); ++i)
         baSource[i] = static_cast<char>((i * 131 + (i >> 13)) & 0xff);
 
+    // One connection alone first (a file of 50 MB): its speed each way.
+    ConnectionRun cAlone;
+    runTransfers(strIP, 4, 1, baSource, &cAlone);
+    for (const QString& strFailure : cAlone.lstFailures)
+        ADD_FAILURE() << strFailure.toStdString();
+
     std::vector<ConnectionRun> vecRuns(nConnections);
     std::vector<std::thread> vecThreads;
     QElapsedTimer cTotal;
@@ -285,10 +291,11 @@ TEST(DeviceHostMemory, LargeFileTransfersLeaveNoMemoryBehind)
         nAfterKB = residentKB(cProgram.pid());
     }
     std::cout << "[ figures  ] resident before " << nBeforeKB / 1024 << " MB, after " << nAfterKB / 1024
-              << " MB; SaveFile " << megabytesPerSecond(cSum.nSaveBytes, cSum.nSaveNs) << " MB/s and GetFile "
-              << megabytesPerSecond(cSum.nGetBytes, cSum.nGetNs) << " MB/s per connection, "
-              << megabytesPerSecond(cSum.nSaveBytes + cSum.nGetBytes, nTotalNs) << " MB/s in all over "
-              << nConnections << " connections" << std::endl;
+              << " MB; one connection alone: SaveFile " << megabytesPerSecond(cAlone.nSaveBytes, cAlone.nSaveNs)
+              << " MB/s, GetFile " << megabytesPerSecond(cAlone.nGetBytes, cAlone.nGetNs) << " MB/s; "
+              << nConnections << " at once: SaveFile " << megabytesPerSecond(cSum.nSaveBytes, cSum.nSaveNs)
+              << " MB/s, GetFile " << megabytesPerSecond(cSum.nGetBytes, cSum.nGetNs) << " MB/s each, "
+              << megabytesPerSecond(cSum.nSaveBytes + cSum.nGetBytes, nTotalNs) << " MB/s in all" << std::endl;
 #ifdef LUMO_TEST_UNDER_ASAN
     // The sanitizer's allocator holds freed blocks back on purpose (its
     // quarantine), so the program's size says nothing about its own buffers.

@@ -68,6 +68,24 @@ bool PackageBuffer::reserve(qint64 nSize, qint64 nUsed)
     return true;
 }
 
+void PackageBuffer::prepare(qint64 nFrom, qint64 nLength)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!m_bMapped || nLength <= 0)
+    {
+        return;
+    }
+    const qint64 nPage = wholePages(1);
+    const qint64 nStart = nFrom / nPage * nPage;
+    const qint64 nEnd = qMin(wholePages(nFrom + nLength), m_nCapacity);
+    // Older systems refuse the advice; the pages then come on first use.
+    ::madvise(m_pchData + nStart, static_cast<size_t>(nEnd - nStart), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(nFrom);
+    Q_UNUSED(nLength);
+#endif
+}
+
 void PackageBuffer::release()
 {
     if (m_bMapped)

@@ -20,6 +20,10 @@ public:
     // Room for nSize bytes, keeping the first nUsed; false, with the buffer
     // as it was, when the system has no memory for it.
     bool reserve(qint64 nSize, qint64 nUsed);
+    // Makes the pages of bytes nFrom to nFrom + nLength (within the
+    // capacity) present at once, before they are filled: one call instead
+    // of a fault for every page.
+    void prepare(qint64 nFrom, qint64 nLength);
     // Gives the storage back.
     void release();
 

@@ -103,6 +103,7 @@ int RecvPackage::addData(const char* pchData, int nLen)
     }
     if (makeRoom(10 + qint64(m_nCurDataLen) + nTake))
     {
+        m_cBuffer.prepare(10 + qint64(m_nCurDataLen), nTake);
         std::memcpy(m_cBuffer.data() + 10 + m_nCurDataLen, pchData, static_cast<size_t>(nTake));
     }
     m_nCurDataLen += nTake;
