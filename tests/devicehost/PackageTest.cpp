@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "ClientServer.h"
+#include "CommandGroup.h"
 #include "CommandParser.h"
 #include "RecvPackage.h"
 #include "SendPackage.h"
@@ -58,6 +61,37 @@ class SmallLimitPackageTest : public PackageTest
 {
 protected:
     int maxPackageSize() const override { return 1000; }
+};
+
+QByteArray patternBytes(int nLength)
+{
+    QByteArray baBytes(nLength, Qt::Uninitialized);
+    for (int i = 0; i < nLength; ++i)
+    {
+        baBytes[i] = static_cast<char>(i * 7 + (i >> 11));
+    }
+    return baBytes;
+}
+
+// "Streamed" with the payload "announced,available": a reply announcing that
+// many payload bytes, read from a source holding the available ones.
+class StreamingGroup : public CommandGroup
+{
+public:
+    int parserCommand(CommandParser*, QString& strName, char* pchData, int nLength,
+                      ClientServer* pcConnection) override
+    {
+        if (strName != QLatin1String("Streamed"))
+        {
+            return 0;
+        }
+        const QList<QByteArray> lstParts = QByteArray(pchData, nLength).split(',');
+        QByteArray baSource = patternBytes(lstParts.value(1).toInt());
+        QBuffer cSource(&baSource);
+        cSource.open(QIODevice::ReadOnly);
+        pcConnection->sendStreamed(strName, &cSource, lstParts.value(0).toInt());
+        return 1;
+    }
 };
 }
 
@@ -164,6 +198,49 @@ TEST_F(PackageTest, LargePackageIsAssembled)
     EXPECT_TRUE(cReply.baPayload == baText);
 }
 
+TEST_F(PackageTest, StreamedReplies)
+{
+    StreamingGroup cGroup;
+    m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, &cGroup);
+    struct Case
+    {
+        int nAnnounced;
+        int nAvailable;
+        bool bArrives;  // else the connection closes: the source ended early
+    };
+    const Case acCases[] = {
+        {0, 0, true},
+        {5, 9, true},
+        {3 * 1024 * 1024 + 5, 3 * 1024 * 1024 + 5, true},
+        {100, 50, false},
+        {2 * 1024 * 1024, 1024 * 1024, false},
+    };
+    for (const Case& cCase : acCases)
+    {
+        TestClient cClient;
+        ASSERT_TRUE(cClient.connectTo(m_pcServer->port()));
+        const QByteArray baAsk = QByteArray::number(cCase.nAnnounced) + ',' + QByteArray::number(cCase.nAvailable);
+        ASSERT_TRUE(cClient.send(TestClient::package("Streamed", baAsk)));
+        Reply cReply;
+        EXPECT_EQ(cClient.readReply(&cReply, 10000), cCase.bArrives) << baAsk.constData();
+        if (cCase.bArrives)
+        {
+            EXPECT_EQ(cReply.baName, QByteArray("Streamed"));
+            EXPECT_TRUE(cReply.baPayload == patternBytes(cCase.nAnnounced)) << baAsk.constData();
+            EXPECT_EQ(cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+        }
+        else
+        {
+            EXPECT_TRUE(cClient.m_cSocket.state() == QAbstractSocket::UnconnectedState ||
+                        cClient.m_cSocket.waitForDisconnected(5000))
+                << baAsk.constData();
+        }
+        cClient.disconnect();
+    }
+    EXPECT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+    m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, nullptr);
+}
+
 TEST_F(PackageTest, DisconnectRemovesTheConnectionAndServerKeepsListening)
 {
     ASSERT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
@@ -203,6 +280,26 @@ TEST(RecvPackageTest, BufferGrowsWithTheBytes)
     }
     EXPECT_GE(cPkg.getBufferCapacity(), 4 * 1024 * 1024 + 20);
     EXPECT_LT(cPkg.getBufferCapacity(), 16 * 1024 * 1024);
+}
+
+TEST(RecvPackageTest, BytesOutliveTheBufferGrowingAndTheBufferIsHandedBack)
+{
+    // From the heap into pages of its own, then moved as it grows.
+    const int nLength = 5 * 1024 * 1024 + 3;
+    const QByteArray baBytes = patternBytes(nLength);
+    RecvPackage cPkg(QByteArray(10, '\0').constData());
+    cPkg.init(QByteArray::number(nLength).rightJustified(10, ' ').constData(), 100000000);
+    const int anPieces[] = {1, 4000, 70000, 300000, 1024 * 1024, 65536};
+    for (int nDone = 0, i = 0; nDone < nLength; ++i)
+    {
+        nDone += cPkg.addData(baBytes.constData() + nDone, qMin(anPieces[i % 6], nLength - nDone));
+    }
+    EXPECT_EQ(cPkg.getNeedDataLen(), 0);
+    EXPECT_FALSE(cPkg.isLost());
+    EXPECT_EQ(QByteArray(cPkg.getHead(), 10), QByteArray::number(nLength).rightJustified(10, ' '));
+    EXPECT_TRUE(QByteArray::fromRawData(cPkg.getPackageData(), nLength) == baBytes);
+    cPkg.clear();
+    EXPECT_EQ(cPkg.getBufferCapacity(), 0);
 }
 
 TEST(RecvPackageTest, LengthFieldReadsLikeAtoi)

@@ -11,12 +11,17 @@
 #include <QFileInfo>
 #include <QThread>
 
-QByteArray makePackage(const QByteArray& baName, const QByteArray& baPayload)
+QByteArray packageHead(const QByteArray& baName, qint64 nPayloadLength)
 {
-    QByteArray baPkg = QByteArray::number(30 + baPayload.size()).rightJustified(10, ' ');
+    QByteArray baHead = QByteArray::number(30 + nPayloadLength).rightJustified(10, ' ');
     QByteArray baField = baName.left(30);
     baField.append(QByteArray(30 - baField.size(), '\0'));
-    return baPkg + baField + baPayload;
+    return baHead + baField;
+}
+
+QByteArray makePackage(const QByteArray& baName, const QByteArray& baPayload)
+{
+    return packageHead(baName, baPayload.size()) + baPayload;
 }
 
 // ---------------------------------------------------------------- client
@@ -288,6 +293,11 @@ int HostProgram::stop()
 bool HostProgram::isRunning() const
 {
     return m_cProcess.state() == QProcess::Running;
+}
+
+qint64 HostProgram::pid() const
+{
+    return m_cProcess.processId();
 }
 
 QByteArray HostProgram::out()

@@ -15,6 +15,9 @@
 // One command package: a length field of 10 characters, a name field of 30
 // bytes and the payload.
 QByteArray makePackage(const QByteArray& baName, const QByteArray& baPayload);
+// The first 40 bytes of such a package, for a payload of nPayloadLength bytes
+// sent after them.
+QByteArray packageHead(const QByteArray& baName, qint64 nPayloadLength);
 
 struct Reply
 {
@@ -66,6 +69,8 @@ public:
     // Asks the program to end (SIGTERM) and gives its exit code.
     int stop();
     bool isRunning() const;
+    // The running program's process id, or 0.
+    qint64 pid() const;
     // Everything the program printed so far.
     QByteArray out();
     QByteArray err();

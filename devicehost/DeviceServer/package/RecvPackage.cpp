@@ -1,6 +1,9 @@
 #include "RecvPackage.h"
 
 #include <climits>
+#include <cstring>
+
+#include <QDebug>
 
 namespace
 {
@@ -9,7 +12,7 @@ const int s_nFirstChunk = 64 * 1024;
 }
 
 RecvPackage::RecvPackage(const char* pchHead)
-    : m_nDataLen(0), m_nCurDataLen(0)
+    : m_nDataLen(0), m_nCurDataLen(0), m_bLost(false)
 {
     init(pchHead, 0);
 }
@@ -54,16 +57,41 @@ int RecvPackage::parseLength(const char* pchHead)
 
 void RecvPackage::init(const char* pchHead, int nMaxLen)
 {
+    std::memcpy(m_achHead, pchHead, sizeof(m_achHead));
     m_nDataLen = parseLength(pchHead);
     m_nCurDataLen = 0;
-    m_baPkg.clear();
+    m_bLost = false;
+    m_cBuffer.release();
     if (m_nDataLen < 0 || m_nDataLen > nMaxLen)
     {
-        m_baPkg.append(pchHead, 10);
         return;
     }
-    m_baPkg.reserve(10 + qMin(m_nDataLen, s_nFirstChunk));
-    m_baPkg.append(pchHead, 10);
+    if (makeRoom(10 + qMin(m_nDataLen, s_nFirstChunk)))
+    {
+        std::memcpy(m_cBuffer.data(), pchHead, 10);
+    }
+}
+
+bool RecvPackage::makeRoom(qint64 nBytes)
+{
+    if (m_bLost)
+    {
+        return false;
+    }
+    if (nBytes <= m_cBuffer.capacity())
+    {
+        return true;
+    }
+    // Doubling keeps the number of moves small; never beyond the package.
+    qint64 nSize = qMin<qint64>(10 + qint64(m_nDataLen), qMax(nBytes, 2 * m_cBuffer.capacity()));
+    if (m_cBuffer.reserve(nSize, 10 + qint64(m_nCurDataLen)))
+    {
+        return true;
+    }
+    qWarning().noquote() << QStringLiteral("No memory for a package of %1 bytes: it is passed over.").arg(m_nDataLen);
+    m_bLost = true;
+    m_cBuffer.release();
+    return false;
 }
 
 int RecvPackage::addData(const char* pchData, int nLen)
@@ -73,7 +101,11 @@ int RecvPackage::addData(const char* pchData, int nLen)
     {
         return 0;
     }
-    m_baPkg.append(pchData, nTake);
+    if (makeRoom(10 + qint64(m_nCurDataLen) + nTake))
+    {
+        m_cBuffer.prepare(10 + qint64(m_nCurDataLen), nTake);
+        std::memcpy(m_cBuffer.data() + 10 + m_nCurDataLen, pchData, static_cast<size_t>(nTake));
+    }
     m_nCurDataLen += nTake;
     return nTake;
 }
@@ -82,6 +114,7 @@ void RecvPackage::clear()
 {
     m_nDataLen = 0;
     m_nCurDataLen = 0;
-    m_baPkg = QByteArray(10, '\0');
-    m_baPkg.squeeze();
+    m_bLost = false;
+    std::memset(m_achHead, 0, sizeof(m_achHead));
+    m_cBuffer.release();
 }

@@ -1,11 +1,12 @@
 #ifndef RECVPACKAGE_H
 #define RECVPACKAGE_H
 
-#include <QByteArray>
+#include "PackageBuffer.h"
 
 // The package a connection is receiving: the 10 length bytes as received,
 // then name and payload. The buffer grows as the bytes arrive, never ahead
-// of them by more than one read.
+// of them by more than what they fill already, and goes back to the system
+// when the package is done (PackageBuffer).
 class RecvPackage
 {
 public:
@@ -23,12 +24,16 @@ public:
 
     int getDataLen() const { return m_nDataLen; }
     int getNeedDataLen() const { return m_nDataLen - m_nCurDataLen; }
-    // Appends at most the missing bytes; returns how many were taken.
+    // Appends at most the missing bytes; returns how many were taken. When
+    // the buffer cannot grow for want of memory, the rest of the package is
+    // taken without being stored, and the package counts as lost.
     int addData(const char* pchData, int nLen);
     int getPackageDataLen() const { return m_nCurDataLen; }
-    char* getPackageData() { return m_baPkg.data() + 10; }
-    const char* getHead() const { return m_baPkg.constData(); }
-    int getBufferCapacity() const { return m_baPkg.capacity(); }
+    // The package's bytes could not all be stored.
+    bool isLost() const { return m_bLost; }
+    char* getPackageData() { return m_cBuffer.data() + 10; }
+    const char* getHead() const { return m_achHead; }
+    qint64 getBufferCapacity() const { return m_cBuffer.capacity(); }
     // Frees the buffer; the receiver is idle again.
     void clear();
 
@@ -36,9 +41,16 @@ private:
     RecvPackage(const RecvPackage&) = delete;
     RecvPackage& operator=(const RecvPackage&) = delete;
 
+    // Room for nBytes in all (the length field included), or the package is
+    // lost and its buffer freed.
+    bool makeRoom(qint64 nBytes);
+
     int m_nDataLen;
     int m_nCurDataLen;
-    QByteArray m_baPkg;
+    bool m_bLost;
+    char m_achHead[10];
+    // The length field, then name and payload.
+    PackageBuffer m_cBuffer;
 };
 
 #endif

@@ -12,6 +12,10 @@ public:
     SendPackage(QString strName, const char* pchData, int nLength);
     ~SendPackage();
 
+    // The first 40 bytes of such a package: length field and name, for a
+    // payload of nLength bytes.
+    static QByteArray head(const QString& strName, int nLength);
+
     const char* getPackage() const { return m_pchPkg; }
     int getPackageLen() const { return m_nPkgLen; }
     QByteArray toByteArray() const { return QByteArray(m_pchPkg, m_nPkgLen); }

@@ -106,7 +106,9 @@ void PackageDataHandler::packageComplete()
 {
     RecvPackage* pcPkg = m_pcCS->getPackage();
     int nCount = pcPkg->getPackageDataLen();
-    if (nCount >= 30)
+    // A package that could not be stored whole is dropped without a reply,
+    // as one over the size limit is.
+    if (nCount >= 30 && !pcPkg->isLost())
     {
         char* pchData = pcPkg->getPackageData();
         int nNameLen = 0;

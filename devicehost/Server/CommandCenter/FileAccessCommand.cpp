@@ -64,17 +64,19 @@ int CommandParser::parserCommand_FileAccess(QString& strName, char* pchData, int
     if (strName == QLatin1String("GetFile"))
     {
         QString strPath;
-        QByteArray baContent;
+        QFile cFile;
+        qint64 nSize = 0;
         if (resolveInFileArea(m_strBasePath, payloadText(pchData, nLength), &strPath) && QFileInfo(strPath).isFile())
         {
-            QFile cFile(strPath);
+            cFile.setFileName(strPath);
             // A file too large for one package gets the empty reply.
-            if (cFile.open(QIODevice::ReadOnly) && cFile.size() <= INT_MAX - 40)
+            if (cFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && cFile.size() <= INT_MAX - 40)
             {
-                baContent = cFile.readAll();
+                nSize = cFile.size();
             }
         }
-        pcConnection->sendCommand(strName, baContent.constData(), baContent.size());
+        // The bytes go from the file to the socket a piece at a time.
+        pcConnection->sendStreamed(strName, &cFile, static_cast<int>(nSize));
         return 1;
     }
     if (strName == QLatin1String("SaveFile"))
@@ -108,7 +110,7 @@ int CommandParser::parserCommand_FileAccess(QString& strName, char* pchData, int
         }
         QFile cFile(strPath);
         // NewOnly: a file made meanwhile by another connection stays as it is.
-        if (!cFile.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!cFile.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         {
             pcConnection->sendText(strName, QFile::exists(strPath) ? QStringLiteral("File exists.")
                                                                    : QStringLiteral("Save file failed."));
