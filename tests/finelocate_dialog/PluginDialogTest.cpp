@@ -1,0 +1,65 @@
+// The dialog through the built plug-in's exported showConfigWindow: it runs
+// modally in this program's application, and returns what OK wrote.
+
+#include "FineLocateDialogUtil.h"
+
+#include <QLibrary>
+#include <QTimer>
+
+#include <functional>
+
+using namespace fltest;
+
+namespace
+{
+
+TEST_F(DialogFixture, ShowConfigWindowReturnsWhatOkWrote)
+{
+    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
+    QLibrary cLib(QStringLiteral(FINELOCATE_TEST_PLUGIN_DIR "/libFineLocate.so"));
+    ASSERT_TRUE(cLib.load()) << cLib.errorString().toStdString();
+    FnShow fnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
+    ASSERT_NE(fnShow, nullptr);
+
+    m_pcRAZ->getParamDoubles(9)->setName("pose");
+    const QString strIn = QString("<SrcPicID>4</SrcPicID><Output>9</Output><OutputName>pose</OutputName>"
+                                  "<TmplFilePath>%1</TmplFilePath><MatchParam>3,1,0,10.0,0.10</MatchParam>"
+                                  "<Fast>0</Fast>")
+                              .arg(m_strTmpl);
+    bool bDriven = false;
+    QString strResult;
+    QTimer cTimer;
+    int nTicks = 0;
+    QObject::connect(&cTimer, &QTimer::timeout, [&] {
+        QDialog* pDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDlg != nullptr && pDlg->objectName() == QLatin1String("DlgConfig"))
+        {
+            cTimer.stop();
+            bDriven = true;
+            DlgWidgets cW(pDlg);
+            EXPECT_EQ(pDlg->windowTitle(), QString("精准匹配"));
+            EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+            // The preview inside the plug-in finds the scene's pose.
+            cW.click("btnMatch");
+            strResult = cW.textOf("edtResult");
+            cW.find<QComboBox>("cmbAngleUnit")->setCurrentIndex(8);
+            cW.click("btnOK");
+        }
+        else if (++nTicks > 200)
+        {
+            cTimer.stop();
+            if (QWidget* pc = QApplication::activeModalWidget())
+                pc->close();
+        }
+    });
+    cTimer.start(20);
+    QByteArray baConfig = strIn.toUtf8();
+    const QString strOut = QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+    ASSERT_TRUE(bDriven);
+    EXPECT_TRUE(strResult.startsWith("x=52.")) << strResult.toStdString();
+    QString strWant = strIn;
+    strWant.replace("3,1,0,10.0", "3,1,8,10.0");
+    EXPECT_EQ(strOut, strWant);
+}
+
+} // namespace
