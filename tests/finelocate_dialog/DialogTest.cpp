@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextDocument> // Qt::mightBeRichText, used by DlgTextFit.h
-#include <QTimer>
 
 #include <functional>
 
@@ -39,26 +38,10 @@ protected:
     // window (and must end it).
     void makeMask(std::function<void(DlgCreateTemplate*)> fnDrive)
     {
-        bool bDriven = false;
-        QTimer cTimer;
-        int nTicks = 0;
-        QObject::connect(&cTimer, &QTimer::timeout, [&] {
-            DlgCreateTemplate* p = qobject_cast<DlgCreateTemplate*>(QApplication::activeModalWidget());
-            if (p != nullptr)
-            {
-                cTimer.stop();
-                bDriven = true;
-                fnDrive(p);
-            }
-            else if (++nTicks > 200)
-            {
-                cTimer.stop();
-                if (QWidget* pc = QApplication::activeModalWidget())
-                    pc->close();
-            }
-        });
-        cTimer.start(20);
-        m_cDrv.press("btnMakeMask");
+        const bool bDriven = dlgtest::driveModal(
+            [&] { m_cDrv.press("btnMakeMask"); },
+            [](QWidget* pc) { return qobject_cast<DlgCreateTemplate*>(pc) != nullptr; },
+            [&](QWidget* pc) { fnDrive(qobject_cast<DlgCreateTemplate*>(pc)); });
         EXPECT_TRUE(bDriven) << "the mask editor did not run";
     }
 };

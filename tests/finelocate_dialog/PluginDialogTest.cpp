@@ -4,9 +4,6 @@
 #include "FineLocateDialogUtil.h"
 
 #include <QLibrary>
-#include <QTimer>
-
-#include <functional>
 
 using namespace fltest;
 
@@ -26,16 +23,15 @@ TEST_F(DialogFixture, ShowConfigWindowReturnsWhatOkWrote)
                                   "<TmplFilePath>%1</TmplFilePath><MatchParam>3,1,0,10.0,0.10</MatchParam>"
                                   "<Fast>0</Fast>")
                               .arg(m_strTmpl);
-    bool bDriven = false;
     QString strResult;
-    QTimer cTimer;
-    int nTicks = 0;
-    QObject::connect(&cTimer, &QTimer::timeout, [&] {
-        QDialog* pDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (pDlg != nullptr && pDlg->objectName() == QLatin1String("DlgConfig"))
-        {
-            cTimer.stop();
-            bDriven = true;
+    QString strOut;
+    const bool bDriven = dlgtest::driveModal(
+        [&] {
+            QByteArray baConfig = strIn.toUtf8();
+            strOut = QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+        },
+        [](QWidget* pc) { return pc->objectName() == QLatin1String("DlgConfig"); },
+        [&](QWidget* pDlg) {
             DlgWidgets cW(pDlg);
             EXPECT_EQ(pDlg->windowTitle(), QString("精准匹配"));
             EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -44,17 +40,7 @@ TEST_F(DialogFixture, ShowConfigWindowReturnsWhatOkWrote)
             strResult = cW.textOf("edtResult");
             cW.find<QComboBox>("cmbAngleUnit")->setCurrentIndex(8);
             cW.click("btnOK");
-        }
-        else if (++nTicks > 200)
-        {
-            cTimer.stop();
-            if (QWidget* pc = QApplication::activeModalWidget())
-                pc->close();
-        }
-    });
-    cTimer.start(20);
-    QByteArray baConfig = strIn.toUtf8();
-    const QString strOut = QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+        });
     ASSERT_TRUE(bDriven);
     EXPECT_TRUE(strResult.startsWith("x=52.")) << strResult.toStdString();
     QString strWant = strIn;
