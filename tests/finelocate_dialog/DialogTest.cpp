@@ -205,6 +205,19 @@ TEST_F(FineLocateDialogTest, OkRefusalsKeepTheDialogOpenAndEmpty)
     }
 }
 
+TEST_F(FineLocateDialogTest, WithoutStoreOkEmptiesTheConfigAndStaysOpen)
+{
+    const QString strIn = QString("<SrcPicID>4</SrcPicID><TmplFilePath>%1</TmplFilePath>").arg(m_strTmpl);
+    DlgConfig cDlg(strIn, nullptr, nullptr);
+    cDlg.show();
+    DlgWidgets cW(&cDlg);
+    EXPECT_EQ(cW.textOf("edtTmplFilePath"), QString()); // nothing read without a store
+    cW.click("btnOK");
+    EXPECT_TRUE(cDlg.isVisible());
+    EXPECT_EQ(cDlg.getConfigString(), QString());
+    EXPECT_TRUE(m_cPrompts.take().isEmpty());
+}
+
 TEST_F(FineLocateDialogTest, MaskChosenOnlyWhenItFitsTheTemplate)
 {
     const QString strMask = saveFile("m.bmp", indexed8(Bytes(TW * TW, 1), TW, TW));

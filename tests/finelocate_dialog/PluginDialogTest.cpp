@@ -46,6 +46,17 @@ TEST_F(DialogFixture, ShowConfigWindowReturnsWhatOkWrote)
     QString strWant = strIn;
     strWant.replace("3,1,0,10.0", "3,1,8,10.0");
     EXPECT_EQ(strOut, strWant);
+
+    // Cancel returns nothing.
+    QString strCancelled = QStringLiteral("<not run>");
+    EXPECT_TRUE(dlgtest::driveModal(
+        [&] {
+            QByteArray baConfig = strIn.toUtf8();
+            strCancelled = QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+        },
+        [](QWidget* pc) { return pc->objectName() == QLatin1String("DlgConfig"); },
+        [](QWidget* pDlg) { DlgWidgets(pDlg).click("btnCancel"); }));
+    EXPECT_EQ(strCancelled, QString());
 }
 
 } // namespace
