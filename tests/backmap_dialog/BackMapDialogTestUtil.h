@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "DlgPromptRecorder.h"
+#include "DlgTestTools.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "UserImplement/dlgconfig.h"
@@ -59,17 +60,7 @@ inline Bytes crop(const Bytes& src, int w, int x0, int y0, int cw, int ch)
     return v;
 }
 
-inline QImage indexed8(const Bytes& px, int w, int h)
-{
-    QImage c(w, h, QImage::Format_Indexed8);
-    QVector<QRgb> v(256);
-    for (int i = 0; i < 256; ++i)
-        v[i] = qRgb(i, i, i);
-    c.setColorTable(v);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(c.scanLine(y), &px[static_cast<size_t>(y) * w], static_cast<size_t>(w));
-    return c;
-}
+using dlgtest::indexed8;
 
 // The index bytes of an 8-bit picture, rows packed.
 inline Bytes indexBytes(const QImage& c)
@@ -80,43 +71,7 @@ inline Bytes indexBytes(const QImage& c)
     return v;
 }
 
-// Everything the store holds: ids, names and pixels of the pictures, the ids
-// of every other kind.
-inline QByteArray storeDigest(StepDataHub* pcRAZ)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (auto it = pcRAZ->requestParamGray8Map()->constBegin(); it != pcRAZ->requestParamGray8Map()->constEnd(); ++it)
-    {
-        ParamGray8* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "g" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
-        if (p->getGray8() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getGray8()), p->getWidth() * p->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamDIBMap()->constBegin(); it != pcRAZ->requestParamDIBMap()->constEnd(); ++it)
-    {
-        ParamDIB* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "c" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
-        if (p->getDIB() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getDIB()), ((p->getWidth() * 3 + 3) & ~3) * p->getHeight());
-    }
-    auto ids = [&h](const char* pchKind, QList<int> lst) {
-        h.addData(pchKind);
-        for (int n : lst)
-            h.addData(QByteArray::number(n) + ",");
-    };
-    ids("g16", pcRAZ->requestParamGray16Map()->keys());
-    ids("pt", pcRAZ->requestParamPointsMap()->keys());
-    ids("ln", pcRAZ->requestParamLinesMap()->keys());
-    ids("py", pcRAZ->requestParamPolysMap()->keys());
-    ids("ar", pcRAZ->requestParamAreasMap()->keys());
-    ids("st", pcRAZ->requestParamStringsMap()->keys());
-    ids("lo", pcRAZ->requestParamLongsMap()->keys());
-    ids("do", pcRAZ->requestParamDoublesMap()->keys());
-    ids("bo", pcRAZ->requestParamBoolsMap()->keys());
-    return h.result();
-}
+using dlgtest::storeDigest;
 
 inline StepPluginLib& backMapPlugin()
 {
@@ -143,11 +98,7 @@ protected:
     }
     void putGray8(int nID, int w, int h, const Bytes& px, const QString& strName)
     {
-        ParamGray8* p = m_pcRAZ->getParamGray8(nID);
-        p->resize(w, h);
-        if (!px.empty())
-            std::memcpy(p->getGray8(), px.data(), px.size());
-        p->setName(strName);
+        dlgtest::putGray8(m_pcRAZ, nID, w, h, px, strName);
     }
     // A colour picture: blue, green, red drawn from three gray textures.
     void putDIB(int nID, int w, int h, unsigned nSeed, const QString& strName)
@@ -221,15 +172,9 @@ protected:
         selectPicture(nTab, nID);
         press("btnUseSrc");
     }
-    // A drag of the mouse on a canvas, view pixels, left button held (not
-    // from (0, 0): QTest presses there at the widget's centre).
     static void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
     {
-        QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-        QMouseEvent cMove(QEvent::MouseMove, cTo, pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pcCanvas, &cMove);
-        QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
+        dlgtest::drag(pcCanvas, cFrom, cTo);
     }
     // The canvas as it paints itself (it takes the picture's size when it
     // first paints).

@@ -3,6 +3,7 @@
 // Cancel left.
 
 #include "EdgeAlignDialogUtil.h"
+#include "DlgTestTools.h"
 
 #include <functional>
 
@@ -10,7 +11,6 @@
 #include <QLibrary>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 using namespace edgetest;
 
@@ -32,27 +32,19 @@ protected:
         EXPECT_NE(fnShow, nullptr);
         if (fnShow == nullptr)
             return QStringLiteral("<no entry point>");
-        QTimer cTimer;
-        int nTicks = 0;
-        QObject::connect(&cTimer, &QTimer::timeout, [&] {
-            QDialog* pDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (pDlg != nullptr && pDlg->objectName() == QLatin1String("DlgConfig"))
-            {
-                cTimer.stop();
-                fnDrive(pDlg);
-            }
-            else if (++nTicks > 200)
-            {
-                // Never leave a test hanging on a dialog it cannot find.
-                cTimer.stop();
-                ADD_FAILURE() << "no modal DlgConfig";
-                if (QWidget* pc = QApplication::activeModalWidget())
-                    pc->close();
-            }
-        });
-        cTimer.start(20);
-        QByteArray baConfig = strConfig.toUtf8();
-        return QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+        QString strOut;
+        const bool bDriven = dlgtest::driveModal(
+            [&] {
+                QByteArray baConfig = strConfig.toUtf8();
+                strOut = QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+            },
+            [](QWidget* pc) {
+                return qobject_cast<QDialog*>(pc) != nullptr && pc->objectName() == QLatin1String("DlgConfig");
+            },
+            [&](QWidget* pc) { fnDrive(qobject_cast<QDialog*>(pc)); });
+        // Never leave a test hanging on a dialog it cannot find.
+        EXPECT_TRUE(bDriven) << "no modal DlgConfig";
+        return strOut;
     }
 };
 

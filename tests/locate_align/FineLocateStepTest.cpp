@@ -1,6 +1,7 @@
 // The precise positioning step FineLocate through its entry points on a real
 // store, with template and mask files made by the test.
 
+#include "FineLocateScene.h"
 #include "SeekTestUtil.h"
 
 #include <algorithm>
@@ -14,46 +15,7 @@ namespace
 const char* const kFormat = "Format of config string are invalid.";
 const char* const kLoad = "Load template file failed, bad format(only 8bit supported) or file is not exists.";
 
-// A smooth, non-repeating surface.
-double surface(double x, double y)
-{
-    const double v = 128 + 45 * std::sin(0.23 * x + 0.07 * y) + 35 * std::cos(0.19 * y - 0.11 * x) +
-                     25 * std::sin(0.0021 * x * x + 0.0017 * y * y);
-    return std::min(255.0, std::max(0.0, v));
-}
-
-// Picture 101 x 101 holding the 79 x 79 template (the surface on 0..78,
-// centre (39, 39)) turned by 3.7 degrees with its centre at (52, 50): two
-// pixels right of the picture's centre, where the search starts.
-constexpr int W = 101, H = 101, TW = 79;
-constexpr double kX = 52, kY = 50, kAngle = 3.7;
-
-Bytes templatePixels()
-{
-    Bytes t(static_cast<size_t>(TW) * TW);
-    for (int y = 0; y < TW; ++y)
-        for (int x = 0; x < TW; ++x)
-            t[static_cast<size_t>(y) * TW + x] = static_cast<unsigned char>(std::lround(surface(x, y)));
-    return t;
-}
-
-Bytes turnedPicture()
-{
-    const double a = kAngle * M_PI / 180.0;
-    Bytes p(static_cast<size_t>(W) * H);
-    for (int v = 0; v < H; ++v)
-        for (int u = 0; u < W; ++u)
-        {
-            // Pixels are read where the search reads them: a sample at the
-            // point (x, y) takes the pixel whose square [u, u + 1) holds it,
-            // so a pixel stands for the surface at its middle.
-            const double ox = u + 0.5 - kX, oy = v + 0.5 - kY;
-            const double dx = ox * std::cos(a) + oy * std::sin(a);
-            const double dy = -ox * std::sin(a) + oy * std::cos(a);
-            p[static_cast<size_t>(v) * W + u] = static_cast<unsigned char>(std::lround(surface(39 + dx, 39 + dy)));
-        }
-    return p;
-}
+using namespace finescene;
 
 std::vector<double> doubles(StepDataHub* pcRAZ, int nID)
 {

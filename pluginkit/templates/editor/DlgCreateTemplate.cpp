@@ -34,6 +34,7 @@ TmplEditorOptions TmplEditorOptions::mask()
     TmplEditorOptions st = captionsFor("遮罩");
     st.bGrayPicture = true;
     st.cOutline = Qt::red;
+    st.nInverseWidth = 51;
     return st;
 }
 
@@ -44,6 +45,8 @@ DlgCreateTemplate::DlgCreateTemplate(QWidget* parent, const TmplEditorOptions& s
     setWindowTitle(m_stOptions.strWindowTitle);
     m_pcUi->btnSaveTmpl->setText(m_stOptions.strSaveButton);
     m_pcUi->btnCreateTmpl->setText(m_stOptions.strCreateButton);
+    if (m_stOptions.nInverseWidth > 0)
+        m_pcUi->cbInverse->setFixedWidth(m_stOptions.nInverseWidth);
     m_pcScrollArea = new QScrollArea(m_pcUi->wgView);
     m_pcCanvas = new CreateTmplCanvas(nullptr, m_stOptions.bGrayPicture, m_stOptions.cOutline);
     m_pcCanvas->setGeometry(0, 0, 0, 0);

@@ -16,6 +16,7 @@ struct TmplEditorOptions
     QString strUnsavedQuestion;  // OK before a successful save
     bool bGrayPicture = false;   // true: an 8-bit picture; false: 24-bit, blue, green, red
     QColor cOutline = Qt::black; // shapes over the picture
+    int nInverseWidth = 0;       // width of the inverse box (0: as the layout gives it)
 
     // The two-valued template editor of the binary alignment step.
     static TmplEditorOptions binaryTemplate();
