@@ -28,7 +28,9 @@
 #include <memory>
 #include <ostream>
 
+#include "CanvasShot.h"
 #include "DlgPromptRecorder.h"
+#include "ModalWatch.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "dlgconfig.h"
@@ -178,71 +180,10 @@ inline QImage asShown(StepDataHub* pcRAZ, bool bColour, int nID)
     return c;
 }
 
-// A press, a move with the button held and a release on a canvas (view pixels).
-inline void dragOn(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
-{
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
-}
-
-// What a widget paints now.
-inline QImage grabbed(QWidget* pcWidget)
-{
-    return pcWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-// After a first paint has sized the canvas to its picture.
-inline QImage settledShot(QWidget* pcCanvas)
-{
-    pcCanvas->grab();
-    return grabbed(pcCanvas);
-}
 inline bool pureRed(const QImage& c, int x, int y)
 {
     return c.pixel(x, y) == qRgb(255, 0, 0);
 }
-inline bool outlineRed(const QImage& c, int x, int y)
-{
-    const QRgb v = c.pixel(x, y);
-    return qRed(v) > 200 && qGreen(v) < 60 && qBlue(v) < 60;
-}
-inline bool outlineGreen(const QImage& c, int x, int y)
-{
-    const QRgb v = c.pixel(x, y);
-    return qGreen(v) > 100 && qRed(v) < 60 && qBlue(v) < 60;
-}
-
-// Calls fnOnOpen with the modal window of that object name once a nested
-// exec() has it open.
-class WhenModal
-{
-public:
-    WhenModal(const char* pchName, std::function<void(QWidget*)> fnOnOpen)
-        : m_strName(QLatin1String(pchName)), m_fnOnOpen(std::move(fnOnOpen))
-    {
-        QObject::connect(&m_cTimer, &QTimer::timeout, [this] {
-            QWidget* pc = QApplication::activeModalWidget();
-            if (pc == nullptr || pc->objectName() != m_strName)
-                return;
-            m_cTimer.stop();
-            m_bSeen = true;
-            m_fnOnOpen(pc);
-        });
-        m_cTimer.start(10);
-    }
-    bool seen() const
-    {
-        return m_bSeen;
-    }
-
-private:
-    QString m_strName;
-    std::function<void(QWidget*)> m_fnOnOpen;
-    QTimer m_cTimer;
-    bool m_bSeen = false;
-};
 
 class BinDialogFixture : public ::testing::Test
 {

@@ -4,9 +4,9 @@
 
 #include "BinaryAlignDialogTestUtil.h"
 
-#include <QLibrary>
 #include <QTabWidget>
 
+#include "ConfigWindowRun.h"
 #include "DlgText.h"
 #include "DlgTextFit.h"
 
@@ -133,7 +133,7 @@ TEST_F(BinDialog, ConfigStringReadAndWrittenAgain)
         EXPECT_EQ(at<QComboBox>(dlg.get(), "cmbArithm")->currentIndex(), c.nArithm);
         EXPECT_EQ(at<QCheckBox>(dlg.get(), "chkUseCuda")->isChecked(), c.strIn.contains("<UseCUDA>1"));
         if (!dlg->srcCanvas()->backImage().isNull())
-            EXPECT_EQ(outlineGreen(settledShot(dlg->srcCanvas()), 70, 20), c.bGreenShown);
+            EXPECT_EQ(isOutlineGreen(canvasShot(dlg->srcCanvas()), 70, 20), c.bGreenShown);
         EXPECT_EQ(pressOK(dlg.get()), c.strOut);
         EXPECT_EQ(dlg->isVisible(), c.strOut.isEmpty());
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
@@ -168,18 +168,18 @@ TEST_F(BinDialog, DraggedRegionAsWritten)
                                                            strTmpl, "0,0,0", "0", "0", "0,0,0.00", "0,0,128,2"));
         at<QComboBox>(dlg.get(), "cmbScale")->setCurrentIndex(c.nZoomItem);
         press(dlg.get(), "btnDrawROI");
-        dragOn(dlg->srcCanvas(), c.cFrom, c.cTo);
+        dragOnCanvas(dlg->srcCanvas(), c.cFrom, c.cTo);
         if (c.nZoomItem == 5)
         {
-            QImage cShot = settledShot(dlg->srcCanvas());
+            QImage cShot = canvasShot(dlg->srcCanvas());
             EXPECT_EQ(cShot.size(), QSize(320, 240));
-            EXPECT_TRUE(outlineGreen(cShot, 30, 20));
+            EXPECT_TRUE(isOutlineGreen(cShot, 30, 20));
             // Back at zoom 1 the region stays on its picture pixels.
             at<QComboBox>(dlg.get(), "cmbScale")->setCurrentIndex(0);
-            cShot = settledShot(dlg->srcCanvas());
+            cShot = canvasShot(dlg->srcCanvas());
             EXPECT_EQ(cShot.size(), QSize(640, 480));
-            EXPECT_TRUE(outlineGreen(cShot, 60, 40));
-            EXPECT_TRUE(outlineGreen(cShot, 20, 80));
+            EXPECT_TRUE(isOutlineGreen(cShot, 60, 40));
+            EXPECT_TRUE(isOutlineGreen(cShot, 20, 80));
         }
         const QString strOut = pressOK(dlg.get());
         if (c.strROI.isEmpty())
@@ -204,26 +204,26 @@ TEST_F(BinDialog, TwoRegionsAndDrawButtons)
     QPushButton* pcROI = at<QPushButton>(dlg.get(), "btnDrawROI");
     Form* pcCanvas = dlg->srcCanvas();
 
-    dragOn(pcCanvas, {30, 30}, {70, 70}); // no drawing mode: nothing
+    dragOnCanvas(pcCanvas, {30, 30}, {70, 70}); // no drawing mode: nothing
     EXPECT_EQ(pcCanvas->getROI1(), QRect(QPoint(0, 0), QPoint(0, 0)));
     EXPECT_EQ(pcCanvas->getROI2(), QRect(QPoint(0, 0), QPoint(0, 0)));
 
     press(dlg.get(), "btnDrawTmplROI");
     EXPECT_FALSE(pcTmpl->styleSheet().isEmpty());
-    dragOn(pcCanvas, {10, 10}, {60, 50});
+    dragOnCanvas(pcCanvas, {10, 10}, {60, 50});
     press(dlg.get(), "btnDrawROI");
     EXPECT_TRUE(pcTmpl->styleSheet().isEmpty());
     EXPECT_FALSE(pcROI->styleSheet().isEmpty());
-    dragOn(pcCanvas, {80, 60}, {150, 110});
+    dragOnCanvas(pcCanvas, {80, 60}, {150, 110});
     EXPECT_EQ(pcCanvas->getROI1(), QRect(QPoint(10, 10), QPoint(60, 50)));
     EXPECT_EQ(pcCanvas->getROI2(), QRect(QPoint(80, 60), QPoint(150, 110)));
-    const QImage cShot = settledShot(pcCanvas);
-    EXPECT_TRUE(outlineRed(cShot, 35, 10));
-    EXPECT_TRUE(outlineGreen(cShot, 115, 60));
+    const QImage cShot = canvasShot(pcCanvas);
+    EXPECT_TRUE(isOutlineRed(cShot, 35, 10));
+    EXPECT_TRUE(isOutlineGreen(cShot, 115, 60));
 
     press(dlg.get(), "btnDrawROI");
     EXPECT_TRUE(pcROI->styleSheet().isEmpty());
-    dragOn(pcCanvas, {100, 100}, {120, 115});
+    dragOnCanvas(pcCanvas, {100, 100}, {120, 115});
     EXPECT_EQ(pcCanvas->getROI2(), QRect(QPoint(80, 60), QPoint(150, 110)));
     EXPECT_EQ(pressOK(dlg.get()),
               QString(gszGray3) + "<TmplFilePath>t.bmp</TmplFilePath><ROI>80,60,71,51</ROI><UseCUDA>0</UseCUDA>"
@@ -235,17 +235,14 @@ TEST_F(BinDialog, TwoRegionsAndDrawButtons)
 // string back, Cancel an empty text.
 TEST_F(BinDialog, ConfigWindowOfThePlugin)
 {
-    QLibrary cLib(QStringLiteral(BINARYALIGN_TEST_PLUGIN_DIR "/libBinaryAlign.so"));
-    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
-    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
-    ASSERT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
     const QString s = binaryConfig(gszGray3, saveLTemplate(m_cDir), "20,20,120,80", "0", "1", "1,2,3.00", "1,0,90,1");
     for (const char* pchButton : {"btnOK", "btnCancel"})
     {
         SCOPED_TRACE(pchButton);
         QString strTitle, strTab, strMethod, strPath;
         QSize cSize;
-        const WhenModal cWatch("DlgConfig", [&](QWidget* pcModal) {
+        const QString strResult = runConfigWindow(BINARYALIGN_TEST_PLUGIN_DIR "/libBinaryAlign.so", s, m_pcRAZ,
+                                                  [&](QWidget* pcModal) {
             strTitle = pcModal->windowTitle();
             cSize = pcModal->size();
             QTabWidget* pcTabs = pcModal->findChild<QTabWidget*>("tabDataType");
@@ -254,9 +251,6 @@ TEST_F(BinDialog, ConfigWindowOfThePlugin)
             strPath = pcModal->findChild<QLineEdit*>("edtTmplFilePath")->text();
             QTest::mouseClick(pcModal->findChild<QPushButton*>(pchButton), Qt::LeftButton);
         });
-        QByteArray ba = s.toUtf8();
-        const QString strResult = QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
-        EXPECT_TRUE(cWatch.seen());
         EXPECT_EQ(strTitle, QString("最佳包含配准"));
         EXPECT_EQ(cSize, QSize(1000, 650));
         EXPECT_EQ(strTab, QString("Gray8"));

@@ -100,12 +100,12 @@ TEST_F(BinTemplate, EditorGetsThePictureAndGivesTheFile)
         if (c.cFrom != c.cTo)
         {
             press(dlg.get(), "btnDrawTmplROI");
-            dragOn(dlg->srcCanvas(), c.cFrom, c.cTo);
+            dragOnCanvas(dlg->srcCanvas(), c.cFrom, c.cTo);
         }
         const QString strSaved = m_cDir.filePath(QStringLiteral("made%1.bmp").arg(nFile++));
         QImage cShown;
         QString strTitle;
-        const WhenModal cWatch("DlgCreateTemplate", [&](QWidget* pcModal) {
+        const ModalWatch cWatch("DlgCreateTemplate", [&](QWidget* pcModal) {
             DlgCreateTemplate* pcEditor = qobject_cast<DlgCreateTemplate*>(pcModal);
             ASSERT_NE(pcEditor, nullptr);
             strTitle = pcEditor->windowTitle();
@@ -140,7 +140,7 @@ TEST_F(BinTemplate, EditorLeftWithoutAFile)
         open("<SrcPicType>1</SrcPicType><SrcPicID>3</SrcPicID><TmplFilePath>old.bmp</TmplFilePath>" + QString(gszTail));
     {
         // Cancel, confirmed.
-        const WhenModal cWatch("DlgCreateTemplate", [&](QWidget* pcModal) { press(pcModal, "btnCancel"); });
+        const ModalWatch cWatch("DlgCreateTemplate", [&](QWidget* pcModal) { press(pcModal, "btnCancel"); });
         m_cPrompts.answerButton(QMessageBox::Yes);
         press(dlg.get(), "btnMakeTmpl");
         EXPECT_TRUE(cWatch.seen());
@@ -150,7 +150,7 @@ TEST_F(BinTemplate, EditorLeftWithoutAFile)
     EXPECT_EQ(at(dlg.get(), "edtTmplFilePath")->text(), QString("old.bmp"));
     {
         // OK without a saved file, confirmed.
-        const WhenModal cWatch("DlgCreateTemplate", [&](QWidget* pcModal) { press(pcModal, "btnOK"); });
+        const ModalWatch cWatch("DlgCreateTemplate", [&](QWidget* pcModal) { press(pcModal, "btnOK"); });
         m_cPrompts.answerButton(QMessageBox::Yes);
         press(dlg.get(), "btnMakeTmpl");
         EXPECT_TRUE(cWatch.seen());

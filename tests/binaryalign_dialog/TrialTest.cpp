@@ -138,7 +138,7 @@ TEST_F(BinTrial, ShowsWhatTheRunWrites)
         EXPECT_FALSE(cTrial == asShown(m_pcRAZ, c.bColour, nID)) << "the trial moved nothing";
         const QString strScore = at(dlg.get(), "edtMatchRatio")->text();
         // The search region outlined on the result canvas (top edge).
-        EXPECT_TRUE(outlineGreen(settledShot(dlg->dstCanvas()), 90, 20));
+        EXPECT_TRUE(isOutlineGreen(canvasShot(dlg->dstCanvas()), 90, 20));
 
         const QString strConfig = pressOK(dlg.get());
         ASSERT_FALSE(strConfig.isEmpty());
@@ -287,11 +287,11 @@ TEST_F(BinTrial, OverlayMarksTheStepsForeground)
         typeInto(dlg.get(), "edtThreshold", c.pchThreshold);
         if (c.bInverse)
             press(dlg.get(), "cbInverse");
-        settledShot(dlg->srcCanvas());
+        canvasShot(dlg->srcCanvas());
         press(dlg.get(), "btnMatch");
         ASSERT_EQ(m_cPrompts.take(), QStringList());
         ASSERT_TRUE(dlg->srcCanvas()->overlayPending());
-        const QImage cOverlay = grabbed(dlg->srcCanvas());
+        const QImage cOverlay = grabbedRGB32(dlg->srcCanvas());
         EXPECT_FALSE(dlg->srcCanvas()->overlayPending());
         const int nThreshold = QString(c.pchThreshold).toInt();
         int nForeground = 0, nWrong = 0;
@@ -314,9 +314,9 @@ TEST_F(BinTrial, OverlayMarksTheStepsForeground)
         EXPECT_LT(nForeground, 60 * 40);
         EXPECT_EQ(nWrong, 0);
         // Painted once: the picture and the outlines are back.
-        const QImage cNext = grabbed(dlg->srcCanvas());
+        const QImage cNext = grabbedRGB32(dlg->srcCanvas());
         EXPECT_FALSE(pureRed(cNext, 30, 30));
-        EXPECT_TRUE(outlineGreen(cNext, 40, 12));
+        EXPECT_TRUE(isOutlineGreen(cNext, 40, 12));
         dlg->reject();
     }
 }

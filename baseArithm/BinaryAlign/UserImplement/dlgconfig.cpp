@@ -200,25 +200,12 @@ void DlgConfig::on_btnOpenTmpl_clicked()
         ui->edtTmplFilePath->setText(strPath);
 }
 
-QImage DlgConfig::templateSource(ArithmParam* pcInput) const
+QImage DlgConfig::templateSource(const StepKit::StorePicture& stInput) const
 {
-    const bool bColour = m_nSrcPicType == 0;
-    int nWidth = 0, nHeight = 0;
-    const unsigned char* puchPic = nullptr;
-    if (bColour)
-    {
-        ParamDIB* pc = static_cast<ParamDIB*>(pcInput);
-        nWidth = pc->getWidth();
-        nHeight = pc->getHeight();
-        puchPic = pc->getDIB();
-    }
-    else
-    {
-        ParamGray8* pc = static_cast<ParamGray8*>(pcInput);
-        nWidth = pc->getWidth();
-        nHeight = pc->getHeight();
-        puchPic = pc->getGray8();
-    }
+    const bool bColour = stInput.isColour();
+    const int nWidth = stInput.width();
+    const int nHeight = stInput.height();
+    const unsigned char* puchPic = stInput.pixels();
     if (nWidth < 1 || nHeight < 1 || puchPic == nullptr)
         return QImage();
 
@@ -257,8 +244,8 @@ QImage DlgConfig::templateSource(ArithmParam* pcInput) const
 
 void DlgConfig::on_btnMakeTmpl_clicked()
 {
-    ArithmParam* pcInput = findPicture(m_nSrcPicType, m_nSrcPicID);
-    if (pcInput == nullptr)
+    const StepKit::StorePicture stInput = StepKit::findPicture(m_pcRAZ, m_nSrcPicType, m_nSrcPicID);
+    if (!stInput.exists())
     {
         warn(QStringLiteral("尚未选中输入图片"));
         return;
@@ -266,7 +253,7 @@ void DlgConfig::on_btnMakeTmpl_clicked()
     QImage cPicture;
     try
     {
-        cPicture = templateSource(pcInput);
+        cPicture = templateSource(stInput);
     }
     catch (const std::bad_alloc&)
     {

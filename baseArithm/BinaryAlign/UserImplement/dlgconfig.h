@@ -16,6 +16,9 @@
 class Form;
 class StepDataHub;
 class Ui_DlgConfig;
+namespace StepKit {
+struct StorePicture;
+}
 
 class DlgConfig : public StepDialog
 {
@@ -59,7 +62,7 @@ private:
     void toggleDraw(int nWhich);
     // The picture handed to the template editor: the template region, or
     // the whole input without one, as 24-bit blue, green, red.
-    QImage templateSource(ArithmParam* pcInput) const;
+    QImage templateSource(const StepKit::StorePicture& stInput) const;
 
     Ui_DlgConfig* ui;
     bool m_bDrawTmplROI = false;
