@@ -5,6 +5,7 @@
 #include "BinaryAlignDialogTestUtil.h"
 
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "ConfigWindowRun.h"
 #include "DlgText.h"
@@ -132,6 +133,8 @@ TEST_F(BinDialog, ConfigStringReadAndWrittenAgain)
         std::unique_ptr<DlgConfig> dlg = open(c.strIn);
         EXPECT_EQ(at<QComboBox>(dlg.get(), "cmbArithm")->currentIndex(), c.nArithm);
         EXPECT_EQ(at<QCheckBox>(dlg.get(), "chkUseCuda")->isChecked(), c.strIn.contains("<UseCUDA>1"));
+        // Without a usable GPU the box is disabled, its state kept.
+        EXPECT_EQ(at<QCheckBox>(dlg.get(), "chkUseCuda")->isEnabled(), StepKit::GpuGate::forRequest(true).usable());
         if (!dlg->srcCanvas()->backImage().isNull())
             EXPECT_EQ(isOutlineGreen(canvasShot(dlg->srcCanvas()), 70, 20), c.bGreenShown);
         EXPECT_EQ(pressOK(dlg.get()), c.strOut);
@@ -228,6 +231,60 @@ TEST_F(BinDialog, TwoRegionsAndDrawButtons)
     EXPECT_EQ(pressOK(dlg.get()),
               QString(gszGray3) + "<TmplFilePath>t.bmp</TmplFilePath><ROI>80,60,71,51</ROI><UseCUDA>0</UseCUDA>"
                                   "<Arithm>0</Arithm><Transform>0,0,0.00</Transform><MatchParam>0,0,128,2</MatchParam>");
+    EXPECT_EQ(m_cPrompts.take(), QStringList());
+}
+
+namespace {
+// Counts the template cache clearings of successful OKs.
+class CountingDlg : public DlgConfig
+{
+public:
+    using DlgConfig::DlgConfig;
+    int m_nCleared = 0;
+
+protected:
+    void clearTemplateOnOk() override
+    {
+        ++m_nCleared;
+        DlgConfig::clearTemplateOnOk();
+    }
+};
+} // namespace
+
+// The input chosen in the tables: nothing without a selected row; a chosen
+// row is recorded and written. A refused OK keeps the dialog open and leaves
+// the template cache; an accepted one clears it once.
+TEST_F(BinDialog, InputChoiceAndOk)
+{
+    CountingDlg dlg(QString(), m_pcRAZ, nullptr);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    m_cPrompts.answerPath(saveLTemplate(m_cDir));
+    press(&dlg, "btnOpenTmpl");
+    press(&dlg, "btnDrawROI");
+    dragOnCanvas(dlg.srcCanvas(), {10, 10}, {90, 70});
+    m_cPrompts.take();
+
+    at<QTabWidget>(&dlg, "tabDataType")->setCurrentIndex(1);
+    press(&dlg, "btnUseSrc"); // no row selected
+    EXPECT_EQ(dlg.srcPicType(), 0);
+    EXPECT_EQ(dlg.srcPicID(), -1);
+    press(&dlg, "btnOK");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/未选中输入图像"}));
+    EXPECT_EQ(dlg.m_nCleared, 0);
+
+    QTableWidget* pcGray = at<QTableWidget>(&dlg, "tblGray8");
+    ASSERT_EQ(pcGray->rowCount(), 2); // ids 3 and 8
+    QTest::mouseClick(pcGray->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pcGray->visualItemRect(pcGray->item(1, 0)).center());
+    press(&dlg, "btnUseSrc");
+    EXPECT_EQ(at(&dlg, "edtSrcPic")->text(), QString("Gray8:g8"));
+    press(&dlg, "btnOK");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_nCleared, 1);
+    EXPECT_TRUE(dlg.getConfigString().startsWith("<SrcPicType>1</SrcPicType><SrcPicID>8</SrcPicID><TmplFilePath>"));
+    EXPECT_TRUE(dlg.getConfigString().contains("<ROI>10,10,81,61</ROI>"));
     EXPECT_EQ(m_cPrompts.take(), QStringList());
 }
 
