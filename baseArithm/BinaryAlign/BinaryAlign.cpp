@@ -1,6 +1,6 @@
 // Entry points of the alignment step by a binary template.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_BinaryAlign", "配准", "基于二值匹配的配准", DlgConfig)

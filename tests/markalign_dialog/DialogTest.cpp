@@ -11,6 +11,7 @@
 
 #include <QTextDocument> // Qt::mightBeRichText, used by the text check
 
+#include "ConfigWindowRun.h"
 #include "DlgTextFit.h"
 
 using namespace markdlg;
@@ -318,10 +319,6 @@ TEST_F(MarkDialog, BorderItemsMatchTheStep)
 // string back, Cancel an empty text.
 TEST_F(MarkDialog, ConfigWindowOfThePlugin)
 {
-    QLibrary cLib(QStringLiteral(MARKALIGN_TEST_PLUGIN_DIR "/libMarkAlign.so"));
-    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
-    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
-    ASSERT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
     const QString s = gszGray3 + QString("<ROINum>2</ROINum><ROI1>10,12,40,30</ROI1><ROI2>90,60,50,40</ROI2>"
                                          "<UseCUDA>0</UseCUDA><Scale>1</Scale><BlackObj>0</BlackObj>"
                                          "<ObjPosType>0</ObjPosType><Threshold>99</Threshold>"
@@ -331,7 +328,8 @@ TEST_F(MarkDialog, ConfigWindowOfThePlugin)
         SCOPED_TRACE(pchButton);
         QString strTitle, strTab, strPoints;
         QSize cSize;
-        const ModalWatch cWatch("DlgConfig", [&](QWidget* pcModal) {
+        const QString strResult = runConfigWindow(MARKALIGN_TEST_PLUGIN_DIR "/libMarkAlign.so", s, m_pcRAZ,
+                                                  [&](QWidget* pcModal) {
             strTitle = pcModal->windowTitle();
             cSize = pcModal->size();
             QTabWidget* pcTabs = pcModal->findChild<QTabWidget*>("tabDataType");
@@ -339,8 +337,6 @@ TEST_F(MarkDialog, ConfigWindowOfThePlugin)
             strPoints = pcModal->findChild<QComboBox*>("cmbPointNum")->currentText();
             QTest::mouseClick(pcModal->findChild<QPushButton*>(pchButton), Qt::LeftButton);
         });
-        QByteArray ba = s.toUtf8();
-        const QString strResult = QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
         EXPECT_EQ(strTitle, QString("基于点的配准"));
         EXPECT_EQ(cSize, QSize(1000, 660));
         EXPECT_EQ(strTab, QString("Gray8"));

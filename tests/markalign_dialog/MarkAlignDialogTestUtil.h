@@ -27,7 +27,9 @@
 #include <memory>
 #include <vector>
 
+#include "CanvasShot.h"
 #include "DlgPromptRecorder.h"
+#include "ModalWatch.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "dlgconfig.h"
@@ -197,57 +199,22 @@ protected:
 // A mouse drag on a canvas from one view point to another, button held.
 inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
 {
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
+    dragOnCanvas(pcCanvas, cFrom, cTo);
 }
-
-// Hands the modal window of that object name to fnOnOpen once it is open
-// (for a window run by exec(), as the plug-in's configuration window is).
-class ModalWatch
-{
-public:
-    ModalWatch(const char* pchName, std::function<void(QWidget*)> fnOnOpen)
-        : m_strName(QLatin1String(pchName)), m_fnOnOpen(std::move(fnOnOpen))
-    {
-        QObject::connect(&m_cTimer, &QTimer::timeout, [this] { poll(); });
-        m_cTimer.start(10);
-    }
-
-private:
-    void poll()
-    {
-        QWidget* pcWindow = QApplication::activeModalWidget();
-        if (pcWindow != nullptr && pcWindow->objectName() == m_strName)
-        {
-            m_cTimer.stop();
-            m_fnOnOpen(pcWindow);
-        }
-    }
-
-    QString m_strName;
-    std::function<void(QWidget*)> m_fnOnOpen;
-    QTimer m_cTimer;
-};
 
 // What the canvas paints (after a first paint has sized it to the picture).
 inline QImage shot(QWidget* pcCanvas)
 {
-    pcCanvas->grab();
-    return pcCanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return canvasShot(pcCanvas);
 }
 
 inline bool isRed(const QImage& c, int x, int y)
 {
-    const QRgb v = c.pixel(x, y);
-    return qRed(v) > 200 && qGreen(v) < 60 && qBlue(v) < 60;
+    return isOutlineRed(c, x, y);
 }
 inline bool isGreen(const QImage& c, int x, int y)
 {
-    const QRgb v = c.pixel(x, y);
-    return qGreen(v) > 100 && qRed(v) < 60 && qBlue(v) < 60;
+    return isOutlineGreen(c, x, y);
 }
 
 // A store picture as the canvases show it (RGB888: gray in all three

@@ -1,0 +1,48 @@
+#ifndef MODALWATCH_H
+#define MODALWATCH_H
+
+// Hands the modal window of an object name to a function once a nested
+// exec() has it open (a plug-in's configuration window, a template editor
+// run by a dialog): a timer polls QApplication::activeModalWidget().
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+class ModalWatch
+{
+public:
+    ModalWatch(const char* pchName, std::function<void(QWidget*)> fnOnOpen)
+        : m_strName(QLatin1String(pchName)), m_fnOnOpen(std::move(fnOnOpen))
+    {
+        QObject::connect(&m_cTimer, &QTimer::timeout, [this] { poll(); });
+        m_cTimer.start(10);
+    }
+    // The window was seen and handed on.
+    bool seen() const
+    {
+        return m_bSeen;
+    }
+
+private:
+    void poll()
+    {
+        QWidget* pcWindow = QApplication::activeModalWidget();
+        if (pcWindow == nullptr || pcWindow->objectName() != m_strName)
+            return;
+        m_cTimer.stop();
+        m_bSeen = true;
+        m_fnOnOpen(pcWindow);
+    }
+
+    QString m_strName;
+    std::function<void(QWidget*)> m_fnOnOpen;
+    QTimer m_cTimer;
+    bool m_bSeen = false;
+};
+
+#endif
