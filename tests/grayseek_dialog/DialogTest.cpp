@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -258,16 +257,16 @@ TEST_F(GraySeekDialog, OutputValueMadeOnOk)
 TEST_F(GraySeekDialog, Capture)
 {
     open(QString());
-    drag(QPoint(20, 20), QPoint(49, 44));
+    drag(m_pDlg->srcCanvas(), QPoint(20, 20), QPoint(49, 44));
     press("btnMakeTmpl");
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/尚未选中输入图片"}));
 
     useInput(1, 1);
-    drag(QPoint(20, 20), QPoint(20, 44));
+    drag(m_pDlg->srcCanvas(), QPoint(20, 20), QPoint(20, 44));
     press("btnMakeTmpl");
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/尚未在图片中选择区域."}));
 
-    drag(QPoint(20, 20), QPoint(49, 44));
+    drag(m_pDlg->srcCanvas(), QPoint(20, 20), QPoint(49, 44));
     m_cPrompts.answerPath(path("tpl"));
     press("btnMakeTmpl");
     m_cPrompts.answerPath(path("x.BMP"));
@@ -365,7 +364,7 @@ TEST_F(GraySeekDialog, TextsShowWhole)
     open(QString());
     EXPECT_EQ(m_pDlg->windowTitle(), QString("模式匹配-基于相关性"));
     EXPECT_EQ(m_pDlg->size(), QSize(1000, 700));
-    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg.get());
+    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg);
     EXPECT_TRUE(lstCut.isEmpty()) << lstCut.join("\n").toStdString();
 }
 
@@ -381,18 +380,11 @@ TEST_F(GraySeekDialog, ConfigWindowOfTheBuiltPlugin)
     const QString s = config(1, 1, "<Output>7</Output>" + s_strOutput, "2,1", templatesAB(), "20,20,30,30");
     QStringList lstSeen;
     auto showAndPress = [&](const char* pchButton) {
-        QTimer cPoll;
-        cPoll.setInterval(10);
-        QObject::connect(&cPoll, &QTimer::timeout, [&] {
-            QWidget* pcUp = QApplication::activeModalWidget();
-            if (pcUp == nullptr || pcUp->objectName() != QLatin1String("DlgConfig"))
-                return;
-            cPoll.stop();
+        ModalWatch cWatch("DlgConfig", [&](QWidget* pcUp) {
             lstSeen << pcUp->windowTitle() + "|" + pcUp->findChild<QLineEdit*>("edtSrcPic")->text() + "|" +
                            QString::number(pcUp->findChild<QTableWidget*>("tblTmpl")->rowCount());
             QTest::mouseClick(pcUp->findChild<QPushButton*>(pchButton), Qt::LeftButton);
         });
-        cPoll.start();
         QByteArray ba = s.toUtf8();
         return QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
     };

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include "DlgDriver.h"
+#include "DlgMouse.h"
 #include "DlgPromptRecorder.h"
 #include "MatchTestImages.h"
 #include "SeekTables.h"
@@ -52,7 +54,8 @@ protected:
     }
     void TearDown() override
     {
-        m_pDlg.reset();
+        m_cDriver.close();
+        m_pDlg = nullptr;
         StepDataHub::deleteInstance(m_pcRAZ);
     }
 
@@ -76,25 +79,21 @@ protected:
 
     void open(const QString& strConfig)
     {
-        m_pDlg.reset();
-        m_pDlg.reset(new DlgConfig(strConfig, m_pcRAZ, nullptr));
-        m_pDlg->show();
+        m_pDlg = m_cDriver.open(strConfig, m_pcRAZ);
         QApplication::processEvents();
     }
     template <class T = QLineEdit>
     T* w(const char* pchName)
     {
-        T* p = m_pDlg->findChild<T*>(QLatin1String(pchName));
-        EXPECT_NE(p, nullptr) << pchName;
-        return p;
+        return m_cDriver.template w<T>(pchName);
     }
     QString text(const char* pchName)
     {
-        return w(pchName)->text();
+        return m_cDriver.text(pchName);
     }
     void press(const char* pchName)
     {
-        QTest::mouseClick(w<QAbstractButton>(pchName), Qt::LeftButton);
+        m_cDriver.press(pchName);
     }
     void useInput(int nTab, int nID)
     {
@@ -108,20 +107,10 @@ protected:
     {
         w<QTableWidget>("tblTmpl")->setItem(nRow, 1, new QTableWidgetItem(strID));
     }
-    // A drag on the input canvas in view pixels (not from (0, 0): QTest
-    // presses there at the widget's centre).
-    void drag(QPoint cFrom, QPoint cTo)
-    {
-        QWidget* pc = m_pDlg->srcCanvas();
-        QTest::mousePress(pc, Qt::LeftButton, Qt::NoModifier, cFrom);
-        QMouseEvent cMove(QEvent::MouseMove, cTo, pc->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pc, &cMove);
-        QTest::mouseRelease(pc, Qt::LeftButton, Qt::NoModifier, cTo);
-    }
     // Draws the rectangle (inclusive corners, zoom 1) and presses "加入".
     void addRegion(const QRect& r)
     {
-        drag(r.topLeft(), r.bottomRight());
+        drag(m_pDlg->srcCanvas(), r.topLeft(), r.bottomRight());
         press("btnAddROI");
     }
     QStringList column(const char* pchTable, int nColumn)
@@ -136,7 +125,8 @@ protected:
     QTemporaryDir m_cDir;
     StepDataHub* m_pcRAZ = nullptr;
     DlgPromptRecorder m_cPrompts;
-    std::unique_ptr<DlgConfig> m_pDlg;
+    DlgDriver<DlgConfig> m_cDriver;
+    DlgConfig* m_pDlg = nullptr; // the open dialog, owned by m_cDriver
     Bytes m_vPic;
     QString m_strA, m_strB;
 };
