@@ -395,3 +395,32 @@ TEST_F(GraySeekDialog, ConfigWindowOfTheBuiltPlugin)
     EXPECT_EQ(lstSeen, QStringList({strShown, strShown}));
     EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
 }
+
+// The tables without the suffix rule (a dialog that saves its templates
+// elsewhere): the name is taken as given, and a name whose suffix names no
+// picture format saves nothing and adds no row.
+TEST_F(GraySeekDialog, CaptureWithoutSuffixRule)
+{
+    QWidget cDialog;
+    QTableWidget* pcTmpl = new QTableWidget(&cDialog);
+    QTableWidget* pcROI = new QTableWidget(&cDialog);
+    Form* pcCanvas = new Form(&cDialog);
+    SeekTables::Options stOptions;
+    stOptions.bAppendBmpSuffix = false;
+    SeekTables cTables(pcTmpl, pcROI, pcCanvas, &cDialog, stOptions);
+    pcCanvas->setROI(QRect(QPoint(100, 70), QPoint(129, 99)));
+    m_cPrompts.answerPath(path("t"));
+    EXPECT_FALSE(cTables.captureGray(m_pcRAZ, 0, 2));
+    m_cPrompts.answerPath(path("z.bmp"));
+    EXPECT_TRUE(cTables.captureGray(m_pcRAZ, 0, 2));
+    EXPECT_EQ(cTables.templatePaths(), QStringList({path("z.bmp")}));
+    EXPECT_FALSE(QFileInfo::exists(path("t")));
+    EXPECT_FALSE(QFileInfo::exists(path("t.bmp")));
+    // Cut from the colour picture of the same grays.
+    const QImage c(path("z.bmp"));
+    ASSERT_EQ(c.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(c.pixelIndex(0, 0), m_vPic[70 * W + 100]);
+    EXPECT_EQ(pcTmpl->columnWidth(0), 100);
+    EXPECT_EQ(pcTmpl->columnWidth(1), 50);
+    EXPECT_EQ(pcROI->columnWidth(0), 100);
+}
