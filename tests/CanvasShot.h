@@ -1,8 +1,8 @@
 #ifndef CANVASSHOT_H
 #define CANVASSHOT_H
 
-// Mouse drags on a dialog's canvas and its paint read back, for the step
-// dialogs' tests.
+// A dialog canvas's paint read back, for the step dialogs' tests (drags:
+// DlgMouse.h).
 
 #include <QApplication>
 #include <QImage>
@@ -11,15 +11,7 @@
 #include <QTest>
 #include <QWidget>
 
-// A press, one move with the left button held and a release (view pixels).
-inline void dragOnCanvas(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
-{
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
-}
+#include "DlgMouse.h"
 
 // What the widget paints now, as RGB32.
 inline QImage grabbedRGB32(QWidget* pcWidget)

@@ -27,6 +27,7 @@
 #include "DlgTestTools.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
+#include "StoreDigest.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
 
@@ -70,8 +71,6 @@ inline Bytes indexBytes(const QImage& c)
         v.insert(v.end(), c.constScanLine(y), c.constScanLine(y) + c.width());
     return v;
 }
-
-using dlgtest::storeDigest;
 
 inline StepPluginLib& backMapPlugin()
 {

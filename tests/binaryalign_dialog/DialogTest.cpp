@@ -171,7 +171,7 @@ TEST_F(BinDialog, DraggedRegionAsWritten)
                                                            strTmpl, "0,0,0", "0", "0", "0,0,0.00", "0,0,128,2"));
         at<QComboBox>(dlg.get(), "cmbScale")->setCurrentIndex(c.nZoomItem);
         press(dlg.get(), "btnDrawROI");
-        dragOnCanvas(dlg->srcCanvas(), c.cFrom, c.cTo);
+        drag(dlg->srcCanvas(), c.cFrom, c.cTo);
         if (c.nZoomItem == 5)
         {
             QImage cShot = canvasShot(dlg->srcCanvas());
@@ -207,17 +207,17 @@ TEST_F(BinDialog, TwoRegionsAndDrawButtons)
     QPushButton* pcROI = at<QPushButton>(dlg.get(), "btnDrawROI");
     Form* pcCanvas = dlg->srcCanvas();
 
-    dragOnCanvas(pcCanvas, {30, 30}, {70, 70}); // no drawing mode: nothing
+    drag(pcCanvas, {30, 30}, {70, 70}); // no drawing mode: nothing
     EXPECT_EQ(pcCanvas->getROI1(), QRect(QPoint(0, 0), QPoint(0, 0)));
     EXPECT_EQ(pcCanvas->getROI2(), QRect(QPoint(0, 0), QPoint(0, 0)));
 
     press(dlg.get(), "btnDrawTmplROI");
     EXPECT_FALSE(pcTmpl->styleSheet().isEmpty());
-    dragOnCanvas(pcCanvas, {10, 10}, {60, 50});
+    drag(pcCanvas, {10, 10}, {60, 50});
     press(dlg.get(), "btnDrawROI");
     EXPECT_TRUE(pcTmpl->styleSheet().isEmpty());
     EXPECT_FALSE(pcROI->styleSheet().isEmpty());
-    dragOnCanvas(pcCanvas, {80, 60}, {150, 110});
+    drag(pcCanvas, {80, 60}, {150, 110});
     EXPECT_EQ(pcCanvas->getROI1(), QRect(QPoint(10, 10), QPoint(60, 50)));
     EXPECT_EQ(pcCanvas->getROI2(), QRect(QPoint(80, 60), QPoint(150, 110)));
     const QImage cShot = canvasShot(pcCanvas);
@@ -226,7 +226,7 @@ TEST_F(BinDialog, TwoRegionsAndDrawButtons)
 
     press(dlg.get(), "btnDrawROI");
     EXPECT_TRUE(pcROI->styleSheet().isEmpty());
-    dragOnCanvas(pcCanvas, {100, 100}, {120, 115});
+    drag(pcCanvas, {100, 100}, {120, 115});
     EXPECT_EQ(pcCanvas->getROI2(), QRect(QPoint(80, 60), QPoint(150, 110)));
     EXPECT_EQ(pressOK(dlg.get()),
               QString(gszGray3) + "<TmplFilePath>t.bmp</TmplFilePath><ROI>80,60,71,51</ROI><UseCUDA>0</UseCUDA>"
@@ -262,7 +262,7 @@ TEST_F(BinDialog, InputChoiceAndOk)
     m_cPrompts.answerPath(saveLTemplate(m_cDir));
     press(&dlg, "btnOpenTmpl");
     press(&dlg, "btnDrawROI");
-    dragOnCanvas(dlg.srcCanvas(), {10, 10}, {90, 70});
+    drag(dlg.srcCanvas(), {10, 10}, {90, 70});
     m_cPrompts.take();
 
     at<QTabWidget>(&dlg, "tabDataType")->setCurrentIndex(1);

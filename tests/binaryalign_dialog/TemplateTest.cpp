@@ -100,7 +100,7 @@ TEST_F(BinTemplate, EditorGetsThePictureAndGivesTheFile)
         if (c.cFrom != c.cTo)
         {
             press(dlg.get(), "btnDrawTmplROI");
-            dragOnCanvas(dlg->srcCanvas(), c.cFrom, c.cTo);
+            drag(dlg->srcCanvas(), c.cFrom, c.cTo);
         }
         const QString strSaved = m_cDir.filePath(QStringLiteral("made%1.bmp").arg(nFile++));
         QImage cShown;

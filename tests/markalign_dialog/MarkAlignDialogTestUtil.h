@@ -196,12 +196,6 @@ protected:
     DlgPromptRecorder m_cPrompts;
 };
 
-// A mouse drag on a canvas from one view point to another, button held.
-inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
-{
-    dragOnCanvas(pcCanvas, cFrom, cTo);
-}
-
 // What the canvas paints (after a first paint has sized it to the picture).
 inline QImage shot(QWidget* pcCanvas)
 {
