@@ -1,0 +1,96 @@
+// The dialog through the built plug-in's exported showConfigWindow: it runs
+// modally in this program's application, and what it returns is what OK or
+// Cancel left.
+
+#include "GrayAlignDialogUtil.h"
+
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLibrary>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+using namespace graydlg;
+
+namespace
+{
+
+class GrayAlignPluginDialog : public StoreFixture
+{
+protected:
+    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
+
+    // Runs showConfigWindow with the config string; fnDrive gets the modal
+    // dialog once it is shown (and must close it).
+    QString show(const QString& strConfig, std::function<void(QDialog*)> fnDrive)
+    {
+        QLibrary cLib(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libGrayAlign.so"));
+        EXPECT_TRUE(cLib.load()) << cLib.errorString().toStdString();
+        FnShow fnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
+        EXPECT_NE(fnShow, nullptr);
+        if (fnShow == nullptr)
+            return QStringLiteral("<no entry point>");
+        QTimer cTimer;
+        int nTicks = 0;
+        QObject::connect(&cTimer, &QTimer::timeout, [&] {
+            QDialog* pDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (pDlg != nullptr && pDlg->objectName() == QLatin1String("DlgConfig"))
+            {
+                cTimer.stop();
+                fnDrive(pDlg);
+            }
+            else if (++nTicks > 200)
+            {
+                cTimer.stop();
+                ADD_FAILURE() << "no modal DlgConfig";
+                if (QWidget* pc = QApplication::activeModalWidget())
+                    pc->close();
+            }
+        });
+        cTimer.start(20);
+        QByteArray baConfig = strConfig.toUtf8();
+        return QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+    }
+};
+
+} // namespace
+
+TEST_F(GrayAlignPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
+{
+    put(1, texture(200, 160, false, 7));
+    Config cIn;
+    cIn.nSrcID = 1;
+    cIn.strTmpl = saveTemplate(m_cDir, "g.bmp", crop(get(1, false), 100, 70, 40, 40));
+    cIn.strShift = "2,-1,1.500";
+    cIn.strMatch = "1,2,0";
+    const QByteArray baStore = storeFingerprint(m_pcRAZ);
+    bool bDriven = false;
+    const QString strOut = show(cIn.text(), [&](QDialog* pDlg) {
+        bDriven = true;
+        EXPECT_EQ(pDlg->windowTitle(), QString("基于匹配的配准"));
+        EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(pDlg->findChild<QComboBox*>("cmbAccDeg")->currentIndex(), 2);
+        // A trial inside the plug-in fills the result canvas.
+        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnMatch"), Qt::LeftButton);
+        QScrollArea* pcArea = pDlg->findChild<QWidget*>("wgDstView")->findChild<QScrollArea*>();
+        EXPECT_NE(pcArea, nullptr);
+        if (pcArea != nullptr && pcArea->widget() != nullptr)
+        {
+            pcArea->widget()->grab();
+            EXPECT_EQ(pcArea->widget()->size(), QSize(200, 160));
+        }
+        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(bDriven);
+    EXPECT_EQ(strOut, cIn.text());
+    EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+
+    EXPECT_EQ(show(cIn.text(),
+                   [](QDialog* pDlg) {
+                       QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+                   }),
+              QString());
+}
