@@ -15,6 +15,8 @@
 #include <QTableWidgetItem>
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "ArithmParam.h"
 #include "DlgPrompt.h"
@@ -395,6 +397,39 @@ bool StepDialog::trialRefusedForGpu(bool bUseGpu)
         return false;
     warn(cGate.errorText());
     return true;
+}
+
+QImage StepDialog::alignedCopy(ArithmParam* pcParam, const std::function<void(unsigned char*, int, int)>& fnAlign)
+{
+    try
+    {
+        if (m_nSrcPicType == 0)
+        {
+            QImage cResult = imageOf(pcParam, 0);
+            if (cResult.isNull())
+                throw std::bad_alloc();
+            fnAlign(cResult.bits(), cResult.width(), cResult.height());
+            return cResult;
+        }
+        int w = 0, h = 0;
+        unsigned char* puch = nullptr;
+        pictureOf(pcParam, 1, w, h, puch);
+        if (puch == nullptr)
+            throw std::bad_alloc();
+        std::vector<unsigned char> vPixels(puch, puch + static_cast<size_t>(w) * static_cast<size_t>(h));
+        fnAlign(vPixels.data(), w, h);
+        QImage cResult(w, h, QImage::Format_Indexed8);
+        if (cResult.isNull())
+            throw std::bad_alloc();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(cResult.scanLine(y), vPixels.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w));
+        return cResult;
+    }
+    catch (const std::bad_alloc&)
+    {
+        warn(QString::fromLatin1(StepKit::gszErrMemory));
+        return QImage();
+    }
 }
 
 void StepDialog::applyZoom(float fRatio)

@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ArithmParam;
@@ -157,6 +158,13 @@ protected:
     // environment): "警告" with StepKit::GpuGate's errorText(), true (the
     // trial computes nothing). False when the trial may compute.
     bool trialRefusedForGpu(bool bUseGpu);
+
+    // The trial's result: a copy of the input picture (of the recorded kind),
+    // aligned by fnAlign(pixels, width, height) (DIB rows, or Gray8 rows
+    // packed), as a picture for a canvas (RGB888 over the DIB bytes, or
+    // Indexed8). A null image, after the box "Not enough memory.", when the
+    // copy cannot be had.
+    QImage alignedCopy(ArithmParam* pcParam, const std::function<void(unsigned char*, int, int)>& fnAlign);
 
     // Set the canvases' zoom (each canvas class's setImgRatio) and repaint;
     // a plug-in with other canvases overrides.

@@ -3,15 +3,13 @@
 // Cancel left.
 
 #include "GrayAlignDialogUtil.h"
+#include "PluginDialogRun.h"
 
 #include <functional>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLibrary>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 using namespace graydlg;
 
@@ -21,38 +19,11 @@ namespace
 class GrayAlignPluginDialog : public StoreFixture
 {
 protected:
-    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
-
     // Runs showConfigWindow with the config string; fnDrive gets the modal
     // dialog once it is shown (and must close it).
     QString show(const QString& strConfig, std::function<void(QDialog*)> fnDrive)
     {
-        QLibrary cLib(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libGrayAlign.so"));
-        EXPECT_TRUE(cLib.load()) << cLib.errorString().toStdString();
-        FnShow fnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
-        EXPECT_NE(fnShow, nullptr);
-        if (fnShow == nullptr)
-            return QStringLiteral("<no entry point>");
-        QTimer cTimer;
-        int nTicks = 0;
-        QObject::connect(&cTimer, &QTimer::timeout, [&] {
-            QDialog* pDlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (pDlg != nullptr && pDlg->objectName() == QLatin1String("DlgConfig"))
-            {
-                cTimer.stop();
-                fnDrive(pDlg);
-            }
-            else if (++nTicks > 200)
-            {
-                cTimer.stop();
-                ADD_FAILURE() << "no modal DlgConfig";
-                if (QWidget* pc = QApplication::activeModalWidget())
-                    pc->close();
-            }
-        });
-        cTimer.start(20);
-        QByteArray baConfig = strConfig.toUtf8();
-        return QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
+        return runPluginDialog(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libGrayAlign.so"), strConfig, m_pcRAZ, fnDrive);
     }
 };
 

@@ -5,9 +5,6 @@
 #include <QRect>
 #include <QStringList>
 
-#include <cstring>
-#include <new>
-#include <vector>
 
 #include "ArithmParam.h"
 #include "DlgText.h"
@@ -204,36 +201,10 @@ void DlgConfig::on_btnMatch_clicked()
         return;
 
     // The step's alignment on a copy of the input.
-    QImage cResult;
-    try
-    {
-        if (bColour)
-        {
-            cResult = imageOf(pcParam, 0);
-            if (cResult.isNull())
-                throw std::bad_alloc();
-            Arithm::align(cResult.bits(), cResult.width(), cResult.height(), true, pTmpl->m_puchData,
-                          pTmpl->m_nWidth, pTmpl->m_nHeight, stParams);
-        }
-        else
-        {
-            ParamGray8* pcGray = static_cast<ParamGray8*>(pcParam);
-            const int w = pcGray->getWidth();
-            const int h = pcGray->getHeight();
-            std::vector<unsigned char> vPixels(pcGray->getGray8(), pcGray->getGray8() + size_t(w) * size_t(h));
-            Arithm::align(vPixels.data(), w, h, false, pTmpl->m_puchData, pTmpl->m_nWidth, pTmpl->m_nHeight,
-                          stParams);
-            cResult = QImage(w, h, QImage::Format_Indexed8);
-            if (cResult.isNull())
-                throw std::bad_alloc();
-            for (int y = 0; y < h; ++y)
-                std::memcpy(cResult.scanLine(y), vPixels.data() + size_t(y) * size_t(w), size_t(w));
-        }
-    }
-    catch (const std::bad_alloc&)
-    {
-        warn(QString::fromLatin1(StepKit::gszErrMemory));
+    const QImage cResult = alignedCopy(pcParam, [&](unsigned char* puch, int w, int h) {
+        Arithm::align(puch, w, h, bColour, pTmpl->m_puchData, pTmpl->m_nWidth, pTmpl->m_nHeight, stParams);
+    });
+    if (cResult.isNull())
         return;
-    }
     showOnCanvas(m_pcCanvasDst, cResult);
 }
