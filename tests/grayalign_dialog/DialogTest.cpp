@@ -262,7 +262,7 @@ TEST_F(GrayAlignDialog, DrawButtonsAndZoom)
     EXPECT_TRUE(pcTmpl->styleSheet().isEmpty());
     EXPECT_FALSE(pcSearch->styleSheet().isEmpty());
     Form* pc = m_pDlg->srcCanvas();
-    dragOn(pc, {20, 20}, {120, 100});
+    dragOnCanvas(pc, {20, 20}, {120, 100});
     EXPECT_EQ(m_cPrompts.take(), QStringList()); // only the template area saves
     EXPECT_EQ(pc->getROI2(), QRect(QPoint(20, 20), QPoint(120, 100)));
     press("btnDrawROI");

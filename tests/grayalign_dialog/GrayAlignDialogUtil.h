@@ -6,15 +6,14 @@
 // canvas, prompts answered and recorded; config strings of the step in the
 // order the dialog writes them; pictures as the canvases show them.
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QString>
 #include <QTest>
 
 #include <ostream>
 
 #include "AlignTestUtil.h"
+#include "CanvasDrag.h"
 #include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
 #include "StoreFingerprint.h"
@@ -92,17 +91,8 @@ protected:
         const char* pchButton = nWhich == 1 ? "btnDrawROITmpl" : "btnDrawROI";
         Form* pc = m_pDlg->srcCanvas();
         press(pchButton);
-        dragOn(pc, cFrom, cTo);
+        dragOnCanvas(pc, cFrom, cTo);
         press(pchButton);
-    }
-    // Press, move with the button held, release.
-    static void dragOn(QWidget* pc, QPoint cFrom, QPoint cTo)
-    {
-        QTest::mousePress(pc, Qt::LeftButton, Qt::NoModifier, cFrom);
-        QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pc->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pc, &cMove);
-        QTest::mouseRelease(pc, Qt::LeftButton, Qt::NoModifier, cTo);
     }
     // OK, which always closes; the config string it leaves.
     QString ok()

@@ -5,8 +5,6 @@
 #include "GrayAlignDialogUtil.h"
 #include "PluginDialogRun.h"
 
-#include <functional>
-
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,18 +13,11 @@ using namespace graydlg;
 
 namespace
 {
-
+// The store and the temporary folder of the step's tests.
 class GrayAlignPluginDialog : public StoreFixture
 {
-protected:
-    // Runs showConfigWindow with the config string; fnDrive gets the modal
-    // dialog once it is shown (and must close it).
-    QString show(const QString& strConfig, std::function<void(QDialog*)> fnDrive)
-    {
-        return runPluginDialog(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libGrayAlign.so"), strConfig, m_pcRAZ, fnDrive);
-    }
 };
-
+const QString s_strPlugin = QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libGrayAlign.so");
 } // namespace
 
 TEST_F(GrayAlignPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
@@ -39,7 +30,7 @@ TEST_F(GrayAlignPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
     cIn.strMatch = "1,2,0";
     const QByteArray baStore = storeFingerprint(m_pcRAZ);
     bool bDriven = false;
-    const QString strOut = show(cIn.text(), [&](QDialog* pDlg) {
+    const QString strOut = runPluginDialog(s_strPlugin, cIn.text(), m_pcRAZ, [&](QDialog* pDlg) {
         bDriven = true;
         EXPECT_EQ(pDlg->windowTitle(), QString("基于匹配的配准"));
         EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -59,9 +50,8 @@ TEST_F(GrayAlignPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
     EXPECT_EQ(strOut, cIn.text());
     EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
 
-    EXPECT_EQ(show(cIn.text(),
-                   [](QDialog* pDlg) {
-                       QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-                   }),
-              QString());
+    const QString strCancelled = runPluginDialog(s_strPlugin, cIn.text(), m_pcRAZ, [](QDialog* pDlg) {
+        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(strCancelled, QString());
 }

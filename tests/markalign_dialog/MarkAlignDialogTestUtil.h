@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "CanvasDrag.h"
 #include "DlgPromptRecorder.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
@@ -197,11 +198,7 @@ protected:
 // A mouse drag on a canvas from one view point to another, button held.
 inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
 {
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
+    dragOnCanvas(pcCanvas, cFrom, cTo);
 }
 
 // Hands the modal window of that object name to fnOnOpen once it is open
