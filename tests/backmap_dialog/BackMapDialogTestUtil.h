@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "DlgPromptRecorder.h"
+#include "StoreFingerprint.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "UserImplement/dlgconfig.h"
@@ -84,38 +85,7 @@ inline Bytes indexBytes(const QImage& c)
 // of every other kind.
 inline QByteArray storeDigest(StepDataHub* pcRAZ)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (auto it = pcRAZ->requestParamGray8Map()->constBegin(); it != pcRAZ->requestParamGray8Map()->constEnd(); ++it)
-    {
-        ParamGray8* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "g" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
-        if (p->getGray8() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getGray8()), p->getWidth() * p->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamDIBMap()->constBegin(); it != pcRAZ->requestParamDIBMap()->constEnd(); ++it)
-    {
-        ParamDIB* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "c" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
-        if (p->getDIB() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getDIB()), ((p->getWidth() * 3 + 3) & ~3) * p->getHeight());
-    }
-    auto ids = [&h](const char* pchKind, QList<int> lst) {
-        h.addData(pchKind);
-        for (int n : lst)
-            h.addData(QByteArray::number(n) + ",");
-    };
-    ids("g16", pcRAZ->requestParamGray16Map()->keys());
-    ids("pt", pcRAZ->requestParamPointsMap()->keys());
-    ids("ln", pcRAZ->requestParamLinesMap()->keys());
-    ids("py", pcRAZ->requestParamPolysMap()->keys());
-    ids("ar", pcRAZ->requestParamAreasMap()->keys());
-    ids("st", pcRAZ->requestParamStringsMap()->keys());
-    ids("lo", pcRAZ->requestParamLongsMap()->keys());
-    ids("do", pcRAZ->requestParamDoublesMap()->keys());
-    ids("bo", pcRAZ->requestParamBoolsMap()->keys());
-    return h.result();
+    return storeFingerprint(pcRAZ);
 }
 
 inline StepPluginLib& backMapPlugin()
