@@ -91,6 +91,8 @@ TEST_F(GrayAlignDialog, TemplateCapturedOnRelease)
         {"gray, zoom 0.5", 1, 5, {20, 10}, {59, 49}, "t.bmp", QRect(QPoint(40, 20), QPoint(118, 98)), lstSaved, true},
         {"colour, zoom 0.5", 0, 5, {20, 10}, {59, 49}, "t.png", QRect(QPoint(40, 20), QPoint(118, 98)), lstSaved,
          true},
+        // A PNG keeps the palette, so it reads back as a gray template.
+        {"gray PNG", 1, 0, {30, 20}, {69, 59}, "g.png", QRect(QPoint(30, 20), QPoint(69, 59)), lstSaved, true},
         {"gray past the corner", 1, 0, {180, 150}, {209, 169}, "edge.bmp", QRect(QPoint(180, 150), QPoint(209, 169)),
          lstSaved, true},
         {"colour past the corner", 0, 0, {190, 140}, {214, 165}, "edge.bmp", QRect(QPoint(190, 140), QPoint(214, 165)),
@@ -133,7 +135,8 @@ TEST_F(GrayAlignDialog, TemplateCapturedOnRelease)
                 if (c.nKind == 1)
                 {
                     const int v = cFile.pixelIndex(x, y);
-                    nWrong += v != (bInside ? cInput.at(xs, ys) : 0) || cFile.pixel(x, y) != qRgb(v, v, v);
+                    const QRgb uEntry = cFile.pixel(x, y) & 0xFFFFFF;
+                    nWrong += v != (bInside ? cInput.at(xs, ys) : 0) || uEntry != QRgb(v * 0x010101);
                 }
                 else
                 {

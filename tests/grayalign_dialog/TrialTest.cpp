@@ -42,7 +42,7 @@ TEST_F(GrayAlignTrial, ResultIsWhatTheRunWrites)
     };
     const Case aCases[] = {
         {"gray in place", false, "g.bmp", "<DstType>0</DstType>", 1, nullptr},
-        {"gray into an output, histograms, offsets", false, "g.bmp", Config::output(1, 2), 2,
+        {"gray into an output, PNG, histograms, offsets", false, "g.png", Config::output(1, 2), 2,
          [](DialogFixture* f) {
              f->w<QComboBox>("cmbMatchType")->setCurrentIndex(0);
              f->setText("edtOffX", "4");
@@ -98,6 +98,7 @@ TEST_F(GrayAlignTrial, RefusedTrialsComputeNothing)
     put(3, texture(200, 160, true, 8));
     m_pcRAZ->getParamGray8(4); // empty
     const QString strGray = saveTemplate(m_cDir, "g.bmp", crop(get(1, false), 100, 70, 40, 40));
+    const QString strGrayJpeg = saveTemplate(m_cDir, "g.jpg", crop(get(1, false), 100, 70, 40, 40));
     const QString strColour = saveTemplate(m_cDir, "c.png", crop(get(3, true), 100, 70, 40, 40));
     const QString strText = path("not-a-picture.bmp");
     {
@@ -139,6 +140,9 @@ TEST_F(GrayAlignTrial, RefusedTrialsComputeNothing)
         {"gray template, colour input", colour(strGray).text(), nullptr,
          {"警告/模板图像为灰度,原图像为彩色,格式不匹配"}, false},
         {"colour template, gray input", gray(strColour).text(), nullptr,
+         {"警告/模板图像为彩色,原图像为灰度,格式不匹配"}, false},
+        // A JPEG keeps no palette: it reads back as a colour template.
+        {"gray JPEG template, gray input", gray(strGrayJpeg).text(), nullptr,
          {"警告/模板图像为彩色,原图像为灰度,格式不匹配"}, false},
         {"no search area", cNoSearch.text(), nullptr, {"警告/未定义ROI"}, false},
         {"input gone", gray(strGray).text(), [](StepDataHub* p) { p->removeParamGray8(1); }, {"警告/图像不存在."},

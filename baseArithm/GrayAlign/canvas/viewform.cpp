@@ -1,6 +1,5 @@
 #include "viewform.h"
 
-#include <QColor>
 #include <QVector>
 
 #include <cstring>
@@ -29,9 +28,12 @@ QImage Form::cutTemplate(const QRect& cArea) const
     cTmpl.fill(0);
     if (bGray)
     {
+        // Entry i holds i in its three colour bytes and 0 in its alpha byte:
+        // a PNG then keeps the palette (opaque grays would make it a gray
+        // PNG, which reads back as a colour template).
         QVector<QRgb> vGrays(256);
         for (int i = 0; i < 256; ++i)
-            vGrays[i] = qRgb(i, i, i);
+            vGrays[i] = QRgb(i * 0x010101);
         cTmpl.setColorTable(vGrays);
     }
     // The display copy holds red, green, blue (gray: the value three times).

@@ -5,8 +5,8 @@
 // rectangles kept in drag order, the template area (red) and the search area
 // (green). On the input canvas, releasing the mouse after drawing the
 // template area cuts that area out of the shown picture and saves it as the
-// template file the user names: 8-bit indexed with 256 grays for a gray
-// picture, 24-bit colour for a colour one. The result canvas ignores the
+// template file the user names: 8-bit indexed with a palette of 256 grays
+// for a gray picture, 24-bit colour for a colour one. The result canvas ignores the
 // mouse and shows the search area of the last trial.
 
 #include <QImage>
