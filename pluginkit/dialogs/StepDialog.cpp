@@ -468,12 +468,29 @@ void StepDialog::showEvent(QShowEvent* pEvent)
             pcArea->setGeometry(0, 0, pcArea->parentWidget()->width(), pcArea->parentWidget()->height());
 }
 
+ArithmParam* StepDialog::useCurrentSelectedPic(bool bForInput)
+{
+    if (bForInput)
+        return chooseInput();
+    return m_stOptions.bOutputGroup ? chooseOutput() : nullptr;
+}
+
 void StepDialog::useSrcClicked()
+{
+    chooseInput();
+}
+
+void StepDialog::useDstClicked()
+{
+    chooseOutput();
+}
+
+ArithmParam* StepDialog::chooseInput()
 {
     int nKind = 0;
     ArithmParam* pc = selectedPicture(nKind);
     if (pc == nullptr)
-        return;
+        return nullptr;
     m_nSrcPicType = nKind;
     m_nSrcPicID = pc->getID();
     if (m_pcEdtSrc != nullptr)
@@ -488,18 +505,19 @@ void StepDialog::useSrcClicked()
     if (m_pcSrcCanvasWidget != nullptr)
         m_pcSrcCanvasWidget->update();
     inputChosen(pc);
+    return pc;
 }
 
-void StepDialog::useDstClicked()
+ArithmParam* StepDialog::chooseOutput()
 {
     int nKind = 0;
     ArithmParam* pc = selectedPicture(nKind);
     if (pc == nullptr)
-        return;
+        return nullptr;
     if (nKind != m_nSrcPicType)
     {
         warn(QStringLiteral("输入和输出图像的格式必须相同."));
-        return;
+        return nullptr;
     }
     int w = 0, h = 0;
     unsigned char* puch = nullptr;
@@ -507,12 +525,13 @@ void StepDialog::useDstClicked()
     if (w != m_nSrcWidth || h != m_nSrcHeight)
     {
         warn(QStringLiteral("输入和输出图像的尺寸必须相同."));
-        return;
+        return nullptr;
     }
     m_nDstPicType = nKind;
     m_nDstPicID = pc->getID();
     if (m_pcEdtDst != nullptr)
         m_pcEdtDst->setText(kindPrefix(nKind) + pc->getName());
+    return pc;
 }
 
 void StepDialog::overwriteClicked()

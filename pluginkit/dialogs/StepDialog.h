@@ -76,6 +76,13 @@ public:
     // Fills the widgets from m_strConfigString (after parseCommonOpening()).
     virtual void parseConfigString() = 0;
 
+    // The "选择图像" choice of the input (bForInput) or of the output, as its
+    // button makes it: the picture of the row selected in the current tab
+    // when the choice is accepted (kind and id recorded, the name shown),
+    // else null with nothing recorded (no row, a refused output with its
+    // box, no output group).
+    ArithmParam* useCurrentSelectedPic(bool bForInput);
+
     // Store id of each table row and back (ascending ids).
     const QMap<int, int>& dibRowToID() const
     {
@@ -178,6 +185,13 @@ protected:
     virtual void clearTemplateOnOk();
 
     void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    // The choices of useCurrentSelectedPic: the accepted picture or null.
+    ArithmParam* chooseInput();
+    ArithmParam* chooseOutput();
+
+protected:
     void showEvent(QShowEvent* pEvent) override;
 
 protected slots:

@@ -279,3 +279,52 @@ TEST_F(GrayAlignDialog, DrawButtonsAndZoom)
     EXPECT_EQ(cShot.pixel(70, 20), qRgb(0, 255, 0));
     EXPECT_EQ(cShot.pixel(120, 70), qRgb(255, 0, 0)); // ROI1 100,70,40,40: top edge
 }
+
+// The input and output choice by the selected row: accepted choices are
+// recorded and shown, refused ones leave what was recorded.
+TEST_F(GrayAlignDialog, ChoiceOfTheSelectedRow)
+{
+    put(8, texture(120, 90, false, 9));
+    Config cIn;
+    cIn.nSrcID = -1;
+    open(cIn.text());
+    QTableWidget* pcGray = w<QTableWidget>("tblGray8");
+    QTableWidget* pcRGB = w<QTableWidget>("tblRGB");
+    QTabWidget* pcTabs = w<QTabWidget>("tabDataType");
+    // No row selected: nothing.
+    EXPECT_EQ(m_pDlg->useCurrentSelectedPic(true), nullptr);
+    EXPECT_EQ(m_pDlg->srcPicID(), -1);
+
+    pcGray->selectRow(0); // id 5
+    ArithmParam* pcInput = m_pDlg->useCurrentSelectedPic(true);
+    ASSERT_NE(pcInput, nullptr);
+    EXPECT_EQ(pcInput->getID(), 5);
+    EXPECT_EQ(m_pDlg->srcPicType(), 1);
+    EXPECT_EQ(m_pDlg->srcPicID(), 5);
+    EXPECT_EQ(text("edtSrcPic"), "Gray8:" + pcInput->getName());
+
+    struct Case
+    {
+        const char* pchWhat;
+        int nTab, nRow;
+        int nAcceptedID; // -1: refused
+        QStringList lstAsked;
+    };
+    const Case aCases[] = {
+        {"colour output for a gray input", 0, 1, -1, {"警告/输入和输出图像的格式必须相同."}},
+        {"gray output of another size", 1, 1, -1, {"警告/输入和输出图像的尺寸必须相同."}},
+        {"the input itself", 1, 0, 5, {}},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pchWhat);
+        pcTabs->setCurrentIndex(c.nTab);
+        (c.nTab == 0 ? pcRGB : pcGray)->selectRow(c.nRow);
+        ArithmParam* pc = m_pDlg->useCurrentSelectedPic(false);
+        EXPECT_EQ(pc != nullptr ? pc->getID() : -1, c.nAcceptedID);
+        EXPECT_EQ(m_pDlg->dstPicID(), c.nAcceptedID);
+        EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
+    }
+    press("rbSelect");
+    EXPECT_TRUE(ok().contains("<DstType>1</DstType><DstPicType>1</DstPicType><DstPicID>5</DstPicID>"));
+}
