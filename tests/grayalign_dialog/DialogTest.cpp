@@ -13,6 +13,7 @@
 
 #include "DlgText.h"
 #include "DlgTextFit.h"
+#include "stepkit.h"
 
 using namespace graydlg;
 
@@ -327,4 +328,54 @@ TEST_F(GrayAlignDialog, ChoiceOfTheSelectedRow)
     }
     press("rbSelect");
     EXPECT_TRUE(ok().contains("<DstType>1</DstType><DstPicType>1</DstPicType><DstPicID>5</DstPicID>"));
+}
+
+namespace
+{
+// The dialog counting the template cache clears of its OK.
+class CountingDlg : public DlgConfig
+{
+public:
+    using DlgConfig::DlgConfig;
+    int m_nClears = 0;
+
+protected:
+    void clearTemplateOnOk() override
+    {
+        ++m_nClears;
+    }
+};
+} // namespace
+
+// OK always closes; only an OK whose checks passed clears the template
+// cache. A GPU box that cannot be used stays as the config string set it.
+TEST_F(GrayAlignDialog, OkClosesAndClearsTheCacheWhenAccepted)
+{
+    const bool bGpu = StepKit::GpuGate::forRequest(true).usable();
+    Config cGood;
+    cGood.strCuda = "1";
+    Config cRefused = cGood;
+    cRefused.strROI2 = "0,0,0,0";
+    struct Case
+    {
+        const char* pchWhat;
+        QString strIn;
+        QString strOut;
+        int nClears;
+    };
+    const Case aCases[] = {{"accepted", cGood.text(), cGood.text(), 1}, {"refused", cRefused.text(), "", 0}};
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pchWhat);
+        CountingDlg cDlg(c.strIn, m_pcRAZ, nullptr);
+        cDlg.show();
+        QCheckBox* pcCuda = cDlg.findChild<QCheckBox*>("chkUseCuda");
+        EXPECT_EQ(pcCuda->isEnabled(), bGpu);
+        EXPECT_TRUE(pcCuda->isChecked());
+        QTest::mouseClick(cDlg.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        EXPECT_FALSE(cDlg.isVisible());
+        EXPECT_EQ(cDlg.getConfigString(), c.strOut);
+        EXPECT_EQ(cDlg.m_nClears, c.nClears);
+        m_cPrompts.take();
+    }
 }
