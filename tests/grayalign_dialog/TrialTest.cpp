@@ -122,6 +122,8 @@ TEST_F(GrayAlignTrial, RefusedTrialsComputeNothing)
     cGpu.strCuda = "1";
     Config cNoSearch = gray(strGray);
     cNoSearch.strROI2 = "40,30,1,100";
+    Config cHuge = gray(strGray);
+    cHuge.strROI2 = "0,0,10000,10000";
     Config cEmpty = gray(strGray);
     cEmpty.nSrcID = 4;
     struct Case
@@ -145,6 +147,8 @@ TEST_F(GrayAlignTrial, RefusedTrialsComputeNothing)
         {"gray JPEG template, gray input", gray(strGrayJpeg).text(), nullptr,
          {"警告/模板图像为彩色,原图像为灰度,格式不匹配"}, false},
         {"no search area", cNoSearch.text(), nullptr, {"警告/未定义ROI"}, false},
+        // Larger than the run takes: refused as the run refuses it.
+        {"search area too large", cHuge.text(), nullptr, {"警告/Format of config string are invalid."}, false},
         {"input gone", gray(strGray).text(), [](StepDataHub* p) { p->removeParamGray8(1); }, {"警告/图像不存在."},
          false},
         {"empty input", cEmpty.text(), nullptr, {"警告/图片尺寸不能为0"}, false},
