@@ -6,19 +6,25 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTest>
 #include <QWidget>
 
 #include "ModalWatch.h"
 
-// A mouse drag on a canvas from one view point to another, button held.
+// A mouse drag on a canvas from one view point to another: a press, a move
+// with the button held and a release, sent to the widget (QTest's mouseMove
+// carries no button and reaches no widget offscreen, and its press takes the
+// point (0, 0) for the widget's centre).
 inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
 {
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
+    QMouseEvent cPress(QEvent::MouseButtonPress, cFrom, pcCanvas->mapToGlobal(cFrom), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(pcCanvas, &cPress);
+    QMouseEvent cMove(QEvent::MouseMove, cTo, pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
+    QMouseEvent cRelease(QEvent::MouseButtonRelease, cTo, pcCanvas->mapToGlobal(cTo), Qt::LeftButton, Qt::NoButton,
+                         Qt::NoModifier);
+    QApplication::sendEvent(pcCanvas, &cRelease);
 }
 
 #endif

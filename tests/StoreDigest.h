@@ -12,7 +12,8 @@
 
 #include "StepDataHub.h"
 
-// Everything the store holds: ids, names and pixels of the pictures, ids,
+// Everything the store holds: ids, names, descriptions, sizes and pixels of
+// the pictures, ids,
 // names and elements of the strings and doubles values, the ids of every
 // other kind.
 inline QByteArray storeDigest(StepDataHub* pcRAZ)
@@ -21,16 +22,16 @@ inline QByteArray storeDigest(StepDataHub* pcRAZ)
     for (auto it = pcRAZ->requestParamGray8Map()->constBegin(); it != pcRAZ->requestParamGray8Map()->constEnd(); ++it)
     {
         ParamGray8* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "g" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
+        h.addData(QByteArray::number(it.key()) + "g" + p->getName().toUtf8() + '\0' + p->getDescribe().toUtf8() +
+                  '\0' + QByteArray::number(p->getWidth()) + "x" + QByteArray::number(p->getHeight()));
         if (p->getGray8() != nullptr)
             h.addData(reinterpret_cast<const char*>(p->getGray8()), p->getWidth() * p->getHeight());
     }
     for (auto it = pcRAZ->requestParamDIBMap()->constBegin(); it != pcRAZ->requestParamDIBMap()->constEnd(); ++it)
     {
         ParamDIB* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "c" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
+        h.addData(QByteArray::number(it.key()) + "c" + p->getName().toUtf8() + '\0' + p->getDescribe().toUtf8() +
+                  '\0' + QByteArray::number(p->getWidth()) + "x" + QByteArray::number(p->getHeight()));
         if (p->getDIB() != nullptr)
             h.addData(reinterpret_cast<const char*>(p->getDIB()), ((p->getWidth() * 3 + 3) & ~3) * p->getHeight());
     }

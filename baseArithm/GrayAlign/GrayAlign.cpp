@@ -1,6 +1,6 @@
 // Entry points of the alignment step by a gray or colour template.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_GrayAlign", "配准", "基于匹配的配准", DlgConfig)

@@ -1,11 +1,16 @@
 #include "PictureCanvas.h"
 
 #include "CanvasKit.h"
+#include "DlgStyle.h"
+#include "stepkit.h"
 
+#include <QAbstractButton>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 
 PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -53,6 +58,39 @@ void PictureCanvas::setRectNum(int nCount)
 {
     m_nRectNum = std::max(0, std::min(2, nCount));
     update();
+}
+
+void PictureCanvas::toggleDrawing(int nWhich, QAbstractButton* pcButton1, QAbstractButton* pcButton2)
+{
+    setDrawingWhichROI(m_nDrawingWhichROI == nWhich ? 0 : nWhich);
+    if (pcButton1 != nullptr)
+        DlgStyle::markActive(pcButton1, m_nDrawingWhichROI == 1);
+    if (pcButton2 != nullptr)
+        DlgStyle::markActive(pcButton2, m_nDrawingWhichROI == 2);
+}
+
+bool PictureCanvas::readRect(const QString& strText, QRect& cRect)
+{
+    const QStringList lst = StepKit::splitKeep(strText, QLatin1Char(','));
+    if (lst.size() < 4)
+        return false;
+    const qint64 x = StepKit::toIntOr(lst[0], 0);
+    const qint64 y = StepKit::toIntOr(lst[1], 0);
+    const qint64 x2 = qBound<qint64>(INT_MIN, x + StepKit::toIntOr(lst[2], 0) - 1, INT_MAX);
+    const qint64 y2 = qBound<qint64>(INT_MIN, y + StepKit::toIntOr(lst[3], 0) - 1, INT_MAX);
+    cRect = QRect(QPoint(int(x), int(y)), QPoint(int(x2), int(y2)));
+    return true;
+}
+
+QString PictureCanvas::rectItem(const char* pchTag, const QRect& cRect)
+{
+    return QString::asprintf("<%s>%d,%d,%lld,%lld</%s>", pchTag, cRect.left(), cRect.top(),
+                             qint64(cRect.right()) - cRect.left() + 1, qint64(cRect.bottom()) - cRect.top() + 1, pchTag);
+}
+
+bool PictureCanvas::usableRect(const QRect& cRect)
+{
+    return qint64(cRect.right()) - cRect.left() >= 1 && qint64(cRect.bottom()) - cRect.top() >= 1;
 }
 
 void PictureCanvas::setROI1(QRect cROI)

@@ -29,7 +29,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QWidget>
+
+class QAbstractButton;
 
 class PictureCanvas : public QWidget
 {
@@ -99,6 +102,20 @@ public:
     }
     void setROI1(QRect cROI);
     void setROI2(QRect cROI);
+
+    // The draw buttons of the two rectangles: drawing of rectangle nWhich
+    // (1, 2) switched on, or off when it is on; the other is off then. The
+    // button of the rectangle being drawn is marked active, the other not.
+    void toggleDrawing(int nWhich, QAbstractButton* pcButton1, QAbstractButton* pcButton2);
+
+    // Rectangles in config strings, "x,y,w,h" in picture pixels:
+    // the corners (x, y) and (x + w - 1, y + h - 1); false for fewer than
+    // four fields (a field that is not a number reads 0).
+    static bool readRect(const QString& strText, QRect& cRect);
+    // "<tag>x1,y1,x2 - x1 + 1,y2 - y1 + 1</tag>".
+    static QString rectItem(const char* pchTag, const QRect& cRect);
+    // Dragged down and to the right, at least 2 x 2 picture pixels.
+    static bool usableRect(const QRect& cRect);
 
     // The mouse is ignored (true) or draws (false, the default).
     void disableDrawing(bool bDisable);

@@ -15,6 +15,8 @@
 #include <QTableWidgetItem>
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "ArithmParam.h"
 #include "DlgPrompt.h"
@@ -397,6 +399,39 @@ bool StepDialog::trialRefusedForGpu(bool bUseGpu)
     return true;
 }
 
+QImage StepDialog::alignedCopy(ArithmParam* pcParam, const std::function<void(unsigned char*, int, int)>& fnAlign)
+{
+    try
+    {
+        if (m_nSrcPicType == 0)
+        {
+            QImage cResult = imageOf(pcParam, 0);
+            if (cResult.isNull())
+                throw std::bad_alloc();
+            fnAlign(cResult.bits(), cResult.width(), cResult.height());
+            return cResult;
+        }
+        int w = 0, h = 0;
+        unsigned char* puch = nullptr;
+        pictureOf(pcParam, 1, w, h, puch);
+        if (puch == nullptr)
+            throw std::bad_alloc();
+        std::vector<unsigned char> vPixels(puch, puch + static_cast<size_t>(w) * static_cast<size_t>(h));
+        fnAlign(vPixels.data(), w, h);
+        QImage cResult(w, h, QImage::Format_Indexed8);
+        if (cResult.isNull())
+            throw std::bad_alloc();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(cResult.scanLine(y), vPixels.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w));
+        return cResult;
+    }
+    catch (const std::bad_alloc&)
+    {
+        warn(QString::fromLatin1(StepKit::gszErrMemory));
+        return QImage();
+    }
+}
+
 void StepDialog::applyZoom(float fRatio)
 {
     for (QWidget* pcCanvas : {m_pcSrcCanvasWidget, m_pcDstCanvasWidget})
@@ -433,12 +468,29 @@ void StepDialog::showEvent(QShowEvent* pEvent)
             pcArea->setGeometry(0, 0, pcArea->parentWidget()->width(), pcArea->parentWidget()->height());
 }
 
+ArithmParam* StepDialog::useCurrentSelectedPic(bool bForInput)
+{
+    if (bForInput)
+        return chooseInput();
+    return m_stOptions.bOutputGroup ? chooseOutput() : nullptr;
+}
+
 void StepDialog::useSrcClicked()
+{
+    chooseInput();
+}
+
+void StepDialog::useDstClicked()
+{
+    chooseOutput();
+}
+
+ArithmParam* StepDialog::chooseInput()
 {
     int nKind = 0;
     ArithmParam* pc = selectedPicture(nKind);
     if (pc == nullptr)
-        return;
+        return nullptr;
     m_nSrcPicType = nKind;
     m_nSrcPicID = pc->getID();
     if (m_pcEdtSrc != nullptr)
@@ -453,18 +505,19 @@ void StepDialog::useSrcClicked()
     if (m_pcSrcCanvasWidget != nullptr)
         m_pcSrcCanvasWidget->update();
     inputChosen(pc);
+    return pc;
 }
 
-void StepDialog::useDstClicked()
+ArithmParam* StepDialog::chooseOutput()
 {
     int nKind = 0;
     ArithmParam* pc = selectedPicture(nKind);
     if (pc == nullptr)
-        return;
+        return nullptr;
     if (nKind != m_nSrcPicType)
     {
         warn(QStringLiteral("输入和输出图像的格式必须相同."));
-        return;
+        return nullptr;
     }
     int w = 0, h = 0;
     unsigned char* puch = nullptr;
@@ -472,12 +525,13 @@ void StepDialog::useDstClicked()
     if (w != m_nSrcWidth || h != m_nSrcHeight)
     {
         warn(QStringLiteral("输入和输出图像的尺寸必须相同."));
-        return;
+        return nullptr;
     }
     m_nDstPicType = nKind;
     m_nDstPicID = pc->getID();
     if (m_pcEdtDst != nullptr)
         m_pcEdtDst->setText(kindPrefix(nKind) + pc->getName());
+    return pc;
 }
 
 void StepDialog::overwriteClicked()

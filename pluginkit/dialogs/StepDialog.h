@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ArithmParam;
@@ -74,6 +75,13 @@ public:
     virtual bool createConfigString() = 0;
     // Fills the widgets from m_strConfigString (after parseCommonOpening()).
     virtual void parseConfigString() = 0;
+
+    // The "选择图像" choice of the input (bForInput) or of the output, as its
+    // button makes it: the picture of the row selected in the current tab
+    // when the choice is accepted (kind and id recorded, the name shown),
+    // else null with nothing recorded (no row, a refused output with its
+    // box, no output group).
+    ArithmParam* useCurrentSelectedPic(bool bForInput);
 
     // Store id of each table row and back (ascending ids).
     const QMap<int, int>& dibRowToID() const
@@ -158,6 +166,13 @@ protected:
     // trial computes nothing). False when the trial may compute.
     bool trialRefusedForGpu(bool bUseGpu);
 
+    // The trial's result: a copy of the input picture (of the recorded kind),
+    // aligned by fnAlign(pixels, width, height) (DIB rows, or Gray8 rows
+    // packed), as a picture for a canvas (RGB888 over the DIB bytes, or
+    // Indexed8). A null image, after the box "Not enough memory.", when the
+    // copy cannot be had.
+    QImage alignedCopy(ArithmParam* pcParam, const std::function<void(unsigned char*, int, int)>& fnAlign);
+
     // Set the canvases' zoom (each canvas class's setImgRatio) and repaint;
     // a plug-in with other canvases overrides.
     virtual void applyZoom(float fRatio);
@@ -170,6 +185,13 @@ protected:
     virtual void clearTemplateOnOk();
 
     void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    // The choices of useCurrentSelectedPic: the accepted picture or null.
+    ArithmParam* chooseInput();
+    ArithmParam* chooseOutput();
+
+protected:
     void showEvent(QShowEvent* pEvent) override;
 
 protected slots:

@@ -25,6 +25,7 @@
 #include <ostream>
 
 #include "ArithmParam.h"
+#include "CanvasDrag.h"
 #include "PictureCanvas.h"
 #include "RoiListCanvas.h"
 #include "RotatedRectCanvas.h"
@@ -47,20 +48,9 @@ inline void PrintTo(const QStringList& lst, std::ostream* pOs)
 namespace kittest
 {
 
-// A press, a move with the button held and a release, sent to the widget
-// (QTest's mouseMove carries no button and reaches no widget offscreen, and
-// its press takes the point (0, 0) for the widget's centre).
 inline void drag(QWidget* pWidget, const QPoint& cFrom, const QPoint& cTo)
 {
-    QMouseEvent cPress(QEvent::MouseButtonPress, cFrom, pWidget->mapToGlobal(cFrom), Qt::LeftButton, Qt::LeftButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &cPress);
-    QMouseEvent cMove(QEvent::MouseMove, cTo, pWidget->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &cMove);
-    QMouseEvent cRelease(QEvent::MouseButtonRelease, cTo, pWidget->mapToGlobal(cTo), Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &cRelease);
+    dragOnCanvas(pWidget, cFrom, cTo);
 }
 
 // The widget as painted: a canvas sizes itself while it paints, so the first

@@ -3,12 +3,10 @@
 // Cancel left.
 
 #include "EdgeAlignDialogUtil.h"
-#include "DlgTestTools.h"
+#include "PluginDialogRun.h"
 
 #include <functional>
 
-#include <QApplication>
-#include <QLibrary>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -20,31 +18,11 @@ namespace
 class EdgeAlignPluginDialogTest : public StoreFixture
 {
 protected:
-    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
-
     // Runs showConfigWindow with the config string; fnDrive gets the modal
     // dialog once it is shown (and must close it).
     QString show(const QString& strConfig, std::function<void(QDialog*)> fnDrive)
     {
-        QLibrary cLib(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libEdgeAlign.so"));
-        EXPECT_TRUE(cLib.load()) << cLib.errorString().toStdString();
-        FnShow fnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
-        EXPECT_NE(fnShow, nullptr);
-        if (fnShow == nullptr)
-            return QStringLiteral("<no entry point>");
-        QString strOut;
-        const bool bDriven = dlgtest::driveModal(
-            [&] {
-                QByteArray baConfig = strConfig.toUtf8();
-                strOut = QString::fromUtf8(fnShow(baConfig.data(), m_pcRAZ, true));
-            },
-            [](QWidget* pc) {
-                return qobject_cast<QDialog*>(pc) != nullptr && pc->objectName() == QLatin1String("DlgConfig");
-            },
-            [&](QWidget* pc) { fnDrive(qobject_cast<QDialog*>(pc)); });
-        // Never leave a test hanging on a dialog it cannot find.
-        EXPECT_TRUE(bDriven) << "no modal DlgConfig";
-        return strOut;
+        return runPluginDialog(QStringLiteral(ALIGN_TEST_PLUGIN_DIR "/libEdgeAlign.so"), strConfig, m_pcRAZ, fnDrive);
     }
 };
 

@@ -30,6 +30,7 @@
 #include "CanvasShot.h"
 #include "DlgPromptRecorder.h"
 #include "ModalWatch.h"
+#include "StoreFingerprint.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "dlgconfig.h"
@@ -100,36 +101,7 @@ inline ParamDIB* putDIB(StepDataHub* pcRAZ, int nID, int w, int h, const Shade& 
 // Every id of every kind with the bytes, size and name of each picture.
 inline QByteArray fingerprint(StepDataHub* pcRAZ)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    auto ids = [&](const char* pchKind, QList<int> lst) {
-        h.addData(pchKind);
-        for (int n : lst)
-            h.addData(QByteArray::number(n) + ",");
-    };
-    for (auto it = pcRAZ->requestParamDIBMap()->begin(); it != pcRAZ->requestParamDIBMap()->end(); ++it)
-    {
-        ParamDIB* p = it.value();
-        h.addData(QStringLiteral("D%1:%2x%3:%4;").arg(it.key()).arg(p->getWidth()).arg(p->getHeight()).arg(p->getName()).toUtf8());
-        if (p->getDIB() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getDIB()), dibRow(p->getWidth()) * p->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamGray8Map()->begin(); it != pcRAZ->requestParamGray8Map()->end(); ++it)
-    {
-        ParamGray8* p = it.value();
-        h.addData(QStringLiteral("G%1:%2x%3:%4;").arg(it.key()).arg(p->getWidth()).arg(p->getHeight()).arg(p->getName()).toUtf8());
-        if (p->getGray8() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getGray8()), p->getWidth() * p->getHeight());
-    }
-    ids("g16", pcRAZ->requestParamGray16Map()->keys());
-    ids("pts", pcRAZ->requestParamPointsMap()->keys());
-    ids("lin", pcRAZ->requestParamLinesMap()->keys());
-    ids("pol", pcRAZ->requestParamPolysMap()->keys());
-    ids("are", pcRAZ->requestParamAreasMap()->keys());
-    ids("str", pcRAZ->requestParamStringsMap()->keys());
-    ids("lng", pcRAZ->requestParamLongsMap()->keys());
-    ids("dbl", pcRAZ->requestParamDoublesMap()->keys());
-    ids("bol", pcRAZ->requestParamBoolsMap()->keys());
-    return h.result();
+    return storeFingerprint(pcRAZ);
 }
 
 // A fresh store and the prompt recorder for each test.

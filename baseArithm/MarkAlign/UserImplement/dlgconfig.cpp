@@ -4,42 +4,12 @@
 #include <QRect>
 #include <QStringList>
 
-#include <climits>
-#include <cstring>
-#include <new>
-#include <vector>
 
 #include "ArithmParam.h"
-#include "DlgStyle.h"
 #include "arithm.h"
 #include "stepkit.h"
 #include "ui_dlgconfig.h"
 #include "viewform.h"
-
-namespace {
-
-// A rectangle "x,y,w,h" of a config string as the canvas keeps it (corners
-// x, y and x + w - 1, y + h - 1); false for fewer than four fields.
-bool readROI(const QString& strText, QRect& cROI)
-{
-    const QStringList lst = StepKit::splitKeep(strText, QLatin1Char(','));
-    if (lst.size() < 4)
-        return false;
-    const qint64 x = StepKit::toIntOr(lst[0], 0);
-    const qint64 y = StepKit::toIntOr(lst[1], 0);
-    const qint64 x2 = qBound<qint64>(INT_MIN, x + StepKit::toIntOr(lst[2], 0) - 1, INT_MAX);
-    const qint64 y2 = qBound<qint64>(INT_MIN, y + StepKit::toIntOr(lst[3], 0) - 1, INT_MAX);
-    cROI = QRect(QPoint(int(x), int(y)), QPoint(int(x2), int(y2)));
-    return true;
-}
-
-QString roiItem(const char* pchTag, const QRect& cROI)
-{
-    return QString::asprintf("<%s>%d,%d,%lld,%lld</%s>", pchTag, cROI.left(), cROI.top(),
-                             qint64(cROI.right()) - cROI.left() + 1, qint64(cROI.bottom()) - cROI.top() + 1, pchTag);
-}
-
-} // namespace
 
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
     : StepDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
@@ -73,9 +43,9 @@ void DlgConfig::parseConfigString()
     const int nMarks = StepKit::intItemOr(s, "ROINum", 0);
     ui->cmbPointNum->setCurrentIndex(nMarks >= 2 ? 1 : 0);
     QRect cROI;
-    if (nMarks >= 1 && readROI(StepKit::item(s, "ROI1"), cROI))
+    if (nMarks >= 1 && Form::readRect(StepKit::item(s, "ROI1"), cROI))
         m_pcCanvasSrc->setROI1(cROI);
-    if (nMarks >= 2 && readROI(StepKit::item(s, "ROI2"), cROI))
+    if (nMarks >= 2 && Form::readRect(StepKit::item(s, "ROI2"), cROI))
         m_pcCanvasSrc->setROI2(cROI);
 
     ui->chkUseCuda->setChecked(StepKit::intItemOr(s, "UseCUDA", 0) == 1);
@@ -114,11 +84,6 @@ bool DlgConfig::createConfigString()
     return true;
 }
 
-bool DlgConfig::usableROI(const QRect& cROI)
-{
-    return qint64(cROI.right()) - cROI.left() >= 1 && qint64(cROI.bottom()) - cROI.top() >= 1;
-}
-
 bool DlgConfig::markItems(QString& strItems)
 {
     const int nRects = m_pcCanvasSrc->getRectNum();
@@ -129,21 +94,21 @@ bool DlgConfig::markItems(QString& strItems)
         return false;
     }
     const QRect cROI1 = m_pcCanvasSrc->getROI1();
-    if (!usableROI(cROI1))
+    if (!Form::usableRect(cROI1))
     {
         warn(QString::fromUtf8("未定义ROI1"));
         return false;
     }
-    strItems += roiItem("ROI1", cROI1);
+    strItems += Form::rectItem("ROI1", cROI1);
     if (nRects != 1)
     {
         const QRect cROI2 = m_pcCanvasSrc->getROI2();
-        if (!usableROI(cROI2))
+        if (!Form::usableRect(cROI2))
         {
             warn(QString::fromUtf8("未定义ROI2"));
             return false;
         }
-        strItems += roiItem("ROI2", cROI2);
+        strItems += Form::rectItem("ROI2", cROI2);
     }
     strItems += QString::asprintf("<UseCUDA>%d</UseCUDA><Scale>%d</Scale><BlackObj>%d</BlackObj>"
                                   "<ObjPosType>%d</ObjPosType>",
@@ -164,31 +129,14 @@ void DlgConfig::on_cmbPointNum_currentIndexChanged(int nIndex)
         m_pcCanvasSrc->setRectNum(nIndex == 0 ? 1 : 2);
 }
 
-void DlgConfig::toggleDraw(int nWhich)
-{
-    bool& bThis = nWhich == 1 ? m_bDrawROI1 : m_bDrawROI2;
-    bool& bOther = nWhich == 1 ? m_bDrawROI2 : m_bDrawROI1;
-    QPushButton* pcThis = nWhich == 1 ? ui->btnDrawROI1 : ui->btnDrawROI2;
-    QPushButton* pcOther = nWhich == 1 ? ui->btnDrawROI2 : ui->btnDrawROI1;
-    if (bOther)
-    {
-        bOther = false;
-        DlgStyle::markActive(pcOther, false);
-        m_pcCanvasSrc->setDrawingWhichROI(0);
-    }
-    bThis = !bThis;
-    DlgStyle::markActive(pcThis, bThis);
-    m_pcCanvasSrc->setDrawingWhichROI(bThis ? nWhich : 0);
-}
-
 void DlgConfig::on_btnDrawROI1_clicked()
 {
-    toggleDraw(1);
+    m_pcCanvasSrc->toggleDrawing(1, ui->btnDrawROI1, ui->btnDrawROI2);
 }
 
 void DlgConfig::on_btnDrawROI2_clicked()
 {
-    toggleDraw(2);
+    m_pcCanvasSrc->toggleDrawing(2, ui->btnDrawROI1, ui->btnDrawROI2);
 }
 
 void DlgConfig::on_btnMatch_clicked()
@@ -224,34 +172,10 @@ void DlgConfig::on_btnMatch_clicked()
         return;
 
     // The step's alignment on a copy of the input.
-    QImage cResult;
-    try
-    {
-        if (bColour)
-        {
-            cResult = imageOf(pcParam, 0);
-            if (cResult.isNull())
-                throw std::bad_alloc();
-            Arithm::align(cResult.bits(), cResult.width(), cResult.height(), true, stParams);
-        }
-        else
-        {
-            ParamGray8* pcGray = static_cast<ParamGray8*>(pcParam);
-            const int w = pcGray->getWidth();
-            const int h = pcGray->getHeight();
-            std::vector<unsigned char> vPixels(pcGray->getGray8(), pcGray->getGray8() + size_t(w) * size_t(h));
-            Arithm::align(vPixels.data(), w, h, false, stParams);
-            cResult = QImage(w, h, QImage::Format_Indexed8);
-            if (cResult.isNull())
-                throw std::bad_alloc();
-            for (int y = 0; y < h; ++y)
-                std::memcpy(cResult.scanLine(y), vPixels.data() + size_t(y) * size_t(w), size_t(w));
-        }
-    }
-    catch (const std::bad_alloc&)
-    {
-        warn(QString::fromLatin1(StepKit::gszErrMemory));
+    const QImage cResult = alignedCopy(pcParam, [&](unsigned char* puch, int w, int h) {
+        Arithm::align(puch, w, h, bColour, stParams);
+    });
+    if (cResult.isNull())
         return;
-    }
     showOnCanvas(m_pcCanvasDst, cResult);
 }

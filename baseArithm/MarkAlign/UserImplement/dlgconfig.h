@@ -47,14 +47,8 @@ private:
     // widgets, as OK writes them; false, after the box, when a rectangle is
     // refused.
     bool markItems(QString& strItems);
-    // A drawn rectangle is at least 2 x 2 and dragged down and to the right.
-    static bool usableROI(const QRect& cROI);
-    // Switches drawing of rectangle nWhich (1, 2) on or off.
-    void toggleDraw(int nWhich);
 
     Ui_DlgConfig* ui;
-    bool m_bDrawROI1 = false;
-    bool m_bDrawROI2 = false;
     Form* m_pcCanvasSrc = nullptr;
     Form* m_pcCanvasDst = nullptr;
 };
