@@ -22,16 +22,7 @@ namespace
 const int s_nDefaultThreshold = 128;
 const int s_nDefaultAcceleration = 2;
 
-QString tagged(const char* pchTag, const QString& strValue)
-{
-    const QString strTag = QLatin1String(pchTag);
-    return QLatin1Char('<') + strTag + QLatin1Char('>') + strValue + QStringLiteral("</") + strTag + QLatin1Char('>');
-}
-
-QString tagged(const char* pchTag, int nValue)
-{
-    return tagged(pchTag, QString::number(nValue));
-}
+using StepKit::tagged;
 
 } // namespace
 

@@ -44,6 +44,8 @@ void CreateTmplCanvas::setBackImage(QImage& image)
         m_cDisplay = QImage(image.size(), QImage::Format_RGB888);
         m_cDisplay.fill(0);
         m_cTemplate = twoValuedImage(image.size());
+        // Widget pixels are picture pixels; the scroll area shows the rest.
+        resize(image.size());
     }
     if (image.format() == m_cDisplay.format() && !m_cDisplay.isNull())
     {

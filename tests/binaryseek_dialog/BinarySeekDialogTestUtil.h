@@ -1,0 +1,216 @@
+#ifndef BINARYSEEKDIALOGTESTUTIL_H
+#define BINARYSEEKDIALOGTESTUTIL_H
+
+// A fresh store per test with pictures drawn into it, two-valued template
+// files in a temporary folder, the binary pattern dialog built on the store
+// and driven through its widgets, the plug-in's run, and a digest of all the
+// store holds (strings included).
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "DlgPromptRecorder.h"
+#include "StepDataHub.h"
+#include "StepPluginLib.h"
+#include "UserImplement/dlgconfig.h"
+#include "viewform.h"
+
+namespace bstest
+{
+
+typedef std::vector<unsigned char> Bytes;
+// A pixel's colour from its position: blue, green, red.
+typedef std::function<void(int x, int y, unsigned char* pchBGR)> Painter;
+
+inline StepPluginLib& binarySeekPlugin()
+{
+    return StepPluginLib::shared(QStringLiteral(BINARYSEEK_TEST_PLUGIN_DIR), "BinarySeek");
+}
+
+// Everything the store holds: per kind the ids and names, the pixels of the
+// pictures and the texts of the strings values.
+inline QByteArray storeDigest(StepDataHub* pcRAZ)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    auto named = [&h](const char* pchKind, int nID, ArithmParam* p) {
+        h.addData(QByteArray(pchKind) + QByteArray::number(nID) + ":" + p->getName().toUtf8() + ";");
+    };
+    for (auto it = pcRAZ->requestParamGray8Map()->constBegin(); it != pcRAZ->requestParamGray8Map()->constEnd(); ++it)
+    {
+        named("g", it.key(), it.value());
+        if (it.value()->getGray8() != nullptr)
+            h.addData(reinterpret_cast<const char*>(it.value()->getGray8()),
+                      it.value()->getWidth() * it.value()->getHeight());
+    }
+    for (auto it = pcRAZ->requestParamDIBMap()->constBegin(); it != pcRAZ->requestParamDIBMap()->constEnd(); ++it)
+    {
+        named("c", it.key(), it.value());
+        if (it.value()->getDIB() != nullptr)
+            h.addData(reinterpret_cast<const char*>(it.value()->getDIB()),
+                      ((it.value()->getWidth() * 3 + 3) & ~3) * it.value()->getHeight());
+    }
+    for (auto it = pcRAZ->requestParamStringsMap()->constBegin(); it != pcRAZ->requestParamStringsMap()->constEnd();
+         ++it)
+    {
+        named("s", it.key(), it.value());
+        for (int i = 0; i < it.value()->getStringNum(); ++i)
+        {
+            QByteArray ba(it.value()->getStringLen(i) + 1, '\0');
+            it.value()->getString(ba.data(), ba.size(), i);
+            h.addData(ba);
+        }
+    }
+    for (int n : pcRAZ->requestParamDoublesMap()->keys() + pcRAZ->requestParamLongsMap()->keys() +
+                     pcRAZ->requestParamGray16Map()->keys())
+        h.addData(QByteArray::number(n) + ",");
+    return h.result();
+}
+
+// Element 0 of a strings value ("" when it has none).
+inline QString text0(StepDataHub* pcRAZ, int nID)
+{
+    ParamStrings* p = pcRAZ->requestParamStringsMap()->value(nID, nullptr);
+    if (p == nullptr || p->getStringNum() < 1)
+        return QString();
+    QByteArray ba(p->getStringLen(0) + 1, '\0');
+    p->getString(ba.data(), ba.size(), 0);
+    return QString::fromUtf8(ba.constData());
+}
+
+// A two-valued 8-bit template (1 where the mask says so), black / white palette.
+inline QImage twoValued(int w, int h, const std::function<bool(int, int)>& fnObject)
+{
+    QImage c(w, h, QImage::Format_Indexed8);
+    c.setColorTable({0xff000000u, 0xffffffffu});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.scanLine(y)[x] = fnObject(x, y) ? 1 : 0;
+    return c;
+}
+
+// The index bytes of an 8-bit picture, rows packed.
+inline Bytes indexBytes(const QImage& c)
+{
+    Bytes v;
+    for (int y = 0; y < c.height(); ++y)
+        v.insert(v.end(), c.constScanLine(y), c.constScanLine(y) + c.width());
+    return v;
+}
+
+class DialogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_cDir.isValid());
+        m_pcRAZ = StepDataHub::newInstance();
+    }
+    void TearDown() override
+    {
+        m_pDlg.reset();
+        StepDataHub::deleteInstance(m_pcRAZ);
+    }
+
+    QString path(const QString& strName) const
+    {
+        return m_cDir.filePath(strName);
+    }
+    void putGray8(int nID, int w, int h, const std::function<int(int, int)>& fnGray, const QString& strName)
+    {
+        ParamGray8* p = m_pcRAZ->getParamGray8(nID);
+        p->resize(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                p->getGray8()[y * w + x] = static_cast<unsigned char>(fnGray(x, y));
+        p->setName(strName);
+    }
+    void putDIB(int nID, int w, int h, const Painter& fnPaint, const QString& strName)
+    {
+        ParamDIB* p = m_pcRAZ->getParamDIB(nID);
+        p->resize(w, h);
+        const int nStride = (w * 3 + 3) & ~3;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                fnPaint(x, y, p->getDIB() + y * nStride + 3 * x);
+        p->setName(strName);
+    }
+    QString saveTemplate(const QString& strName, const QImage& cImage)
+    {
+        const QString s = path(strName);
+        EXPECT_TRUE(cImage.save(s, "BMP")) << s.toStdString();
+        return s;
+    }
+
+    void open(const QString& strConfig)
+    {
+        m_pDlg.reset();
+        m_pDlg.reset(new DlgConfig(strConfig, m_pcRAZ, nullptr));
+        m_pDlg->show();
+        QApplication::processEvents();
+    }
+    template <class W = QLineEdit>
+    W* w(const char* pchName)
+    {
+        W* p = m_pDlg->findChild<W*>(QLatin1String(pchName));
+        EXPECT_NE(p, nullptr) << pchName;
+        return p;
+    }
+    QString text(const char* pchName)
+    {
+        return w(pchName)->text();
+    }
+    void press(const char* pchName)
+    {
+        QTest::mouseClick(w<QAbstractButton>(pchName), Qt::LeftButton);
+    }
+    void useInput(int nTab, int nID)
+    {
+        m_pDlg->findChild<QTabWidget*>("tabDataType")->setCurrentIndex(nTab);
+        const QMap<int, int>& map = nTab == 0 ? m_pDlg->dibRowToID() : m_pDlg->gray8RowToID();
+        w<QTableWidget>(nTab == 0 ? "tblRGB" : "tblGray8")->selectRow(map.key(nID, -1));
+        press("btnUseSrc");
+    }
+    // A drag on the input canvas in view pixels, left button held.
+    void drag(QPoint cFrom, QPoint cTo)
+    {
+        QWidget* pc = m_pDlg->srcCanvas();
+        QTest::mousePress(pc, Qt::LeftButton, Qt::NoModifier, cFrom);
+        QMouseEvent cMove(QEvent::MouseMove, cTo, pc->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pc, &cMove);
+        QTest::mouseRelease(pc, Qt::LeftButton, Qt::NoModifier, cTo);
+    }
+    // The texts of a table's column.
+    QStringList column(const char* pchTable, int nColumn)
+    {
+        QStringList lst;
+        QTableWidget* pc = w<QTableWidget>(pchTable);
+        for (int r = 0; r < pc->rowCount(); ++r)
+            lst << (pc->item(r, nColumn) != nullptr ? pc->item(r, nColumn)->text() : QStringLiteral("(none)"));
+        return lst;
+    }
+
+    QTemporaryDir m_cDir;
+    StepDataHub* m_pcRAZ = nullptr;
+    DlgPromptRecorder m_cPrompts;
+    std::unique_ptr<DlgConfig> m_pDlg;
+};
+
+} // namespace bstest
+
+#endif
