@@ -14,7 +14,11 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -67,6 +71,17 @@ public:
             QTest::mouseClick(p, Qt::LeftButton);
     }
 
+    // A drag on a widget in its own pixels, left button held (a move with
+    // the button down between press and release).
+    static void drag(QWidget* pcWidget, QPoint cFrom, QPoint cTo)
+    {
+        QTest::mousePress(pcWidget, Qt::LeftButton, Qt::NoModifier, cFrom);
+        QMouseEvent cMove(QEvent::MouseMove, cTo, pcWidget->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pcWidget, &cMove);
+        QTest::mouseRelease(pcWidget, Qt::LeftButton, Qt::NoModifier, cTo);
+    }
+
 private:
     QWidget* m_pcRoot;
 };
@@ -109,6 +124,14 @@ public:
     void press(const char* pchName) const
     {
         m_cWidgets.click(pchName);
+    }
+    // "选择图像" on the row of the store id in the table of a tab (0 RGB, 1 Gray8).
+    void useInput(int nTab, int nID) const
+    {
+        w<QTabWidget>("tabDataType")->setCurrentIndex(nTab);
+        const QMap<int, int>& map = nTab == 0 ? m_pDlg->dibRowToID() : m_pDlg->gray8RowToID();
+        w<QTableWidget>(nTab == 0 ? "tblRGB" : "tblGray8")->selectRow(map.key(nID, -1));
+        press("btnUseSrc");
     }
 
 private:

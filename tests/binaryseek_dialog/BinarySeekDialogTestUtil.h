@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
@@ -112,7 +113,7 @@ inline Bytes indexBytes(const QImage& c)
     return v;
 }
 
-class DialogFixture : public ::testing::Test
+class DialogFixture : public ::testing::Test, public DlgDriver<DlgConfig>
 {
 protected:
     void SetUp() override
@@ -122,7 +123,7 @@ protected:
     }
     void TearDown() override
     {
-        m_pDlg.reset();
+        DlgDriver::close();
         StepDataHub::deleteInstance(m_pcRAZ);
     }
 
@@ -158,44 +159,15 @@ protected:
 
     void open(const QString& strConfig)
     {
-        m_pDlg.reset();
-        m_pDlg.reset(new DlgConfig(strConfig, m_pcRAZ, nullptr));
-        m_pDlg->show();
+        m_pDlg = DlgDriver::open(strConfig, m_pcRAZ);
         QApplication::processEvents();
     }
-    template <class W = QLineEdit>
-    W* w(const char* pchName)
-    {
-        W* p = m_pDlg->findChild<W*>(QLatin1String(pchName));
-        EXPECT_NE(p, nullptr) << pchName;
-        return p;
-    }
-    QString text(const char* pchName)
-    {
-        return w(pchName)->text();
-    }
-    void press(const char* pchName)
-    {
-        QTest::mouseClick(w<QAbstractButton>(pchName), Qt::LeftButton);
-    }
-    void useInput(int nTab, int nID)
-    {
-        m_pDlg->findChild<QTabWidget*>("tabDataType")->setCurrentIndex(nTab);
-        const QMap<int, int>& map = nTab == 0 ? m_pDlg->dibRowToID() : m_pDlg->gray8RowToID();
-        w<QTableWidget>(nTab == 0 ? "tblRGB" : "tblGray8")->selectRow(map.key(nID, -1));
-        press("btnUseSrc");
-    }
-    // A drag on the input canvas in view pixels, left button held.
+    // A drag on the input canvas in view pixels.
     void drag(QPoint cFrom, QPoint cTo)
     {
-        QWidget* pc = m_pDlg->srcCanvas();
-        QTest::mousePress(pc, Qt::LeftButton, Qt::NoModifier, cFrom);
-        QMouseEvent cMove(QEvent::MouseMove, cTo, pc->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pc, &cMove);
-        QTest::mouseRelease(pc, Qt::LeftButton, Qt::NoModifier, cTo);
+        DlgWidgets::drag(m_pDlg->srcCanvas(), cFrom, cTo);
     }
-    // The texts of a table's column.
+    // The texts of a table's column ("(none)" where a row has no cell).
     QStringList column(const char* pchTable, int nColumn)
     {
         QStringList lst;
@@ -208,7 +180,7 @@ protected:
     QTemporaryDir m_cDir;
     StepDataHub* m_pcRAZ = nullptr;
     DlgPromptRecorder m_cPrompts;
-    std::unique_ptr<DlgConfig> m_pDlg;
+    DlgConfig* m_pDlg = nullptr; // the dialog open
 };
 
 } // namespace bstest

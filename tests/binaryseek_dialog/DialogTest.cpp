@@ -261,7 +261,7 @@ TEST_F(BinarySeekDialog, TextsShowWhole)
     open(QString());
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("模式匹配-基于最佳包含"));
     EXPECT_EQ(m_pDlg->size(), QSize(1000, 720));
-    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg.get());
+    const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg);
     EXPECT_TRUE(lstCut.isEmpty()) << lstCut.join("\n").toStdString();
 }
 
