@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLibrary>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -85,6 +88,35 @@ public:
 private:
     QWidget* m_pcRoot;
 };
+
+// The built plug-in's configuration window (showConfigWindow of the library
+// file) on the config string: once a modal window named "DlgConfig" is up,
+// fnOnUp sees it and the button is clicked. The text the window returns
+// (a null text when the library has no such entry, after a test failure).
+inline QString runConfigWindow(const QString& strLibrary, const QString& strConfig, StepDataHub* pcRAZ,
+                               const char* pchButton, const std::function<void(QWidget*)>& fnOnUp = nullptr)
+{
+    QLibrary cLib(strLibrary);
+    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
+    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
+    EXPECT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
+    if (pfnShow == nullptr)
+        return QString();
+    QTimer cPoll;
+    cPoll.setInterval(10);
+    QObject::connect(&cPoll, &QTimer::timeout, [&] {
+        QWidget* pcUp = QApplication::activeModalWidget();
+        if (pcUp == nullptr || pcUp->objectName() != QLatin1String("DlgConfig"))
+            return;
+        cPoll.stop();
+        if (fnOnUp)
+            fnOnUp(pcUp);
+        QTest::mouseClick(pcUp->findChild<QAbstractButton*>(QLatin1String(pchButton)), Qt::LeftButton);
+    });
+    cPoll.start();
+    QByteArray ba = strConfig.toUtf8();
+    return QString::fromUtf8(pfnShow(ba.data(), pcRAZ, true));
+}
 
 template <class Dlg>
 class DlgDriver

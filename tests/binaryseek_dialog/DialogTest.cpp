@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLibrary>
 #include <QPushButton>
 #include <QTimer>
 
@@ -132,11 +131,13 @@ TEST_F(BinarySeekDialog, RegionRowsAndMoveUp)
 }
 
 // Text in the numeric fields writes the defaults 128 and 2; a <MatchParam>
-// of three values leaves the four widgets at their start.
+// of three values leaves the four widgets at their start; <UseCUDA> 1 is
+// written back.
 TEST_F(BinarySeekDialog, ParameterFieldsAndTheirDefaults)
 {
     QString s = config("%0[:]a", "1,1,10,10");
-    s.replace("<MatchParam>0,0,128,2</MatchParam>", "<MatchParam>1,1,50</MatchParam>");
+    s.replace("<MatchParam>0,0,128,2</MatchParam>", "<MatchParam>1,1,50</MatchParam>")
+        .replace("<UseCUDA>0</UseCUDA>", "<UseCUDA>1</UseCUDA>");
     open(s);
     EXPECT_EQ(text("edtThreshold"), QString("128"));
     EXPECT_EQ(text("edtAccDeg"), QString("2"));
@@ -149,6 +150,8 @@ TEST_F(BinarySeekDialog, ParameterFieldsAndTheirDefaults)
     press("btnOK");
     EXPECT_TRUE(m_pDlg->getConfigString().contains("<MatchParam>1,0,128,2</MatchParam>"));
     EXPECT_TRUE(m_pDlg->getConfigString().contains("<Arithm>1</Arithm>"));
+    // Asked for the GPU: still asked for when the box is disabled.
+    EXPECT_TRUE(m_pDlg->getConfigString().contains("<UseCUDA>1</UseCUDA>"));
     // A method number the run takes as 2 shows as 2.
     s.replace("<Arithm>0</Arithm>", "<Arithm>7</Arithm>");
     open(s);
@@ -270,32 +273,17 @@ TEST_F(BinarySeekDialog, TextsShowWhole)
 // and has the name), and the store stays as it was.
 TEST_F(BinarySeekDialog, ConfigWindowOfTheBuiltPlugin)
 {
-    QLibrary cLib(QStringLiteral(BINARYSEEK_TEST_PLUGIN_DIR "/libBinarySeek.so"));
-    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
-    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
-    ASSERT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
+    const QString strLibrary = QStringLiteral(BINARYSEEK_TEST_PLUGIN_DIR "/libBinarySeek.so");
     m_pcRAZ->getParamStrings(7)->setName("res");
     const QString s = config("%0[:]a[|]%1[:]b", "10,10,20,20|45,10,30,15");
     QStringList lstSeen;
-    auto showAndPress = [&](const char* pchButton) {
-        QTimer cPoll;
-        cPoll.setInterval(10);
-        QObject::connect(&cPoll, &QTimer::timeout, [&] {
-            QWidget* pcUp = QApplication::activeModalWidget();
-            if (pcUp == nullptr || pcUp->objectName() != QLatin1String("DlgConfig"))
-                return;
-            cPoll.stop();
-            lstSeen << pcUp->windowTitle() + "|" + pcUp->findChild<QLineEdit*>("edtSrcPic")->text() + "|" +
-                           QString::number(pcUp->findChild<QTableWidget*>("tblTmpl")->rowCount());
-            QTest::mouseClick(pcUp->findChild<QPushButton*>(pchButton), Qt::LeftButton);
-        });
-        cPoll.start();
-        QByteArray ba = s.toUtf8();
-        return QString::fromUtf8(pfnShow(ba.data(), m_pcRAZ, true));
+    auto seen = [&lstSeen](QWidget* pcUp) {
+        lstSeen << pcUp->windowTitle() + "|" + pcUp->findChild<QLineEdit*>("edtSrcPic")->text() + "|" +
+                       QString::number(pcUp->findChild<QTableWidget*>("tblTmpl")->rowCount());
     };
     const QByteArray baBefore = storeDigest(m_pcRAZ);
-    EXPECT_EQ(showAndPress("btnCancel"), QString());
-    EXPECT_EQ(showAndPress("btnOK"), s);
+    EXPECT_EQ(runConfigWindow(strLibrary, s, m_pcRAZ, "btnCancel", seen), QString());
+    EXPECT_EQ(runConfigWindow(strLibrary, s, m_pcRAZ, "btnOK", seen), s);
     EXPECT_EQ(lstSeen, QStringList({"模式匹配-基于最佳包含|Gray8:cam|2", "模式匹配-基于最佳包含|Gray8:cam|2"}));
     EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
 }

@@ -80,6 +80,7 @@ TEST_F(BinarySeekPreview, PreviewEqualsRun)
         {0, 200, "1,1,90,1", 1, "8,8,20,20|45,10,30,15"},
         {1, 123, "0,0,128,2", 0, ""},
     };
+    QStringList lstShown;
     for (const PreviewCase& c : aCases)
     {
         const QString s = config(c.nType, c.nID, c.pchMatch, c.nMethod, c.pchROIs);
@@ -95,7 +96,10 @@ TEST_F(BinarySeekPreview, PreviewEqualsRun)
         ASSERT_EQ(binarySeekPlugin().execute(m_pDlg->getConfigString(), m_pcRAZ), QString());
         EXPECT_EQ(strShown, text0(m_pcRAZ, 9));
         EXPECT_FALSE(strShown.isEmpty());
+        lstShown << strShown;
     }
+    // The cases give different results (the regions' winners and scores).
+    EXPECT_GE(lstShown.toSet().size(), 5) << lstShown.join(" ").toStdString();
 }
 
 // Without regions the preview shows the score alone, as the step writes it.
