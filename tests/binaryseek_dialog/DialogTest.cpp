@@ -216,7 +216,8 @@ TEST_F(BinarySeekDialog, ClearEmptiesTheTemplatesOnly)
 // accepted without a file adds no row.
 TEST_F(BinarySeekDialog, CaptureThroughTheEditor)
 {
-    open(config("%0[:]a", "1,1,10,10"));
+    QString s = config("%0[:]a", "1,1,10,10");
+    open(s);
     drag(QPoint(10, 10), QPoint(29, 29));
     QList<QRgb> lstSeen;
     auto runEditor = [&](bool bSave) {
@@ -256,6 +257,23 @@ TEST_F(BinarySeekDialog, CaptureThroughTheEditor)
     ASSERT_EQ(cSaved.format(), QImage::Format_Indexed8);
     EXPECT_EQ(cSaved.constScanLine(5)[5], 1);
     EXPECT_EQ(cSaved.constScanLine(1)[1], 0);
+
+    // A colour input reaches the editor in its true colours.
+    putDIB(200, 40, 30,
+           [](int x, int, unsigned char* p) {
+               p[0] = 10;                            // blue
+               p[1] = 20;                            // green
+               p[2] = static_cast<unsigned char>(x); // red
+           },
+           "colour");
+    s = config("%0[:]a", "1,1,10,10");
+    s.replace("<SrcPicType>1</SrcPicType><SrcPicID>123</SrcPicID>",
+              "<SrcPicType>0</SrcPicType><SrcPicID>200</SrcPicID>");
+    open(s);
+    drag(QPoint(4, 2), QPoint(13, 11));
+    lstSeen.clear();
+    runEditor(false);
+    EXPECT_EQ(lstSeen, QList<QRgb>({10, 10, qRgb(5, 20, 10), qRgb(9, 20, 10)}));
 }
 
 TEST_F(BinarySeekDialog, TextsShowWhole)
