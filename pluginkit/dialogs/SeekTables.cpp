@@ -6,18 +6,15 @@
 #include <QImage>
 #include <QTableWidget>
 #include <QTableWidgetItem>
-#include <QVector>
 
 #include <vector>
 
-#include "DIBOperator.h"
 #include "DlgPrompt.h"
 #include "DlgText.h"
-#include "FormatTransform.h"
+#include "GrayCapture.h"
 #include "PictureCanvas.h"
 #include "RegionTable.h"
 #include "StepDataHub.h"
-#include "ToneTools.h"
 #include "recognition.h"
 #include "stepkit.h"
 
@@ -39,6 +36,15 @@ void setUpTable(QTableWidget* pcTable)
 }
 
 // At least 2 x 2 pixels, inclusive corners.
+// Appends a row whose column 0 holds the text (not editable); its number.
+int appendFixedRow(QTableWidget* pcTable, const QString& strText)
+{
+    const int nRow = pcTable->rowCount();
+    pcTable->insertRow(nRow);
+    pcTable->setItem(nRow, 0, fixedItem(strText));
+    return nRow;
+}
+
 bool usable(const QRect& cArea)
 {
     return cArea.right() - cArea.left() >= 1 && cArea.bottom() - cArea.top() >= 1;
@@ -111,9 +117,7 @@ bool SeekTables::addTemplateFile(const QString& strPath)
 
 void SeekTables::appendTemplate(const QString& strPath)
 {
-    const int nRow = m_pcTmplTable->rowCount();
-    m_pcTmplTable->insertRow(nRow);
-    m_pcTmplTable->setItem(nRow, 0, fixedItem(QFileInfo(strPath).fileName()));
+    appendFixedRow(m_pcTmplTable, QFileInfo(strPath).fileName());
     m_lstPaths.append(strPath);
 }
 
@@ -192,37 +196,11 @@ bool SeekTables::captureGray(StepDataHub* pcRAZ, int nSrcPicType, int nSrcPicID)
         return false;
     }
 
-    const int w = cArea.right() - cArea.left() + 1;
-    const int h = cArea.bottom() - cArea.top() + 1;
-    const int cx = cArea.left() + w / 2;
-    const int cy = cArea.top() + h / 2;
-    const int nStride = (w + 3) & ~3;
-    std::vector<unsigned char> vAligned(static_cast<size_t>(nStride) * static_cast<size_t>(h), 0);
-    if (nSrcPicType == 0)
+    std::vector<unsigned char> vAligned;
+    if (!GrayCapture::cutGray(pcInput, nSrcPicType, cArea, vAligned))
     {
-        ParamDIB* pcDIB = static_cast<ParamDIB*>(pcInput);
-        if (pcDIB->getDIB() == nullptr || pcDIB->getWidth() < 1 || pcDIB->getHeight() < 1)
-        {
-            warn(QStringLiteral("图片尺寸不能为0"));
-            return false;
-        }
-        std::vector<unsigned char> vPatch(static_cast<size_t>(StepKit::dibStride(w)) * static_cast<size_t>(h), 0);
-        Nivo::DIBOperator::getSubDIB(pcDIB->getDIB(), pcDIB->getWidth(), pcDIB->getHeight(), vPatch.data(), w, h, cx,
-                                     cy, 0.0f, false);
-        FormatTransform::DIB_To_Gray8(true, vPatch.data(), vAligned.data(), w, h, false);
-    }
-    else
-    {
-        ParamGray8* pcGray = static_cast<ParamGray8*>(pcInput);
-        if (pcGray->getGray8() == nullptr || pcGray->getWidth() < 1 || pcGray->getHeight() < 1)
-        {
-            warn(QStringLiteral("图片尺寸不能为0"));
-            return false;
-        }
-        std::vector<unsigned char> vPatch(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        Nivo::ToneTools::getSubGray(pcGray->getGray8(), pcGray->getWidth(), pcGray->getHeight(), vPatch.data(), w, h,
-                                    cx, cy, 0.0f, false);
-        FormatTransform::Gray8_To_Gray8Aligned(vPatch.data(), vAligned.data(), w, h);
+        warn(QStringLiteral("图片尺寸不能为0"));
+        return false;
     }
 
     QString strPath = DlgPrompt::getSaveFileName(m_pcDialog, QStringLiteral("保存模板文件"), QStringLiteral("."),
@@ -234,12 +212,7 @@ bool SeekTables::captureGray(StepDataHub* pcRAZ, int nSrcPicType, int nSrcPicID)
     if (!DlgText::checkSafe(m_pcDialog, strPath))
         return false;
 
-    QImage cTmpl(vAligned.data(), w, h, nStride, QImage::Format_Indexed8);
-    QVector<QRgb> vGrays(256);
-    for (int i = 0; i < 256; ++i)
-        vGrays[i] = qRgb(i, i, i);
-    cTmpl.setColorTable(vGrays);
-    if (!cTmpl.save(strPath))
+    if (!GrayCapture::saveGray(vAligned, cArea.width(), cArea.height(), strPath))
         return false;
     appendTemplate(strPath);
     return true;
@@ -258,9 +231,7 @@ bool SeekTables::addRegion()
         return false;
     }
     m_lstROIs.append(cArea);
-    const int nRow = m_pcROITable->rowCount();
-    m_pcROITable->insertRow(nRow);
-    m_pcROITable->setItem(nRow, 0, fixedItem(RegionTable::rowText(cArea)));
+    appendFixedRow(m_pcROITable, RegionTable::rowText(cArea));
     return true;
 }
 
@@ -302,9 +273,7 @@ void SeekTables::restoreRegions(const QString& strROIs)
         const int w = StepKit::toIntOr(lstFields[2], 0);
         const int h = StepKit::toIntOr(lstFields[3], 0);
         m_lstROIs.append(QRect(QPoint(x, y), QPoint(x + w - 1, y + h - 1)));
-        const int nRow = m_pcROITable->rowCount();
-        m_pcROITable->insertRow(nRow);
-        m_pcROITable->setItem(nRow, 0, fixedItem(strPart));
+        appendFixedRow(m_pcROITable, strPart);
     }
 }
 

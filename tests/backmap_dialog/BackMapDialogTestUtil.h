@@ -26,6 +26,7 @@
 #include "DlgPromptRecorder.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
+#include "StoreDigest.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
 
@@ -78,44 +79,6 @@ inline Bytes indexBytes(const QImage& c)
     for (int y = 0; y < c.height(); ++y)
         v.insert(v.end(), c.constScanLine(y), c.constScanLine(y) + c.width());
     return v;
-}
-
-// Everything the store holds: ids, names and pixels of the pictures, the ids
-// of every other kind.
-inline QByteArray storeDigest(StepDataHub* pcRAZ)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (auto it = pcRAZ->requestParamGray8Map()->constBegin(); it != pcRAZ->requestParamGray8Map()->constEnd(); ++it)
-    {
-        ParamGray8* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "g" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
-        if (p->getGray8() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getGray8()), p->getWidth() * p->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamDIBMap()->constBegin(); it != pcRAZ->requestParamDIBMap()->constEnd(); ++it)
-    {
-        ParamDIB* p = it.value();
-        h.addData(QByteArray::number(it.key()) + "c" + p->getName().toUtf8() + QByteArray::number(p->getWidth()) +
-                  "x" + QByteArray::number(p->getHeight()));
-        if (p->getDIB() != nullptr)
-            h.addData(reinterpret_cast<const char*>(p->getDIB()), ((p->getWidth() * 3 + 3) & ~3) * p->getHeight());
-    }
-    auto ids = [&h](const char* pchKind, QList<int> lst) {
-        h.addData(pchKind);
-        for (int n : lst)
-            h.addData(QByteArray::number(n) + ",");
-    };
-    ids("g16", pcRAZ->requestParamGray16Map()->keys());
-    ids("pt", pcRAZ->requestParamPointsMap()->keys());
-    ids("ln", pcRAZ->requestParamLinesMap()->keys());
-    ids("py", pcRAZ->requestParamPolysMap()->keys());
-    ids("ar", pcRAZ->requestParamAreasMap()->keys());
-    ids("st", pcRAZ->requestParamStringsMap()->keys());
-    ids("lo", pcRAZ->requestParamLongsMap()->keys());
-    ids("do", pcRAZ->requestParamDoublesMap()->keys());
-    ids("bo", pcRAZ->requestParamBoolsMap()->keys());
-    return h.result();
 }
 
 inline StepPluginLib& backMapPlugin()

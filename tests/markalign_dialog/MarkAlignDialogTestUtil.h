@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "DlgMouse.h"
 #include "DlgPromptRecorder.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
@@ -192,44 +193,6 @@ protected:
 
     StepDataHub* m_pcRAZ = nullptr;
     DlgPromptRecorder m_cPrompts;
-};
-
-// A mouse drag on a canvas from one view point to another, button held.
-inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
-{
-    QTest::mousePress(pcCanvas, Qt::LeftButton, Qt::NoModifier, cFrom);
-    QMouseEvent cMove(QEvent::MouseMove, QPointF(cTo), pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QTest::mouseRelease(pcCanvas, Qt::LeftButton, Qt::NoModifier, cTo);
-}
-
-// Hands the modal window of that object name to fnOnOpen once it is open
-// (for a window run by exec(), as the plug-in's configuration window is).
-class ModalWatch
-{
-public:
-    ModalWatch(const char* pchName, std::function<void(QWidget*)> fnOnOpen)
-        : m_strName(QLatin1String(pchName)), m_fnOnOpen(std::move(fnOnOpen))
-    {
-        QObject::connect(&m_cTimer, &QTimer::timeout, [this] { poll(); });
-        m_cTimer.start(10);
-    }
-
-private:
-    void poll()
-    {
-        QWidget* pcWindow = QApplication::activeModalWidget();
-        if (pcWindow != nullptr && pcWindow->objectName() == m_strName)
-        {
-            m_cTimer.stop();
-            m_fnOnOpen(pcWindow);
-        }
-    }
-
-    QString m_strName;
-    std::function<void(QWidget*)> m_fnOnOpen;
-    QTimer m_cTimer;
 };
 
 // What the canvas paints (after a first paint has sized it to the picture).

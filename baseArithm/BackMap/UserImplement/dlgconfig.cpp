@@ -10,6 +10,7 @@
 #include "DIBOperator.h"
 #include "DlgPrompt.h"
 #include "DlgText.h"
+#include "GrayCapture.h"
 #include "FormatTransform.h"
 #include "RegionTable.h"
 #include "StepDataHub.h"
@@ -171,36 +172,10 @@ bool DlgConfig::cutTemplate(const QRect& cRect, std::vector<unsigned char>& vAli
         warn(QStringLiteral("尚未选中输入图片"));
         return false;
     }
-    const int w = cRect.right() - cRect.left() + 1;
-    const int h = cRect.bottom() - cRect.top() + 1;
-    const int cx = cRect.left() + w / 2;
-    const int cy = cRect.top() + h / 2;
-    vAligned.assign(static_cast<size_t>((w + 3) & ~3) * static_cast<size_t>(h), 0);
-    if (m_nSrcPicType == 0)
+    if (!GrayCapture::cutGray(pcInput, m_nSrcPicType, cRect, vAligned))
     {
-        ParamDIB* pcDIB = static_cast<ParamDIB*>(pcInput);
-        if (pcDIB->getDIB() == nullptr || pcDIB->getWidth() < 1 || pcDIB->getHeight() < 1)
-        {
-            warn(QStringLiteral("图片尺寸不能为0"));
-            return false;
-        }
-        std::vector<unsigned char> vPatch(static_cast<size_t>(StepKit::dibStride(w)) * static_cast<size_t>(h), 0);
-        Nivo::DIBOperator::getSubDIB(pcDIB->getDIB(), pcDIB->getWidth(), pcDIB->getHeight(), vPatch.data(), w, h, cx,
-                                     cy, 0.0f, false);
-        FormatTransform::DIB_To_Gray8(true, vPatch.data(), vAligned.data(), w, h, false);
-    }
-    else
-    {
-        ParamGray8* pcGray = static_cast<ParamGray8*>(pcInput);
-        if (pcGray->getGray8() == nullptr || pcGray->getWidth() < 1 || pcGray->getHeight() < 1)
-        {
-            warn(QStringLiteral("图片尺寸不能为0"));
-            return false;
-        }
-        std::vector<unsigned char> vPatch(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        Nivo::ToneTools::getSubGray(pcGray->getGray8(), pcGray->getWidth(), pcGray->getHeight(), vPatch.data(), w, h,
-                                    cx, cy, 0.0f, false);
-        FormatTransform::Gray8_To_Gray8Aligned(vPatch.data(), vAligned.data(), w, h);
+        warn(QStringLiteral("图片尺寸不能为0"));
+        return false;
     }
     return true;
 }
@@ -223,14 +198,7 @@ void DlgConfig::on_btnMakeTmpl_clicked()
     if (strPath.isEmpty() || !DlgText::checkSafe(this, strPath))
         return;
 
-    const int w = cRect.right() - cRect.left() + 1;
-    const int h = cRect.bottom() - cRect.top() + 1;
-    QImage cTmpl(vAligned.data(), w, h, (w + 3) & ~3, QImage::Format_Indexed8);
-    QVector<QRgb> vGrays(256);
-    for (int i = 0; i < 256; ++i)
-        vGrays[i] = qRgb(i, i, i);
-    cTmpl.setColorTable(vGrays);
-    if (cTmpl.save(strPath))
+    if (GrayCapture::saveGray(vAligned, cRect.width(), cRect.height(), strPath))
         openTemplate(strPath);
 }
 
