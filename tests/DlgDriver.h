@@ -15,16 +15,15 @@
 #include <memory>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLibrary>
-#include <QTimer>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include "DlgMouse.h"
 
 class StepDataHub;
 
@@ -74,25 +73,14 @@ public:
             QTest::mouseClick(p, Qt::LeftButton);
     }
 
-    // A drag on a widget in its own pixels, left button held (a move with
-    // the button down between press and release).
-    static void drag(QWidget* pcWidget, QPoint cFrom, QPoint cTo)
-    {
-        QTest::mousePress(pcWidget, Qt::LeftButton, Qt::NoModifier, cFrom);
-        QMouseEvent cMove(QEvent::MouseMove, cTo, pcWidget->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pcWidget, &cMove);
-        QTest::mouseRelease(pcWidget, Qt::LeftButton, Qt::NoModifier, cTo);
-    }
-
 private:
     QWidget* m_pcRoot;
 };
 
 // The built plug-in's configuration window (showConfigWindow of the library
-// file) on the config string: once a modal window named "DlgConfig" is up,
-// fnOnUp sees it and the button is clicked. The text the window returns
-// (a null text when the library has no such entry, after a test failure).
+// file) on the config string: once its window ("DlgConfig") is up, fnOnUp
+// sees it and the button is clicked. The text the window returns (a null
+// text, after a test failure, when the library has no such entry).
 inline QString runConfigWindow(const QString& strLibrary, const QString& strConfig, StepDataHub* pcRAZ,
                                const char* pchButton, const std::function<void(QWidget*)>& fnOnUp = nullptr)
 {
@@ -102,18 +90,11 @@ inline QString runConfigWindow(const QString& strLibrary, const QString& strConf
     EXPECT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
     if (pfnShow == nullptr)
         return QString();
-    QTimer cPoll;
-    cPoll.setInterval(10);
-    QObject::connect(&cPoll, &QTimer::timeout, [&] {
-        QWidget* pcUp = QApplication::activeModalWidget();
-        if (pcUp == nullptr || pcUp->objectName() != QLatin1String("DlgConfig"))
-            return;
-        cPoll.stop();
+    ModalWatch cWatch("DlgConfig", [&](QWidget* pcUp) {
         if (fnOnUp)
             fnOnUp(pcUp);
         QTest::mouseClick(pcUp->findChild<QAbstractButton*>(QLatin1String(pchButton)), Qt::LeftButton);
     });
-    cPoll.start();
     QByteArray ba = strConfig.toUtf8();
     return QString::fromUtf8(pfnShow(ba.data(), pcRAZ, true));
 }

@@ -3,14 +3,12 @@
 
 // A fresh store per test with pictures drawn into it, two-valued template
 // files in a temporary folder, the binary pattern dialog built on the store
-// and driven through its widgets, the plug-in's run, and a digest of all the
-// store holds (strings included).
+// and driven through its widgets, and the plug-in's run.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +24,7 @@
 
 #include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
+#include "StoreDigest.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "UserImplement/dlgconfig.h"
@@ -41,45 +40,6 @@ typedef std::function<void(int x, int y, unsigned char* pchBGR)> Painter;
 inline StepPluginLib& binarySeekPlugin()
 {
     return StepPluginLib::shared(QStringLiteral(BINARYSEEK_TEST_PLUGIN_DIR), "BinarySeek");
-}
-
-// Everything the store holds: per kind the ids and names, the pixels of the
-// pictures and the texts of the strings values.
-inline QByteArray storeDigest(StepDataHub* pcRAZ)
-{
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    auto named = [&h](const char* pchKind, int nID, ArithmParam* p) {
-        h.addData(QByteArray(pchKind) + QByteArray::number(nID) + ":" + p->getName().toUtf8() + ";");
-    };
-    for (auto it = pcRAZ->requestParamGray8Map()->constBegin(); it != pcRAZ->requestParamGray8Map()->constEnd(); ++it)
-    {
-        named("g", it.key(), it.value());
-        if (it.value()->getGray8() != nullptr)
-            h.addData(reinterpret_cast<const char*>(it.value()->getGray8()),
-                      it.value()->getWidth() * it.value()->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamDIBMap()->constBegin(); it != pcRAZ->requestParamDIBMap()->constEnd(); ++it)
-    {
-        named("c", it.key(), it.value());
-        if (it.value()->getDIB() != nullptr)
-            h.addData(reinterpret_cast<const char*>(it.value()->getDIB()),
-                      ((it.value()->getWidth() * 3 + 3) & ~3) * it.value()->getHeight());
-    }
-    for (auto it = pcRAZ->requestParamStringsMap()->constBegin(); it != pcRAZ->requestParamStringsMap()->constEnd();
-         ++it)
-    {
-        named("s", it.key(), it.value());
-        for (int i = 0; i < it.value()->getStringNum(); ++i)
-        {
-            QByteArray ba(it.value()->getStringLen(i) + 1, '\0');
-            it.value()->getString(ba.data(), ba.size(), i);
-            h.addData(ba);
-        }
-    }
-    for (int n : pcRAZ->requestParamDoublesMap()->keys() + pcRAZ->requestParamLongsMap()->keys() +
-                     pcRAZ->requestParamGray16Map()->keys())
-        h.addData(QByteArray::number(n) + ",");
-    return h.result();
 }
 
 // Element 0 of a strings value ("" when it has none).
@@ -165,7 +125,7 @@ protected:
     // A drag on the input canvas in view pixels.
     void drag(QPoint cFrom, QPoint cTo)
     {
-        DlgWidgets::drag(m_pDlg->srcCanvas(), cFrom, cTo);
+        ::drag(m_pDlg->srcCanvas(), cFrom, cTo);
     }
     // The texts of a table's column ("(none)" where a row has no cell).
     QStringList column(const char* pchTable, int nColumn)

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include "DlgTextFit.h"
 #include "SeekTables.h"
@@ -221,13 +220,9 @@ TEST_F(BinarySeekDialog, CaptureThroughTheEditor)
     drag(QPoint(10, 10), QPoint(29, 29));
     QList<QRgb> lstSeen;
     auto runEditor = [&](bool bSave) {
-        QTimer cPoll;
-        cPoll.setInterval(10);
-        QObject::connect(&cPoll, &QTimer::timeout, [&] {
-            DlgCreateTemplate* pcUp = qobject_cast<DlgCreateTemplate*>(QApplication::activeModalWidget());
-            if (pcUp == nullptr)
-                return;
-            cPoll.stop();
+        ModalWatch cWatch("DlgCreateTemplate", [&](QWidget* pcWindow) {
+            DlgCreateTemplate* pcUp = qobject_cast<DlgCreateTemplate*>(pcWindow);
+            ASSERT_NE(pcUp, nullptr);
             const QImage& cShown = pcUp->canvas()->displayImage();
             lstSeen << cShown.width() << cShown.height() << cShown.pixel(1, 1) << cShown.pixel(5, 5);
             QTest::mouseClick(pcUp->findChild<QPushButton*>("btnCreateTmpl"), Qt::LeftButton);
@@ -240,7 +235,6 @@ TEST_F(BinarySeekDialog, CaptureThroughTheEditor)
                 m_cPrompts.answerButton(QMessageBox::Yes);
             QTest::mouseClick(pcUp->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
         });
-        cPoll.start();
         press("btnMakeTmpl");
     };
     runEditor(false);
