@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSet>
 
 using namespace bstest;
 
@@ -99,7 +100,7 @@ TEST_F(BinarySeekPreview, PreviewEqualsRun)
         lstShown << strShown;
     }
     // The cases give different results (the regions' winners and scores).
-    EXPECT_GE(lstShown.toSet().size(), 5) << lstShown.join(" ").toStdString();
+    EXPECT_GE(QSet<QString>(lstShown.begin(), lstShown.end()).size(), 5) << lstShown.join(" ").toStdString();
 }
 
 // Without regions the preview shows the score alone, as the step writes it.

@@ -12,14 +12,13 @@
 
 #include <memory>
 
-#include "StepDialog.h"
+#include "SeekStepDialog.h"
 
 class Form;
-class SeekTables;
 class StepDataHub;
 class Ui_DlgConfig;
 
-class DlgConfig : public StepDialog
+class DlgConfig : public SeekStepDialog
 {
     Q_OBJECT
 
@@ -27,38 +26,22 @@ public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~DlgConfig() override;
 
-    bool createConfigString() override;
     void parseConfigString() override;
 
     Form* srcCanvas() const
     {
         return m_pcCanvasSrc;
     }
-    SeekTables* tables() const
-    {
-        return m_pTables.get();
-    }
-    int outputID() const
-    {
-        return m_nOutputID;
-    }
 
 private slots:
-    void on_btnAddTmpl_clicked();
     void on_btnMakeTmpl_clicked();
-    void on_btnDelTmpl_clicked();
-    void on_btnClearTmpl_clicked();
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
-    void on_btnMoveUpROI_clicked();
     void on_btnMatch_clicked();
 
 protected:
     void showOnCanvas(QWidget* pcCanvas, const QImage& cImage) override;
+    QString itemsAfterInput(int nOutputID) const override;
 
 private:
-    // The items after the input's, as OK writes them, with the output id given.
-    QString itemsAfterInput(int nOutputID) const;
     // "128" / "2" when the field is not a number.
     int threshold() const;
     int acceleration() const;
@@ -68,8 +51,6 @@ private:
 
     std::unique_ptr<Ui_DlgConfig> ui;
     Form* m_pcCanvasSrc = nullptr;
-    std::unique_ptr<SeekTables> m_pTables;
-    int m_nOutputID = -1;
 };
 
 #endif
