@@ -64,15 +64,6 @@ inline QImage twoValued(int w, int h, const std::function<bool(int, int)>& fnObj
     return c;
 }
 
-// The index bytes of an 8-bit picture, rows packed.
-inline Bytes indexBytes(const QImage& c)
-{
-    Bytes v;
-    for (int y = 0; y < c.height(); ++y)
-        v.insert(v.end(), c.constScanLine(y), c.constScanLine(y) + c.width());
-    return v;
-}
-
 class DialogFixture : public ::testing::Test, public DlgDriver<DlgConfig>
 {
 protected:
