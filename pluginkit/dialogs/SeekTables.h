@@ -35,7 +35,8 @@
 // checkRegions, then previewTemplates (which reports and skips bad files).
 //
 // Template files are decoded as the runs decode them, outside the template
-// cache (Nivo::Templates::decodeIndexed8), so a preview never fills the cache.
+// cache (as Nivo::Templates::decodeIndexed8 decodes them), so a preview never
+// fills the cache.
 // Nothing here creates a store value.
 
 #include <QList>
