@@ -183,6 +183,15 @@ TEST_F(BinarySeekPreview, OverlayMarksTheStepsForeground)
     const QImage cHalf = pc->grab().toImage();
     EXPECT_EQ(cHalf.pixel(5, 5) & 0xffffff, 0xff0000u);
     EXPECT_EQ(cHalf.pixel(15, 5) & 0xffffff, 0x0000c8u);
+
+    // A gray picture's own values are binarised: 129 is above 128, 128 not.
+    putGray8(301, 20, 10, [](int x, int) { return x < 10 ? 129 : 128; }, "g");
+    open(config(1, 301, "0,0,128,0", 0, "0,0,20,10"));
+    pc = m_pDlg->srcCanvas();
+    press("btnMatch");
+    const QImage cGray = pc->grab().toImage();
+    EXPECT_EQ(cGray.pixel(5, 5) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(cGray.pixel(15, 5) & 0xffffff, 0x808080u);
 }
 
 } // namespace
