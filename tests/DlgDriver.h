@@ -11,13 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <QAbstractButton>
+#include <QLibrary>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include "DlgMouse.h"
 
 class StepDataHub;
 
@@ -71,6 +77,28 @@ private:
     QWidget* m_pcRoot;
 };
 
+// The built plug-in's configuration window (showConfigWindow of the library
+// file) on the config string: once its window ("DlgConfig") is up, fnOnUp
+// sees it and the button is clicked. The text the window returns (a null
+// text, after a test failure, when the library has no such entry).
+inline QString runConfigWindow(const QString& strLibrary, const QString& strConfig, StepDataHub* pcRAZ,
+                               const char* pchButton, const std::function<void(QWidget*)>& fnOnUp = nullptr)
+{
+    QLibrary cLib(strLibrary);
+    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
+    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
+    EXPECT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
+    if (pfnShow == nullptr)
+        return QString();
+    ModalWatch cWatch("DlgConfig", [&](QWidget* pcUp) {
+        if (fnOnUp)
+            fnOnUp(pcUp);
+        QTest::mouseClick(pcUp->findChild<QAbstractButton*>(QLatin1String(pchButton)), Qt::LeftButton);
+    });
+    QByteArray ba = strConfig.toUtf8();
+    return QString::fromUtf8(pfnShow(ba.data(), pcRAZ, true));
+}
+
 template <class Dlg>
 class DlgDriver
 {
@@ -109,6 +137,14 @@ public:
     void press(const char* pchName) const
     {
         m_cWidgets.click(pchName);
+    }
+    // "选择图像" on the row of the store id in the table of a tab (0 RGB, 1 Gray8).
+    void useInput(int nTab, int nID) const
+    {
+        w<QTabWidget>("tabDataType")->setCurrentIndex(nTab);
+        const QMap<int, int>& map = nTab == 0 ? m_pDlg->dibRowToID() : m_pDlg->gray8RowToID();
+        w<QTableWidget>(nTab == 0 ? "tblRGB" : "tblGray8")->selectRow(map.key(nID, -1));
+        press("btnUseSrc");
     }
 
 private:

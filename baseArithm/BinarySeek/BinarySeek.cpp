@@ -1,6 +1,7 @@
-// Entry points of the binary pattern recognition step.
+// Entry points of the binary pattern recognition step. Its dialog is named by
+// its folder: the shared placeholder has the same header name.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_BinarySeek", "模式匹配", "基于二值匹配的识别", DlgConfig)

@@ -35,6 +35,17 @@ QString item(const QString& strConfig, const char* pchTag)
                                    QLatin1String("</") + strTag + QLatin1Char('>'));
 }
 
+QString tagged(const char* pchTag, const QString& strValue)
+{
+    const QString strTag = QLatin1String(pchTag);
+    return QLatin1Char('<') + strTag + QLatin1Char('>') + strValue + QLatin1String("</") + strTag + QLatin1Char('>');
+}
+
+QString tagged(const char* pchTag, int nValue)
+{
+    return tagged(pchTag, QString::number(nValue));
+}
+
 int toInt(const QString& strText, bool* pbOK)
 {
     return strText.toInt(pbOK, 10);

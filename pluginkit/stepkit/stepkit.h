@@ -35,6 +35,9 @@ QString configText(const char* szConfigString);
 // The text of the first item <strTag>...</strTag> (tags matched ignoring
 // case); empty when missing.
 QString item(const QString& strConfig, const char* pchTag);
+// The item as a dialog writes it: <strTag>value</strTag>.
+QString tagged(const char* pchTag, const QString& strValue);
+QString tagged(const char* pchTag, int nValue);
 // A base-10 integer; *pbOK tells whether the whole text was one.
 int toInt(const QString& strText, bool* pbOK);
 // A base-10 integer, or nDefault when the text is not one.

@@ -25,7 +25,7 @@
 #include <ostream>
 
 #include "ArithmParam.h"
-#include "CanvasDrag.h"
+#include "DlgMouse.h"
 #include "PictureCanvas.h"
 #include "RoiListCanvas.h"
 #include "RotatedRectCanvas.h"
@@ -48,10 +48,7 @@ inline void PrintTo(const QStringList& lst, std::ostream* pOs)
 namespace kittest
 {
 
-inline void drag(QWidget* pWidget, const QPoint& cFrom, const QPoint& cTo)
-{
-    dragOnCanvas(pWidget, cFrom, cTo);
-}
+using ::drag;
 
 // The widget as painted: a canvas sizes itself while it paints, so the first
 // grab after a zoom change still has the old size.
