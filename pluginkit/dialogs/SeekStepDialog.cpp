@@ -51,7 +51,7 @@ QString SeekStepDialog::previewConfig() const
 bool SeekStepDialog::createConfigString()
 {
     if (!hasStore())
-        return false;
+        return true;
     m_strConfigString.clear();
     if (m_nSrcPicID < 0)
     {
@@ -69,12 +69,21 @@ bool SeekStepDialog::createConfigString()
     if (!m_pTables->checkTemplateRows() || !m_pTables->checkRegions() || !m_pTables->checkTemplateImages())
         return false;
 
-    // Every check passed: only now is the strings value made (a new one when
-    // there is none) and named.
-    ParamStrings* pcOutput = m_pcRAZ->getParamStrings(m_nOutputID < 0 ? -1 : m_nOutputID);
-    pcOutput->setName(strName);
-    m_nOutputID = pcOutput->getID();
-    m_strConfigString = previewConfig();
+    bool bRefused = false;
+    if (!createCommonOpening(bRefused))
+        return !bRefused;
+
+    // Every check passed: only now is a strings value made, and only when
+    // <Output> names none. An id the store lacks is written as it is (the run
+    // makes that value); one it holds is renamed.
+    ParamStrings* pcOutput = m_nOutputID < 0 ? m_pcRAZ->getParamStrings(-1)
+                                             : m_pcRAZ->requestParamStringsMap()->value(m_nOutputID, nullptr);
+    if (pcOutput != nullptr)
+    {
+        pcOutput->setName(strName);
+        m_nOutputID = pcOutput->getID();
+    }
+    m_strConfigString += itemsAfterInput(m_nOutputID);
     return true;
 }
 

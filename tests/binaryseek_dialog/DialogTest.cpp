@@ -192,6 +192,37 @@ TEST_F(BinarySeekDialog, OkMakesOneStringsValueWhenThereIsNone)
                   m_strT0 + "[:]a</Templates><ROIs>10,10,20,20</ROIs>");
 }
 
+// An <Output> id of 0 or more is written as it is: OK renames the strings
+// value the store holds under it and makes none for an id the store lacks
+// (the run makes that one).
+TEST_F(BinarySeekDialog, OkWritesAnOutputIdAsItIs)
+{
+    m_pcRAZ->getParamStrings(7)->setName(QStringLiteral("old"));
+    const struct Case
+    {
+        int nID;
+        bool bHeld;
+    } aCases[] = {{7, true}, {41, false}, {0, false}};
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.nID);
+        ASSERT_EQ(m_pcRAZ->requestParamStringsMap()->contains(c.nID), c.bHeld);
+        const QString s = config("%0[:]a", "1,1,10,10", QString("<Output>%1</Output>").arg(c.nID));
+        const QList<int> lstBefore = m_pcRAZ->requestParamStringsMap()->keys();
+        const QByteArray baBefore = storeDigest(m_pcRAZ);
+        open(s);
+        press("btnOK");
+        EXPECT_FALSE(m_pDlg->isVisible());
+        EXPECT_EQ(m_pDlg->getConfigString(), s);
+        EXPECT_EQ(m_pDlg->outputID(), c.nID);
+        EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->keys(), lstBefore);
+        if (c.bHeld)
+            EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->value(c.nID)->getName(), QString("res"));
+        else
+            EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
+    }
+}
+
 // "清空" empties the template table and its paths only; the regions stay
 // in the table and in the next config string.
 TEST_F(BinarySeekDialog, ClearEmptiesTheTemplatesOnly)

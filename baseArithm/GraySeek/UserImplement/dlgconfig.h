@@ -12,14 +12,13 @@
 
 #include <memory>
 
-#include "StepDialog.h"
+#include "SeekStepDialog.h"
 
 class Form;
-class SeekTables;
 class StepDataHub;
 class Ui_DlgConfig;
 
-class DlgConfig : public StepDialog
+class DlgConfig : public SeekStepDialog
 {
     Q_OBJECT
 
@@ -27,41 +26,23 @@ public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~DlgConfig() override;
 
-    bool createConfigString() override;
     void parseConfigString() override;
 
     Form* srcCanvas() const
     {
         return m_pcCanvasSrc;
     }
-    SeekTables* tables() const
-    {
-        return m_pTables.get();
-    }
-    // Store id of the strings value that receives the result (-1: none yet).
-    int outputID() const
-    {
-        return m_nOutputID;
-    }
 
 private slots:
-    void on_btnAddTmpl_clicked();
     void on_btnMakeTmpl_clicked();
-    void on_btnDelTmpl_clicked();
-    void on_btnClearTmpl_clicked();
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
-    void on_btnMoveUpROI_clicked();
     void on_btnMatch_clicked();
 
-private:
-    // The items after the input's, as OK writes them, with the output id given.
-    QString itemsAfterInput(int nOutputID) const;
+protected:
+    QString itemsAfterInput(int nOutputID) const override;
 
+private:
     std::unique_ptr<Ui_DlgConfig> ui;
-    int m_nOutputID = -1;
     Form* m_pcCanvasSrc = nullptr;
-    std::unique_ptr<SeekTables> m_pTables;
 };
 
 #endif
