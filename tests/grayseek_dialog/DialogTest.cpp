@@ -321,7 +321,9 @@ TEST_F(GraySeekDialog, PreviewEqualsTheRun)
         EXPECT_EQ(m_cPrompts.take(), QStringList());
         EXPECT_EQ(storeDigest(m_pcRAZ), baBefore) << "the preview changed the store";
         if (!c.strExpected.isEmpty())
+        {
             EXPECT_EQ(strShown, c.strExpected);
+        }
         press("btnOK");
         const QString strOk = m_pDlg->getConfigString();
         ASSERT_FALSE(strOk.isEmpty());

@@ -82,7 +82,9 @@ TEST_F(GrayAlignTest, BringsTheTemplateToTheSearchCentre)
             << strWhat;
         const int nOut = c.nDstType == 1 ? 2 : 1;
         if (c.nDstType == 1)
+        {
             EXPECT_EQ(get(1, c.bColour).px, cScene.px) << strWhat;
+        }
         // Found again in the aligned picture by the test's own search.
         const Picture cPatch =
             crop(cScene, s_nCentreX + 9 - s_nTmpl / 2, s_nCentreY - 5 - s_nTmpl / 2, s_nTmpl, s_nTmpl);
