@@ -15,7 +15,6 @@
 #include <memory>
 
 #include <QAbstractButton>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -23,6 +22,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "ConfigWindowRun.h"
 #include "DlgMouse.h"
 
 class StepDataHub;
@@ -76,28 +76,6 @@ public:
 private:
     QWidget* m_pcRoot;
 };
-
-// The built plug-in's configuration window (showConfigWindow of the library
-// file) on the config string: once its window ("DlgConfig") is up, fnOnUp
-// sees it and the button is clicked. The text the window returns (a null
-// text, after a test failure, when the library has no such entry).
-inline QString runConfigWindow(const QString& strLibrary, const QString& strConfig, StepDataHub* pcRAZ,
-                               const char* pchButton, const std::function<void(QWidget*)>& fnOnUp = nullptr)
-{
-    QLibrary cLib(strLibrary);
-    typedef const char* (*FnShow)(char*, StepDataHub*, bool);
-    const FnShow pfnShow = reinterpret_cast<FnShow>(cLib.resolve("showConfigWindow"));
-    EXPECT_NE(pfnShow, nullptr) << cLib.errorString().toStdString();
-    if (pfnShow == nullptr)
-        return QString();
-    ModalWatch cWatch("DlgConfig", [&](QWidget* pcUp) {
-        if (fnOnUp)
-            fnOnUp(pcUp);
-        QTest::mouseClick(pcUp->findChild<QAbstractButton*>(QLatin1String(pchButton)), Qt::LeftButton);
-    });
-    QByteArray ba = strConfig.toUtf8();
-    return QString::fromUtf8(pfnShow(ba.data(), pcRAZ, true));
-}
 
 template <class Dlg>
 class DlgDriver

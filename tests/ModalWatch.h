@@ -16,6 +16,8 @@
 class ModalWatch
 {
 public:
+    // A window not seen within four seconds: whatever modal window is up is
+    // closed, so no test hangs on it (seen() stays false).
     ModalWatch(const char* pchName, std::function<void(QWidget*)> fnOnOpen)
         : m_strName(QLatin1String(pchName)), m_fnOnOpen(std::move(fnOnOpen))
     {
@@ -33,7 +35,15 @@ private:
     {
         QWidget* pcWindow = QApplication::activeModalWidget();
         if (pcWindow == nullptr || pcWindow->objectName() != m_strName)
+        {
+            if (++m_nTicks > 400)
+            {
+                m_cTimer.stop();
+                if (pcWindow != nullptr)
+                    pcWindow->close();
+            }
             return;
+        }
         m_cTimer.stop();
         m_bSeen = true;
         m_fnOnOpen(pcWindow);
@@ -42,6 +52,7 @@ private:
     QString m_strName;
     std::function<void(QWidget*)> m_fnOnOpen;
     QTimer m_cTimer;
+    int m_nTicks = 0;
     bool m_bSeen = false;
 };
 
