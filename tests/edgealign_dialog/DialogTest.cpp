@@ -155,7 +155,7 @@ TEST_F(EdgeAlignDialogTest, OpenAndConfirmGivesTheConfigBack)
     };
     for (const Case& c : aCases)
     {
-        const QByteArray baStore = storeFingerprint(m_pcRAZ);
+        const QByteArray baStore = storeDigest(m_pcRAZ);
         open(c.strIn);
         EXPECT_EQ(text("edtSrcPic"), QString::fromUtf8(c.pchSrcField)) << c.pchWhat;
         EXPECT_EQ(text("edtDstPic"), QString::fromUtf8(c.pchDstField)) << c.pchWhat;
@@ -164,7 +164,7 @@ TEST_F(EdgeAlignDialogTest, OpenAndConfirmGivesTheConfigBack)
         EXPECT_EQ(ok(), c.strOut) << c.pchWhat;
         EXPECT_EQ(m_cPrompts.take(), QStringList()) << c.pchWhat;
         EXPECT_EQ(m_pDlg->result(), int(QDialog::Accepted)) << c.pchWhat;
-        EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore) << c.pchWhat;
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << c.pchWhat;
     }
 
     // The fields show the texts as written; the GPU box asked for stays
@@ -351,7 +351,7 @@ TEST_F(EdgeAlignDialogTest, ChoosingPicturesKeepsOnlyAcceptedOnes)
     putNamed(2, blank(100, 100, false, 100), "small");
     putNamed(4, blank(320, 240, false, 0), "out");
     putNamed(3, blank(320, 240, true, 0), "rgb");
-    const QByteArray baStore = storeFingerprint(m_pcRAZ);
+    const QByteArray baStore = storeDigest(m_pcRAZ);
     open(QString());
     QTabWidget* pcTabs = w<QTabWidget>("tabDataType");
     QTableWidget* pcGray = w<QTableWidget>("tblGray8");
@@ -396,5 +396,5 @@ TEST_F(EdgeAlignDialogTest, ChoosingPicturesKeepsOnlyAcceptedOnes)
     EXPECT_TRUE(s.startsWith("<SrcPicType>1</SrcPicType><SrcPicID>1</SrcPicID><DstType>1</DstType>"
                              "<DstPicType>1</DstPicType><DstPicID>4</DstPicID><ROI>10,10,100,50,0.00</ROI>"))
         << s.toStdString();
-    EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 }

@@ -10,7 +10,7 @@
 #include "AlignTestUtil.h"
 #include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
-#include "StoreFingerprint.h"
+#include "StoreDigest.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
 

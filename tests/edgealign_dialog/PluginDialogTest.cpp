@@ -3,7 +3,7 @@
 // Cancel left.
 
 #include "EdgeAlignDialogUtil.h"
-#include "PluginDialogRun.h"
+#include "ConfigWindowRun.h"
 
 #include <functional>
 
@@ -35,7 +35,7 @@ TEST_F(EdgeAlignPluginDialogTest, ShowConfigWindowReturnsWhatOkWrote)
     cIn.strSeg = "12,2";
     cIn.strThreshold = "40";
     cIn.strTransform = "3,4,88.000";
-    const QByteArray baStore = storeFingerprint(m_pcRAZ);
+    const QByteArray baStore = storeDigest(m_pcRAZ);
     bool bDriven = false;
     const QString strOut = show(cIn.text(), [&](QDialog* pDlg) {
         bDriven = true;
@@ -55,7 +55,7 @@ TEST_F(EdgeAlignPluginDialogTest, ShowConfigWindowReturnsWhatOkWrote)
     });
     EXPECT_TRUE(bDriven);
     EXPECT_EQ(strOut, cIn.text());
-    EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 
     // Cancel: nothing.
     EXPECT_EQ(show(cIn.text(),

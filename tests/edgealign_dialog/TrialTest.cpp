@@ -108,11 +108,11 @@ TEST_F(EdgeAlignTrialTest, TrialShowsWhatTheRunWrites)
         open(cIn.text());
         if (c.pchROI == nullptr)
             drawRectangle({100, 40}, {220, 40}, {160, 200});
-        const QByteArray baStore = storeFingerprint(m_pcRAZ);
+        const QByteArray baStore = storeDigest(m_pcRAZ);
 
         press("btnMatch");
         EXPECT_EQ(m_cPrompts.take(), QStringList()) << c.pchWhat;
-        EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore) << c.pchWhat;
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << c.pchWhat;
         const Picture cShown = fromCanvas(m_pDlg->canvasDst()->backImage());
         const std::vector<float> vPoints = canvasPoints();
         const QString strConfig = ok();
@@ -250,13 +250,13 @@ TEST_F(EdgeAlignTrialTest, RefusedTrialsComputeNothing)
     {
         if (cGpu.usable() && c.strConfig == cGpuAsked.text())
             continue;
-        const QByteArray baStore = storeFingerprint(m_pcRAZ);
+        const QByteArray baStore = storeDigest(m_pcRAZ);
         open(c.strConfig);
         press("btnMatch");
         EXPECT_EQ(m_cPrompts.take(), c.strPrompt.isEmpty() ? QStringList() : QStringList({c.strPrompt}))
             << c.pchWhat;
         EXPECT_EQ(m_pDlg->canvasDst()->backImage().size(), QSize(0, 0)) << c.pchWhat;
         EXPECT_TRUE(allUnset(canvasPoints())) << c.pchWhat;
-        EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore) << c.pchWhat;
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << c.pchWhat;
     }
 }

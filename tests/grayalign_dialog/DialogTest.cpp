@@ -171,12 +171,12 @@ TEST_F(GrayAlignDialog, DefaultOkWritesTheItemsInOrder)
     m_cPrompts.answerPath(strPath);
     drawRect(1, {100, 70}, {139, 109});
     drawRect(2, {40, 30}, {159, 129});
-    const QByteArray baStore = storeFingerprint(m_pcRAZ);
+    const QByteArray baStore = storeDigest(m_pcRAZ);
     EXPECT_EQ(ok(), "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><TmplFilePath>" + strPath +
                         "</TmplFilePath><ROI1>100,70,40,40</ROI1><ROI2>40,30,120,100</ROI2><UseCUDA>0</UseCUDA>"
                         "<Transform>0,0,0.000</Transform><MatchParam>1,3,1</MatchParam>");
     EXPECT_EQ(m_cPrompts.take(), QStringList({gszSaveAsked, "消息/保存成功."}));
-    EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 }
 
 // Config strings read into the widgets and written again by OK; refused
@@ -243,12 +243,12 @@ TEST_F(GrayAlignDialog, ConfigStringReadAndWrittenAgain)
     for (const Case& c : aCases)
     {
         SCOPED_TRACE(c.pchWhat);
-        const QByteArray baStore = storeFingerprint(m_pcRAZ);
+        const QByteArray baStore = storeDigest(m_pcRAZ);
         open(c.strIn);
         EXPECT_EQ(w<QCheckBox>("chkUseCuda")->isChecked(), c.strIn.contains("<UseCUDA>1"));
         EXPECT_EQ(ok(), c.strOut);
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
-        EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(GrayAlignDialog, DrawButtonsAndZoom)
     EXPECT_TRUE(pcTmpl->styleSheet().isEmpty());
     EXPECT_FALSE(pcSearch->styleSheet().isEmpty());
     Form* pc = m_pDlg->srcCanvas();
-    dragOnCanvas(pc, {20, 20}, {120, 100});
+    drag(pc, {20, 20}, {120, 100});
     EXPECT_EQ(m_cPrompts.take(), QStringList()); // only the template area saves
     EXPECT_EQ(pc->getROI2(), QRect(QPoint(20, 20), QPoint(120, 100)));
     press("btnDrawROI");

@@ -13,10 +13,10 @@
 #include <ostream>
 
 #include "AlignTestUtil.h"
-#include "CanvasDrag.h"
+#include "DlgMouse.h"
 #include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
-#include "StoreFingerprint.h"
+#include "StoreDigest.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
 
@@ -91,7 +91,7 @@ protected:
         const char* pchButton = nWhich == 1 ? "btnDrawROITmpl" : "btnDrawROI";
         Form* pc = m_pDlg->srcCanvas();
         press(pchButton);
-        dragOnCanvas(pc, cFrom, cTo);
+        drag(pc, cFrom, cTo);
         press(pchButton);
     }
     // OK, which always closes; the config string it leaves.

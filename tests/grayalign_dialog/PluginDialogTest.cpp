@@ -3,7 +3,7 @@
 // Cancel left.
 
 #include "GrayAlignDialogUtil.h"
-#include "PluginDialogRun.h"
+#include "ConfigWindowRun.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -28,7 +28,7 @@ TEST_F(GrayAlignPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
     cIn.strTmpl = saveTemplate(m_cDir, "g.bmp", crop(get(1, false), 100, 70, 40, 40));
     cIn.strShift = "2,-1,1.500";
     cIn.strMatch = "1,2,0";
-    const QByteArray baStore = storeFingerprint(m_pcRAZ);
+    const QByteArray baStore = storeDigest(m_pcRAZ);
     bool bDriven = false;
     const QString strOut = runPluginDialog(s_strPlugin, cIn.text(), m_pcRAZ, [&](QDialog* pDlg) {
         bDriven = true;
@@ -48,7 +48,7 @@ TEST_F(GrayAlignPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
     });
     EXPECT_TRUE(bDriven);
     EXPECT_EQ(strOut, cIn.text());
-    EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 
     const QString strCancelled = runPluginDialog(s_strPlugin, cIn.text(), m_pcRAZ, [](QDialog* pDlg) {
         QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);

@@ -72,10 +72,10 @@ TEST_F(GrayAlignTrial, ResultIsWhatTheRunWrites)
             c.fnEdit(this);
         m_cPrompts.take();
 
-        const QByteArray baStore = storeFingerprint(m_pcRAZ);
+        const QByteArray baStore = storeDigest(m_pcRAZ);
         press("btnMatch");
         EXPECT_EQ(m_cPrompts.take(), QStringList());
-        EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
         ASSERT_TRUE(resultShown());
         const QImage cTrial = m_pDlg->dstCanvas()->backImage();
         EXPECT_FALSE(cTrial == shown(cInput)) << "the trial moved nothing";
@@ -166,10 +166,10 @@ TEST_F(GrayAlignTrial, RefusedTrialsComputeNothing)
         if (c.fnAfterOpen)
             c.fnAfterOpen(m_pcRAZ);
         m_cPrompts.take();
-        const QByteArray baStore = storeFingerprint(m_pcRAZ);
+        const QByteArray baStore = storeDigest(m_pcRAZ);
         press("btnMatch");
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
         EXPECT_FALSE(resultShown());
-        EXPECT_EQ(storeFingerprint(m_pcRAZ), baStore);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
     }
 }

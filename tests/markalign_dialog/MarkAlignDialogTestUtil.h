@@ -30,7 +30,7 @@
 #include "CanvasShot.h"
 #include "DlgPromptRecorder.h"
 #include "ModalWatch.h"
-#include "StoreFingerprint.h"
+#include "StoreDigest.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "dlgconfig.h"
@@ -101,7 +101,7 @@ inline ParamDIB* putDIB(StepDataHub* pcRAZ, int nID, int w, int h, const Shade& 
 // Every id of every kind with the bytes, size and name of each picture.
 inline QByteArray fingerprint(StepDataHub* pcRAZ)
 {
-    return storeFingerprint(pcRAZ);
+    return storeDigest(pcRAZ);
 }
 
 // A fresh store and the prompt recorder for each test.
