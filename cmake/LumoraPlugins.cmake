@@ -1,6 +1,7 @@
 # Helpers to declare plug-ins in one line.
 #
-#   lumora_step_plugin(ToneTools SOURCES a.cpp b.cpp [LIBS ...] [DIR folder])
+#   lumora_step_plugin(ToneTools SOURCES a.cpp b.cpp [CORE c.cpp ...]
+#                      [INCLUDES dir ...] [LIBS ...] [DIR folder])
 #   lumora_datasource_plugin(WebcamFeed SOURCES ... [LIBS ...] [DIR folder])
 #
 # A plug-in is a shared library lib<Name>.so with every symbol hidden except
@@ -8,15 +9,39 @@
 # (DlgConfig, Form, GlobalFunction...) never bind to another plug-in's.
 # Step plug-ins go to bin/baseArithm, data-source plug-ins to bin/DataSource;
 # DIR puts a test-only plug-in somewhere else.
+#
+# CORE sources (the step's code and its dialog) are compiled once into an
+# object library <Name>Core that the plug-in and the tests which build the
+# step's classes in both link (lumora_link_plugin_core), so a test program
+# does not compile the plug-in again. INCLUDES are the plug-in's own header
+# folders; they come before PluginKit's (its placeholder dialog has the same
+# header names).
 
 function(_lumora_plugin name default_dir)
-  cmake_parse_arguments(P "" "DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "DIR" "SOURCES;LIBS;CORE;INCLUDES" ${ARGN})
   if(NOT P_DIR)
     set(P_DIR ${default_dir})
     # A plug-in that ships (not a test-only one): part of lumora_ship.
     set_property(GLOBAL APPEND PROPERTY LUMO_SHIPPED_PLUGINS ${name})
   endif()
+  if(P_CORE)
+    add_library(${name}Core OBJECT ${P_CORE})
+    set_target_properties(${name}Core PROPERTIES
+      CXX_VISIBILITY_PRESET hidden
+      C_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON
+      LUMO_CORE_INCLUDES "${P_INCLUDES}")
+    target_include_directories(${name}Core BEFORE PRIVATE ${P_INCLUDES})
+    target_link_libraries(${name}Core PUBLIC StepDataHub ${P_LIBS})
+    if(TARGET PluginKit)
+      target_link_libraries(${name}Core PUBLIC PluginKit)
+    endif()
+  endif()
   add_library(${name} SHARED ${P_SOURCES})
+  if(P_CORE)
+    target_include_directories(${name} BEFORE PRIVATE ${P_INCLUDES})
+    target_link_libraries(${name} PRIVATE ${name}Core)
+  endif()
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${P_DIR}
     CXX_VISIBILITY_PRESET hidden
@@ -41,6 +66,15 @@ endfunction()
 
 function(lumora_datasource_plugin name)
   _lumora_plugin(${name} ${LUMO_BIN_DIR}/DataSource ${ARGN})
+endfunction()
+
+# lumora_link_plugin_core(target plugin): the step's classes of a plug-in
+# built with CORE, linked into a test program with the plug-in's header
+# folders first.
+function(lumora_link_plugin_core target plugin)
+  get_target_property(inc ${plugin}Core LUMO_CORE_INCLUDES)
+  target_include_directories(${target} BEFORE PRIVATE ${inc})
+  target_link_libraries(${target} PRIVATE ${plugin}Core)
 endfunction()
 
 # lumora_copy_plugin(consumer plugin dir [file name]): a copy of a plug-in
