@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -73,4 +74,82 @@ void CanvasKit::paintPicture(QWidget* pcCanvas, QPainter& cPainter, const QImage
     if (pcCanvas->width() != dw || pcCanvas->height() != dh)
         pcCanvas->setGeometry(0, 0, dw, dh);
     cPainter.drawImage(QRect(0, 0, dw, dh), cShown);
+}
+
+const QRgb* CanvasKit::labelColours()
+{
+    static const std::array<QRgb, 256> s_anColours = [] {
+        std::array<QRgb, 256> a{};
+        a[0] = qRgb(0, 0, 0);
+        a[1] = qRgb(255, 255, 255);
+        size_t n = 2;
+        for (int b = 0; b <= 252 && n < a.size(); b += 42)
+            for (int g = 0; g <= 252 && n < a.size(); g += 28)
+                for (int r = 0; r <= 255 && n < a.size(); r += 51)
+                {
+                    auto extreme = [](int v) { return v == 0 || v == 255; };
+                    if (extreme(r) && extreme(g) && extreme(b))
+                        continue;
+                    a[n++] = qRgb(r, g, b);
+                }
+        return a;
+    }();
+    return s_anColours.data();
+}
+
+bool CanvasKit::copyLabels(const QImage& cImage, QImage& cDisplay)
+{
+    if (cImage.format() != QImage::Format_Indexed8)
+        return false;
+    if (cImage.size() != cDisplay.size() || cDisplay.format() != QImage::Format_RGB888)
+        cDisplay = QImage(cImage.size(), QImage::Format_RGB888);
+    const QRgb* pColours = labelColours();
+    for (int y = 0; y < cImage.height(); ++y)
+    {
+        const uchar* p = cImage.constScanLine(y);
+        uchar* q = cDisplay.scanLine(y);
+        for (int x = 0; x < cImage.width(); ++x, q += 3)
+        {
+            const QRgb c = pColours[p[x]];
+            q[0] = static_cast<uchar>(qRed(c));
+            q[1] = static_cast<uchar>(qGreen(c));
+            q[2] = static_cast<uchar>(qBlue(c));
+        }
+    }
+    return true;
+}
+
+bool CanvasKit::CanvasPick::press(const QPointF& cView, float fRatio, const QSize& cPicture) const
+{
+    if (!m_fnPick || fRatio <= 0.0f)
+        return false;
+    const QPoint cRounded(qRound(cView.x()), qRound(cView.y()));
+    if (cRounded.x() < 0 || cRounded.y() < 0)
+        return false;
+    const QPoint cPixel = toPicture(cRounded, fRatio);
+    if (cPixel.x() >= cPicture.width() || cPixel.y() >= cPicture.height())
+        return false;
+    m_fnPick(cPixel);
+    return true;
+}
+
+void CanvasKit::CanvasPick::keepLabels(const QImage& cImage)
+{
+    m_vLabels.clear();
+    m_nWidth = m_nHeight = 0;
+    if (cImage.format() != QImage::Format_Indexed8 || cImage.isNull())
+        return;
+    m_nWidth = cImage.width();
+    m_nHeight = cImage.height();
+    m_vLabels.resize(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight));
+    for (int y = 0; y < m_nHeight; ++y)
+        std::memcpy(m_vLabels.data() + static_cast<size_t>(y) * static_cast<size_t>(m_nWidth), cImage.constScanLine(y),
+                    static_cast<size_t>(m_nWidth));
+}
+
+int CanvasKit::CanvasPick::labelAt(const QPoint& cPicture) const
+{
+    if (cPicture.x() < 0 || cPicture.y() < 0 || cPicture.x() >= m_nWidth || cPicture.y() >= m_nHeight)
+        return -1;
+    return m_vLabels[static_cast<size_t>(cPicture.y()) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(cPicture.x())];
 }

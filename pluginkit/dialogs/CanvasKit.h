@@ -10,6 +10,10 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
+
+#include <functional>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -35,6 +39,49 @@ QRect toView(const QRect& cPicture, float fRatio);
 // ratio (truncated) when it differs, and draws cShown (the picture or a
 // copy of it) scaled into that area.
 void paintPicture(QWidget* pcCanvas, QPainter& cPainter, const QImage& cPicture, const QImage& cShown, float fRatio);
+
+// The label palette, as shown: label 0 black, 1 white, 2 to 255 the colours
+// of a fixed grid (red over 0, 51, .. 255 fastest, green over 0, 28, .. 252,
+// blue over 0, 42, .. 252 slowest) without those whose every channel is 0 or
+// 255: 2 is (51, 0, 0), 6 (0, 28, 0), 60 (0, 0, 42), 255 (153, 56, 168).
+const QRgb* labelColours();
+// The display copy (RGB888) of an Indexed8 label picture through the label
+// palette; a display copy of another size is replaced. False, nothing
+// changed, for other formats.
+bool copyLabels(const QImage& cImage, QImage& cDisplay);
+
+// Value picking on a canvas: while a callback is set, a press reports the
+// picture pixel under it (the view position rounded to the nearest view
+// pixel, divided by the ratio, truncated) when that pixel lies inside the
+// picture; presses outside report nothing. The canvas may keep the bytes of
+// an 8-bit picture to read the value there.
+class CanvasPick
+{
+public:
+    using Callback = std::function<void(const QPoint& cPicture)>;
+
+    void setCallback(Callback fnPick)
+    {
+        m_fnPick = std::move(fnPick);
+    }
+    bool active() const
+    {
+        return static_cast<bool>(m_fnPick);
+    }
+    // True when it reported a pixel.
+    bool press(const QPointF& cView, float fRatio, const QSize& cPicture) const;
+
+    // Keeps the bytes of an Indexed8 picture (other formats: none kept).
+    void keepLabels(const QImage& cImage);
+    // The kept byte at a picture pixel, -1 outside or without one.
+    int labelAt(const QPoint& cPicture) const;
+
+private:
+    Callback m_fnPick;
+    std::vector<unsigned char> m_vLabels;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+};
 } // namespace CanvasKit
 
 #endif

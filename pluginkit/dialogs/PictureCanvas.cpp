@@ -19,7 +19,10 @@ PictureCanvas::PictureCanvas(QWidget* parent) : QWidget(parent)
 
 void PictureCanvas::setBackImage(QImage& cImage, bool bSwapRB)
 {
-    CanvasKit::copyPicture(cImage, m_cImage, bSwapRB);
+    if (m_bLabelView)
+        m_cPick.keepLabels(cImage);
+    if (!(m_bLabelView && CanvasKit::copyLabels(cImage, m_cImage)))
+        CanvasKit::copyPicture(cImage, m_cImage, bSwapRB);
 }
 
 void PictureCanvas::setImgRatio(float fRatio)
@@ -122,6 +125,7 @@ QPoint PictureCanvas::toPicture(const QPoint& cView) const
 
 void PictureCanvas::mousePressEvent(QMouseEvent* pEvent)
 {
+    m_cPick.press(pEvent->localPos(), m_fROIRatio, m_cImage.size());
     if (m_bDisableDrawing)
         return;
     const QPoint cPoint = toPicture(CanvasKit::roundedView(pEvent->localPos()));

@@ -25,6 +25,8 @@
 // Subclasses paint their own things over the picture (paintOver) in view
 // pixels.
 
+#include "CanvasKit.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -130,6 +132,25 @@ public:
     // A view position as a picture pixel.
     QPoint toPicture(const QPoint& cView) const;
 
+    // --- labels and value picking ---
+    // With the label view on, an Indexed8 picture shows through the label
+    // palette (CanvasKit::labelColours) and its bytes are kept for labelAt.
+    void setLabelView(bool bOn)
+    {
+        m_bLabelView = bOn;
+    }
+    // While set, a press inside the picture reports the picture pixel under
+    // it (before anything else the press does); null switches picking off.
+    void setPickCallback(CanvasKit::CanvasPick::Callback fnPick)
+    {
+        m_cPick.setCallback(std::move(fnPick));
+    }
+    // The kept label byte at a picture pixel; -1 outside or without one.
+    int labelAt(const QPoint& cPicture) const
+    {
+        return m_cPick.labelAt(cPicture);
+    }
+
 signals:
     // The mouse finished a rectangle (normalised way).
     void roiDrawn(QRect cROI);
@@ -154,6 +175,8 @@ private:
     bool m_bDisableDrawing = false;
     int m_nDrawingWhichROI = 0;
     int m_nRectNum = 1;
+    bool m_bLabelView = false;
+    CanvasKit::CanvasPick m_cPick;
 };
 
 #endif

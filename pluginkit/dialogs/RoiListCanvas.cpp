@@ -15,7 +15,10 @@ RoiListCanvas::RoiListCanvas(QWidget* parent) : QWidget(parent)
 void RoiListCanvas::setBackImage(QImage& cImage, bool bSwapRB)
 {
     const QSize cOld = m_cImage.size();
-    if (!CanvasKit::copyPicture(cImage, m_cImage, bSwapRB))
+    if (m_bLabelView)
+        m_cPick.keepLabels(cImage);
+    if (!(m_bLabelView && CanvasKit::copyLabels(cImage, m_cImage)) &&
+        !CanvasKit::copyPicture(cImage, m_cImage, bSwapRB))
         return;
     if (m_cImage.size() != cOld)
     {
@@ -149,6 +152,7 @@ QPoint RoiListCanvas::toPicture(const QPointF& cView) const
 
 void RoiListCanvas::mousePressEvent(QMouseEvent* pEvent)
 {
+    m_cPick.press(pEvent->localPos(), m_fROIRatio, m_cImage.size());
     m_bLDown = true;
     m_cCurROI.setTopLeft(toPicture(pEvent->localPos()));
 }

@@ -18,6 +18,8 @@
 // rectangle being drawn in red; a rectangle is outlined only when
 // x2 - x1 >= 0 and y2 - y1 + 1 != 0 (dragged leftward: not shown).
 
+#include "CanvasKit.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -95,6 +97,25 @@ public:
         m_bClamp = bOn;
     }
 
+    // --- labels and value picking ---
+    // With the label view on, an Indexed8 picture shows through the label
+    // palette (CanvasKit::labelColours) and its bytes are kept for labelAt.
+    void setLabelView(bool bOn)
+    {
+        m_bLabelView = bOn;
+    }
+    // While set, a press inside the picture reports the picture pixel under
+    // it (before anything else the press does); null switches picking off.
+    void setPickCallback(CanvasKit::CanvasPick::Callback fnPick)
+    {
+        m_cPick.setCallback(std::move(fnPick));
+    }
+    // The kept label byte at a picture pixel; -1 outside or without one.
+    int labelAt(const QPoint& cPicture) const
+    {
+        return m_cPick.labelAt(cPicture);
+    }
+
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
@@ -119,6 +140,8 @@ private:
     int m_nActiveROI = -1;
     bool m_bLDown = false;
     bool m_bClamp = false;
+    bool m_bLabelView = false;
+    CanvasKit::CanvasPick m_cPick;
 };
 
 #endif

@@ -366,3 +366,83 @@ TEST(RotatedRectCanvasKit, GroupAndLineLimitsAndThePointBuffer)
     cCanvas.clearPoints();
     EXPECT_TRUE(allUnset());
 }
+
+// ---- label palette and value picking ------------------------------------------
+
+TEST(LabelView, PaletteColoursAsShown)
+{
+    const struct
+    {
+        int nLabel;
+        QRgb cShown;
+    } aCases[] = {{0, qRgb(0, 0, 0)},   {1, qRgb(255, 255, 255)}, {2, qRgb(51, 0, 0)},      {5, qRgb(204, 0, 0)},
+                  {6, qRgb(0, 28, 0)}, {60, qRgb(0, 0, 42)},     {255, qRgb(153, 56, 168)}};
+    QImage cLabels(256, 3, QImage::Format_Indexed8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 256; ++x)
+            cLabels.scanLine(y)[x] = static_cast<uchar>(x);
+    for (auto* pCanvas : {static_cast<QWidget*>(new PictureCanvas), static_cast<QWidget*>(new RoiListCanvas)})
+    {
+        if (auto* p = qobject_cast<PictureCanvas*>(pCanvas))
+        {
+            p->setLabelView(true);
+            p->setBackImage(cLabels);
+        }
+        else
+        {
+            auto* q = qobject_cast<RoiListCanvas*>(pCanvas);
+            q->setLabelView(true);
+            q->setBackImage(cLabels);
+        }
+        const QImage c = painted(pCanvas);
+        for (const auto& k : aCases)
+        {
+            EXPECT_EQ(CanvasKit::labelColours()[k.nLabel], k.cShown) << k.nLabel;
+            EXPECT_EQ(c.pixel(k.nLabel, 2), k.cShown) << pCanvas->metaObject()->className() << " label " << k.nLabel;
+        }
+        delete pCanvas;
+    }
+    // Without the label view an 8-bit picture shows as gray.
+    PictureCanvas cGray;
+    cGray.setBackImage(cLabels);
+    EXPECT_EQ(painted(&cGray).pixel(2, 2), qRgb(2, 2, 2));
+}
+
+TEST(LabelView, PickReportsThePicturePixelUnderAPress)
+{
+    QImage cLabels = grayImage(40, 30, 0);
+    cLabels.scanLine(20)[20] = 7;
+    RoiListCanvas cCanvas;
+    cCanvas.setLabelView(true);
+    cCanvas.setBackImage(cLabels);
+    cCanvas.setImgRatio(0.5f);
+    painted(&cCanvas);
+    QList<QPoint> lstPicked;
+    cCanvas.setPickCallback([&](const QPoint& p) { lstPicked << p; });
+    QTest::mousePress(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseRelease(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(lstPicked.size(), 1);
+    EXPECT_EQ(lstPicked[0], QPoint(20, 20));
+    EXPECT_EQ(cCanvas.labelAt(lstPicked[0]), 7);
+    EXPECT_EQ(cCanvas.labelAt(QPoint(40, 0)), -1);
+    // The press still starts the rectangle.
+    EXPECT_EQ(cCanvas.getCurrentROI().topLeft(), QPoint(20, 20));
+    // Switched off: presses report nothing.
+    cCanvas.setPickCallback(nullptr);
+    QTest::mousePress(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(lstPicked.size(), 1);
+
+    // Outside the picture (the widget may be larger than the picture shown).
+    PictureCanvas cPicture;
+    cPicture.resize(200, 200);
+    cPicture.setBackImage(cLabels);
+    cPicture.disableDrawing(true);
+    cPicture.setPickCallback([&](const QPoint& p) { lstPicked << p; });
+    QTest::mousePress(&cPicture, Qt::LeftButton, Qt::NoModifier, QPoint(45, 10));
+    EXPECT_EQ(lstPicked.size(), 1);
+    QTest::mousePress(&cPicture, Qt::LeftButton, Qt::NoModifier, QPoint(39, 29));
+    ASSERT_EQ(lstPicked.size(), 2);
+    EXPECT_EQ(lstPicked[1], QPoint(39, 29));
+    // Without the label view no bytes are kept.
+    EXPECT_EQ(cPicture.labelAt(QPoint(20, 20)), -1);
+}
