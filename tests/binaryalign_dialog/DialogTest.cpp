@@ -136,7 +136,9 @@ TEST_F(BinDialog, ConfigStringReadAndWrittenAgain)
         // Without a usable GPU the box is disabled, its state kept.
         EXPECT_EQ(at<QCheckBox>(dlg.get(), "chkUseCuda")->isEnabled(), StepKit::GpuGate::forRequest(true).usable());
         if (!dlg->srcCanvas()->backImage().isNull())
+        {
             EXPECT_EQ(isOutlineGreen(canvasShot(dlg->srcCanvas()), 70, 20), c.bGreenShown);
+        }
         EXPECT_EQ(pressOK(dlg.get()), c.strOut);
         EXPECT_EQ(dlg->isVisible(), c.strOut.isEmpty());
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
