@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 
+#include "DlgTextFit.h"
 #include "RoiDialogTestUtil.h"
 
 namespace
@@ -39,6 +40,21 @@ protected:
     }
 };
 } // namespace
+
+// The form as the step's users know it: its title and size, every caption
+// shown whole.
+TEST_F(ROI_DIALOG_COMMON, FormAndTextsWhole)
+{
+    ASSERT_TRUE(DlgTextFit::haveFont());
+    open(QString());
+    EXPECT_EQ(m_pDlg->windowTitle(), QString(DialogTraits::pchTitle));
+    EXPECT_EQ(m_pDlg->size(), QSize(1000, 700));
+    EXPECT_EQ(m_pDlg->minimumSize(), QSize(1000, 700));
+    EXPECT_EQ(w<QTableWidget>("tblROI")->columnWidth(0), 220);
+    EXPECT_EQ(w<QPushButton>("btnAddROI")->toolTip(),
+              QString("<html><head/><body><p>在该区域范围内查找最佳匹配进行配准</p></body></html>"));
+    EXPECT_EQ(DlgTextFit::cutTexts(m_pDlg), QStringList());
+}
 
 // "选择图像" takes the selected row: nothing without a row, the box for an
 // empty picture (whose id is still the input), the picture on the canvas

@@ -20,9 +20,11 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
+#include "ConfigWindowRun.h"
 #include "DlgDriver.h"
 #include "DlgMouse.h"
 #include "DlgPromptRecorder.h"
@@ -77,6 +79,27 @@ inline Bytes gray8Of(StepDataHub* pcRAZ, int nID)
     if (p == nullptr || p->getGray8() == nullptr)
         return Bytes();
     return Bytes(p->getGray8(), p->getGray8() + static_cast<size_t>(p->getWidth()) * p->getHeight());
+}
+
+// The dialog of a built plug-in through its showConfigWindow, with the title
+// given: fnLook looks at it, then "应  用" and "确  定" are pressed; what it
+// returns. The same config string cancelled must return nothing.
+inline QString okThroughPlugin(const QString& strLib, const QString& strConfig, StepDataHub* pcRAZ,
+                               const char* pchTitle, const std::function<void(QDialog*)>& fnLook = nullptr)
+{
+    const QString strOut = runPluginDialog(strLib, strConfig, pcRAZ, [&](QDialog* pDlg) {
+        EXPECT_EQ(pDlg->windowTitle(), QString(pchTitle));
+        if (fnLook)
+            fnLook(pDlg);
+        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
+        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(runPluginDialog(strLib, strConfig, pcRAZ,
+                              [](QDialog* pDlg) {
+                                  QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+                              }),
+              QString());
+    return strOut;
 }
 
 template <class Dlg>

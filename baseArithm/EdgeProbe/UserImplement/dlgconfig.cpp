@@ -5,8 +5,6 @@
 #include <QTableWidget>
 
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 #include "RegionTable.h"
 #include "StepDataHub.h"
@@ -18,19 +16,8 @@
 namespace
 {
 
-// The Gray8 picture as an 8-bit indexed image (rows copied at its stride);
-// null when it is empty.
-QImage indexedOf(const unsigned char* puch, int w, int h)
-{
-    if (puch == nullptr || w < 1 || h < 1)
-        return QImage();
-    QImage c(w, h, QImage::Format_Indexed8);
-    if (c.isNull())
-        return QImage();
-    for (int y = 0; y < h; ++y)
-        std::memcpy(c.scanLine(y), puch + static_cast<size_t>(y) * w, static_cast<size_t>(w));
-    return c;
-}
+// The kit's kind of a Gray8 picture.
+const int s_nGray8Kind = 1;
 
 bool isCanny(int nIndex)
 {
@@ -134,7 +121,7 @@ void DlgConfig::parseConfigString()
 
 bool DlgConfig::showMask(ParamGray8* pcMask)
 {
-    QImage cMask = indexedOf(pcMask->getGray8(), pcMask->getWidth(), pcMask->getHeight());
+    QImage cMask = imageOf(pcMask, s_nGray8Kind);
     if (cMask.isNull() || pcMask->getWidth() != m_nSrcWidth || pcMask->getHeight() != m_nSrcHeight ||
         !m_pcCanvasSrc->setMaskImage(cMask))
         return false;
@@ -230,26 +217,29 @@ void DlgConfig::on_btnApply_clicked()
     ParamGray8* pcInput = previewInput();
     if (pcInput == nullptr)
         return;
-    const int w = pcInput->getWidth(), h = pcInput->getHeight();
 
     // The run of the config string OK would write, on a copy of the input.
     const QString strConfig = itemsText();
     StepKit::GpuGate cGpu(strConfig);
     const Arithm::Params stParams = Arithm::readParams(strConfig);
-    std::vector<unsigned char> vCopy(pcInput->getGray8(), pcInput->getGray8() + static_cast<size_t>(w) * h);
-    Arithm::DataInfo cDI;
-    cDI.m_puchData = vCopy.data();
-    cDI.m_puchMask = StepKit::findMask(m_pcRAZ, strConfig, w, h);
-    cDI.m_nWidth = w;
-    cDI.m_nHeight = h;
-    cDI.m_lstROIs = stParams.lstROIs;
-    if (!Arithm::findBorder(cDI, stParams.nType, stParams.nContrast, stParams.fSigma, stParams.nFillValOutROI,
-                            cGpu.requested()))
+    bool bDone = true;
+    QImage cResult = alignedCopy(pcInput, [&](unsigned char* puch, int w, int h) {
+        Arithm::DataInfo cDI;
+        cDI.m_puchData = puch;
+        cDI.m_puchMask = StepKit::findMask(m_pcRAZ, strConfig, w, h);
+        cDI.m_nWidth = w;
+        cDI.m_nHeight = h;
+        cDI.m_lstROIs = stParams.lstROIs;
+        bDone = Arithm::findBorder(cDI, stParams.nType, stParams.nContrast, stParams.fSigma,
+                                   stParams.nFillValOutROI, cGpu.requested());
+    });
+    if (cResult.isNull())
+        return;
+    if (!bDone)
     {
         warn(QString::fromLatin1(StepKit::gszErrMemory));
         return;
     }
-    QImage cResult = indexedOf(vCopy.data(), w, h);
     m_pcCanvasDst->setBackImage(cResult);
     m_pcCanvasDst->update();
 }

@@ -17,7 +17,7 @@ const char* const DialogTraits::pchTitle = "边界侦测";
 #include "CUDA_Arithm.h"
 #include "CanvasShot.h"
 #include "FakeRuntime.h"
-#include "GpuProbe.h"
+#include "GpuProbeOver.h"
 
 using namespace roidlg;
 using probedlg::Config;
@@ -241,22 +241,6 @@ TEST_F(EdgeProbeDialog, MaskChoice)
     EXPECT_EQ(ok(), cSmall.text());
 }
 
-namespace
-{
-// Points the dialogs' GPU probe at an environment for one test.
-class ProbeOver
-{
-public:
-    explicit ProbeOver(CUDA_Arithm* pcEnv)
-    {
-        GpuProbe::setEnvironment(pcEnv);
-    }
-    ~ProbeOver()
-    {
-        GpuProbe::setEnvironment(nullptr);
-    }
-};
-} // namespace
 
 // With a usable GPU the label shows its core count and the box can be
 // checked; without one the box is disabled, keeps a configured 1 and OK
@@ -267,7 +251,7 @@ TEST_F(EdgeProbeDialog, GpuOption)
     g_sFake.m_sInfo.m_nMultiProcessorCount = 1; // one multiprocessor of capability 3.0
     CUDA_Arithm cEnv(fakeRuntime());
     {
-        ProbeOver cOver(&cEnv);
+        GpuProbeOver cOver(&cEnv);
         open(Config().text());
         EXPECT_EQ(w<QLabel>("lblCudaKerNum")->text(), QString("192"));
         EXPECT_TRUE(w<QCheckBox>("chkUseCuda")->isEnabled());

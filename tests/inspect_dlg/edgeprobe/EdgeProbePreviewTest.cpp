@@ -10,7 +10,6 @@
 
 #include <functional>
 
-#include "ConfigWindowRun.h"
 
 using namespace roidlg;
 using probedlg::Config;
@@ -130,16 +129,6 @@ TEST_F(EdgeProbePreview, ShowConfigWindowReturnsWhatOkWrote)
     c.strROIs = "10,10,40,20";
     const QString strLib = probedlg::s_strPluginDir + "/libEdgeProbe.so";
     const QByteArray baStore = storeDigest(m_pcRAZ);
-    const QString strOut = runPluginDialog(strLib, c.text(), m_pcRAZ, [&](QDialog* pDlg) {
-        EXPECT_EQ(pDlg->windowTitle(), QString("边界侦测"));
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    });
-    EXPECT_EQ(strOut, c.text());
+    EXPECT_EQ(okThroughPlugin(strLib, c.text(), m_pcRAZ, "边界侦测"), c.text());
     EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-    EXPECT_EQ(runPluginDialog(strLib, c.text(), m_pcRAZ,
-                              [](QDialog* pDlg) {
-                                  QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-                              }),
-              QString());
 }

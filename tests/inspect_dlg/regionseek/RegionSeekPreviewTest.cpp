@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "CanvasShot.h"
-#include "ConfigWindowRun.h"
 
 using namespace roidlg;
 using seekdlg::Config;
@@ -192,17 +191,10 @@ TEST_F(RegionSeekPreview, ShowConfigWindowReturnsWhatOkWrote)
     c.strROIs = "10,10,40,20";
     const QString strLib = seekdlg::s_strPluginDir + "/libRegionSeek.so";
     const QByteArray baStore = storeDigest(m_pcRAZ);
-    const QString strOut = runPluginDialog(strLib, c.text(), m_pcRAZ, [&](QDialog* pDlg) {
-        EXPECT_EQ(pDlg->windowTitle(), QString("查找区域"));
-        EXPECT_TRUE(pDlg->findChild<QRadioButton*>("rbSmallToLarge")->isChecked());
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    });
-    EXPECT_EQ(strOut, c.text());
-    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-    EXPECT_EQ(runPluginDialog(strLib, c.text(), m_pcRAZ,
+    EXPECT_EQ(okThroughPlugin(strLib, c.text(), m_pcRAZ, "查找区域",
                               [](QDialog* pDlg) {
-                                  QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+                                  EXPECT_TRUE(pDlg->findChild<QRadioButton*>("rbSmallToLarge")->isChecked());
                               }),
-              QString());
+              c.text());
+    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 }
