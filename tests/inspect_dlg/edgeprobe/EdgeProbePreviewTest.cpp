@@ -132,3 +132,30 @@ TEST_F(EdgeProbePreview, ShowConfigWindowReturnsWhatOkWrote)
     EXPECT_EQ(okThroughPlugin(strLib, c.text(), m_pcRAZ, "边界侦测"), c.text());
     EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 }
+
+// The canvas shows a 24-bit picture as given and an 8-bit one as gray; an
+// 8-bit mask of its size shows black where 0 (also for a width that is not a
+// multiple of 4), one of another size or format is refused.
+TEST(EdgeProbeCanvas, PictureAsGivenAndMaskBlackWhereZero)
+{
+    Form cCanvas;
+    QImage cColour(5, 3, QImage::Format_RGB888);
+    cColour.fill(QColor(10, 20, 30));
+    cCanvas.setBackImage(cColour);
+    EXPECT_EQ(cCanvas.backImage().pixel(4, 2), qRgb(10, 20, 30));
+    QImage cGray(5, 3, QImage::Format_Indexed8);
+    cGray.fill(77);
+    cCanvas.setBackImage(cGray);
+    QImage cMask(5, 3, QImage::Format_Indexed8);
+    cMask.fill(1);
+    cMask.scanLine(2)[4] = 0;
+    QImage cOther(4, 3, QImage::Format_Indexed8);
+    cOther.fill(0);
+    EXPECT_FALSE(cCanvas.setMaskImage(cOther));
+    EXPECT_FALSE(cCanvas.setMaskImage(cColour));
+    EXPECT_FALSE(cCanvas.hasMask());
+    EXPECT_TRUE(cCanvas.setMaskImage(cMask));
+    const QImage cShot = cCanvas.grab().toImage();
+    EXPECT_EQ(cShot.pixel(4, 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(cShot.pixel(3, 2) & 0xFFFFFF, 0x4D4D4Du);
+}

@@ -198,3 +198,18 @@ TEST_F(RegionSeekPreview, ShowConfigWindowReturnsWhatOkWrote)
               c.text());
     EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
 }
+
+// The canvas shows a 24-bit picture with red and blue exchanged (store colour
+// pictures hold blue, green, red) and an 8-bit one as gray.
+TEST(RegionSeekCanvas, ColourPictureShownWithRedAndBlueExchanged)
+{
+    Form cCanvas;
+    QImage cColour(3, 2, QImage::Format_RGB888);
+    cColour.fill(QColor(10, 20, 30));
+    cCanvas.setBackImage(cColour);
+    EXPECT_EQ(cCanvas.backImage().pixel(2, 1), qRgb(30, 20, 10));
+    QImage cGray(3, 2, QImage::Format_Indexed8);
+    cGray.fill(77);
+    cCanvas.setBackImage(cGray);
+    EXPECT_EQ(cCanvas.backImage().pixel(2, 1), qRgb(77, 77, 77));
+}
