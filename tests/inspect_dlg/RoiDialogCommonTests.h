@@ -210,4 +210,20 @@ TEST_F(ROI_DIALOG_COMMON, OpeningAndPreviewCreateNothing)
     }
 }
 
+// Without a store the tables stay empty, the buttons do nothing and OK
+// leaves the config string it was given (the dialog that always closes
+// closes with it; the other stays open).
+TEST_F(ROI_DIALOG_COMMON, WithoutAStoreTheConfigStringStays)
+{
+    const QString strIn = DialogTraits::config(roidlg::SCENE, "10,10,40,20");
+    m_pDlg = DlgDriver<DlgConfig>::open(strIn, nullptr);
+    EXPECT_EQ(w<QTableWidget>("tblGray8")->rowCount(), 0);
+    EXPECT_EQ(w<QTableWidget>("tblROI")->rowCount(), 0);
+    press("btnUseSrc");
+    press("btnApply");
+    press("btnOK");
+    EXPECT_EQ(m_pDlg->getConfigString(), strIn);
+    EXPECT_EQ(m_pDlg->isVisible(), !DialogTraits::bOkAlwaysCloses);
+}
+
 #endif
