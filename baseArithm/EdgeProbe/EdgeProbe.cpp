@@ -1,6 +1,6 @@
 // Entry points of the border picture step.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_EdgeProbe", "边界处理", "边界侦测", DlgConfig)

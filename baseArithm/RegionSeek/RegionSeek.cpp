@@ -1,6 +1,6 @@
 // Entry points of the region search step.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_RegionSeek", "区域处理", "查找区域", DlgConfig)

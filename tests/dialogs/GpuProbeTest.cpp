@@ -8,25 +8,10 @@
 #include "DlgText.h"
 #include "FakeRuntime.h"
 #include "GpuProbe.h"
+#include "GpuProbeOver.h"
 
 using namespace kittest;
 
-namespace
-{
-// Points the probe at an environment for one test.
-class ProbeOver
-{
-public:
-    explicit ProbeOver(CUDA_Arithm* pcEnv)
-    {
-        GpuProbe::setEnvironment(pcEnv);
-    }
-    ~ProbeOver()
-    {
-        GpuProbe::setEnvironment(nullptr);
-    }
-};
-} // namespace
 
 TEST(GpuProbeKit, FakeDeviceShowsItsCoreCount)
 {
@@ -34,7 +19,7 @@ TEST(GpuProbeKit, FakeDeviceShowsItsCoreCount)
     g_sFake.m_sInfo.m_nMultiProcessorCount = 1; // one multiprocessor of capability 3.0
     CUDA_Arithm cEnv(fakeRuntime());
     {
-        ProbeOver cOver(&cEnv);
+        GpuProbeOver cOver(&cEnv);
         EXPECT_EQ(GpuProbe::environment(), &cEnv);
         TestDialog cDlg(QString(), nullptr, StepDialog::Options());
         EXPECT_EQ(cDlg.w<QLabel>("lblCudaKerNum")->text(), "192");
@@ -66,7 +51,7 @@ TEST(GpuProbeKit, DialogWithoutGpuOptionDoesNotProbe)
 {
     resetFakeDevice();
     CUDA_Arithm cEnv(fakeRuntime());
-    ProbeOver cOver(&cEnv);
+    GpuProbeOver cOver(&cEnv);
     StepDialog::Options st;
     st.bGpuOption = false;
     TestDialog cDlg(QString(), nullptr, st);

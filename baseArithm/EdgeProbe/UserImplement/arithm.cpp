@@ -1,5 +1,9 @@
 #include "arithm.h"
 
+#include <cmath>
+
+#include <QStringList>
+
 #include "Shape.h"
 #include "stepkit.h"
 
@@ -33,6 +37,23 @@ Arithm::Arithm()
 
 Arithm::~Arithm()
 {
+}
+
+Arithm::Params Arithm::readParams(const QString& strConfig)
+{
+    Params st;
+    st.nType = StepKit::intItemOr(strConfig, "ArithmType", 0);
+    const QStringList lstFields = StepKit::splitKeep(StepKit::item(strConfig, "ArithmParam"), QLatin1Char(','));
+    if (lstFields.size() >= 3)
+    {
+        st.nContrast = StepKit::toIntOr(lstFields.at(0), 0);
+        st.fSigma = StepKit::toFloatOr(lstFields.at(1), 0.0f);
+        st.nFillValOutROI = StepKit::toIntOr(lstFields.at(2), 0);
+    }
+    if (!std::isfinite(st.fSigma))
+        st.fSigma = 0.0f;
+    st.lstROIs = StepKit::readROIsItem(strConfig);
+    return st;
 }
 
 bool Arithm::findBorder(DataInfo cDI, int nType, int nContrast, float fSigma, int nFillValOutROI, bool bUseCuda)

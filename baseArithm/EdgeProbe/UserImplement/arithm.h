@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 // The border picture of a Gray8 picture, in place: 255 on the borders the
 // chosen operator finds, 0 elsewhere; on the whole picture or region by region.
@@ -28,8 +29,23 @@ public:
         TYPE_CANNY_SOBEL = 3
     };
 
+    // The settings of one run as a config string gives them: <ArithmType>
+    // (0 when not a number), <ArithmParam> "contrast,sigma,fill" (fewer than
+    // three parts: 20, 0.5, 0; a part that is not a number: 0; a sigma that
+    // is no finite number: no smoothing) and the <ROIs>.
+    struct Params
+    {
+        int nType = TYPE_SIMPLE;
+        int nContrast = 20;
+        float fSigma = 0.5f;
+        int nFillValOutROI = 0;
+        QList<QRect> lstROIs;
+    };
+
     Arithm();
     ~Arithm();
+
+    static Params readParams(const QString& strConfig);
 
     // Regions are cut to the picture first (one keeping less than 2 x 2
     // pixels inside is skipped), so the picture's edge is never taken for a

@@ -1,7 +1,6 @@
 // The step's run: the input Gray8 picture becomes its border picture.
 
 #include <climits>
-#include <cmath>
 
 #include "StepDataHub.h"
 #include "arithm.h"
@@ -27,26 +26,14 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     // A mask that is missing, of another kind or of another size is left out.
     cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
-    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
 
     // No GPU form: the environment is only set up.
     const bool bUseCuda = StepKit::GpuGate(strConfig).requested();
 
-    const int nType = StepKit::intItemOr(strConfig, "ArithmType", 0);
-    int nContrast = 20;
-    float fSigma = 0.5f;
-    int nFill = 0;
-    const QStringList lstFields = StepKit::splitKeep(StepKit::item(strConfig, "ArithmParam"), QLatin1Char(','));
-    if (lstFields.size() >= 3)
-    {
-        nContrast = StepKit::toIntOr(lstFields.at(0), 0);
-        fSigma = StepKit::toFloatOr(lstFields.at(1), 0.0f);
-        nFill = StepKit::toIntOr(lstFields.at(2), 0);
-    }
-    // A sigma that is no number has no Gaussian: no smoothing.
-    if (!std::isfinite(fSigma))
-        fSigma = 0.0f;
-    if (!Arithm::findBorder(cDI, nType, nContrast, fSigma, nFill, bUseCuda))
+    const Arithm::Params stParams = Arithm::readParams(strConfig);
+    cDI.m_lstROIs = stParams.lstROIs;
+    if (!Arithm::findBorder(cDI, stParams.nType, stParams.nContrast, stParams.fSigma, stParams.nFillValOutROI,
+                            bUseCuda))
         return StepKit::gszErrMemory;
     return gszBlank;
 }

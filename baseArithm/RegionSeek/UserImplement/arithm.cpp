@@ -25,6 +25,19 @@ void Arithm::getSubPic(const unsigned char* puchSrc, int nWidth, int nHeight, QR
     StepKit::getSubPic(puchSrc, nWidth, nHeight, cArea, puchData);
 }
 
+Arithm::DataInfo Arithm::readSettings(const QString& strConfig)
+{
+    DataInfo cDI;
+    cDI.m_nLow = StepKit::intItemOr(strConfig, "StartY", 0);
+    cDI.m_nHigh = StepKit::intItemOr(strConfig, "EndY", 0);
+    cDI.m_nMinArea = StepKit::intItemOr(strConfig, "MinArea", 0);
+    cDI.m_nMaxArea = StepKit::intItemOr(strConfig, "MaxArea", 0);
+    cDI.m_nMaxNum = StepKit::intItemOr(strConfig, "MaxAreaNum", 0);
+    cDI.m_bToLarge = StepKit::intItemOr(strConfig, "ToLarge", 0) == 1;
+    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
+    return cDI;
+}
+
 QList<Arithm::AreaInfo> Arithm::RegionSeeks(DataInfo cDI)
 {
     QList<AreaInfo> lstAreas;

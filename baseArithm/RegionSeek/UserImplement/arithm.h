@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 // The region search of the step: the 4-connected regions of a gray range in a
 // Gray8 picture, in the whole picture or region of interest by region.
@@ -45,6 +46,10 @@ public:
     // no area means the whole picture. Empty when the work memory cannot be
     // had.
     static QList<AreaInfo> RegionSeeks(DataInfo cDI);
+    // The search settings of a config string (the picture left out):
+    // <StartY>, <EndY>, <MinArea>, <MaxArea>, <MaxAreaNum> (0 when not a
+    // number), <ToLarge> (exactly 1: small to large) and the <ROIs>.
+    static DataInfo readSettings(const QString& strConfig);
     // Pixels the work memory holds: the picture's without regions, else the
     // largest region's (64-bit).
     static qint64 getMaxPixNum(DataInfo& cDI);

@@ -21,17 +21,10 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (!StepKit::idItem(strConfig, "AreaID", nAreaID))
         return StepKit::gszErrOutputAreas;
 
-    Arithm::DataInfo cDI;
+    Arithm::DataInfo cDI = Arithm::readSettings(strConfig);
     cDI.m_puchData = pcSrc->getGray8();
     cDI.m_nWidth = pcSrc->getWidth();
     cDI.m_nHeight = pcSrc->getHeight();
-    cDI.m_nLow = StepKit::intItemOr(strConfig, "StartY", 0);
-    cDI.m_nHigh = StepKit::intItemOr(strConfig, "EndY", 0);
-    cDI.m_nMinArea = StepKit::intItemOr(strConfig, "MinArea", 0);
-    cDI.m_nMaxArea = StepKit::intItemOr(strConfig, "MaxArea", 0);
-    cDI.m_nMaxNum = StepKit::intItemOr(strConfig, "MaxAreaNum", 0);
-    cDI.m_bToLarge = StepKit::intItemOr(strConfig, "ToLarge", 0) == 1;
-    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
     const QList<Arithm::AreaInfo> lstAreas = Arithm::RegionSeeks(cDI);
 
     // The output holds exactly this run's areas: it is made anew, keeping
