@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStringList>
 
 #include "DlgStyle.h"
 #include "DlgText.h"
 #include "GpuProbe.h"
+#include "ScanFields.h"
 #include "StepDataHub.h"
 #include "arithm.h"
 #include "dsttarget.h"
@@ -36,18 +35,14 @@ float fieldOf(const QString& strText)
 // range.
 bool lineROIOf(const QStringList& lst, Form::LineROI& stROI)
 {
-    const qint64 x = StepKit::toIntOr(lst.at(0), 0);
-    const qint64 y = StepKit::toIntOr(lst.at(1), 0);
-    const qint64 w = StepKit::toIntOr(lst.at(2), 0);
-    const qint64 h = StepKit::toIntOr(lst.at(3), 0);
-    const qint64 nMax = std::numeric_limits<int>::max();
-    const qint64 nMin = std::numeric_limits<int>::min();
-    if (x + w - 1 > nMax || y + h - 1 > nMax || x + w - 1 < nMin || y + h - 1 < nMin)
+    const QList<QRect> lstRects = StepKit::readROIs(lst.mid(0, 4).join(QLatin1Char(',')));
+    if (lstRects.isEmpty())
         return false;
-    stROI.nLeft = static_cast<int>(x);
-    stROI.nTop = static_cast<int>(y);
-    stROI.nRight = static_cast<int>(x + w - 1);
-    stROI.nBottom = static_cast<int>(y + h - 1);
+    const QRect& r = lstRects.first();
+    stROI.nLeft = r.left();
+    stROI.nTop = r.top();
+    stROI.nRight = r.right();
+    stROI.nBottom = r.bottom();
     stROI.fAngle = fieldOf(lst.at(4));
     return true;
 }
@@ -143,25 +138,7 @@ void DlgConfig::parseConfigString()
     // Any negative scan type acts as the first, any positive one as the last.
     ui->cmbScanType->setCurrentIndex(qBound(-1, StepKit::intItemOr(s, "ScanType", 0), 1) + 1);
 
-    const QStringList lstSeg = StepKit::splitKeep(StepKit::item(s, "SegInfo"), QLatin1Char(','));
-    if (lstSeg.size() >= 2)
-    {
-        // The fields show the texts as written, the canvas the kept counts.
-        ui->edtDetectGroup->setText(lstSeg.at(0));
-        ui->edtScanLinePerGroup->setText(lstSeg.at(1));
-        m_pcCanvasSrc->setGroupNum(StepKit::toIntOr(lstSeg.at(0), 0));
-        m_pcCanvasSrc->setDetectLineNumPerGroup(StepKit::toIntOr(lstSeg.at(1), 0));
-    }
-
-    ui->edtThreshold->setText(StepKit::item(s, "Threshold"));
-    const int nPolarity = StepKit::intItemOr(s, "DarkToBright", 0);
-    if (nPolarity == 1)
-        ui->rbDarkToBright->setChecked(true);
-    else if (nPolarity == -1)
-        ui->rbBrightToDark->setChecked(true);
-    else
-        ui->rbIgnoreDarkBright->setChecked(true);
-    ui->edtDenoiseWidth->setText(StepKit::item(s, "DenoiseWidth"));
+    ScanFields::read(this, m_pcCanvasSrc, s);
 }
 
 bool DlgConfig::outputNamesAccepted(bool bOn, const QString& strName, const QString& strDescribe,
@@ -231,11 +208,10 @@ bool DlgConfig::createConfigString()
 bool DlgConfig::settingItems(QString& strItems) const
 {
     const int nType = ui->cmbBorderType->currentIndex();
-    const int nPolarity = ui->rbDarkToBright->isChecked() ? 1 : (ui->rbBrightToDark->isChecked() ? -1 : 0);
     QString s = QString::asprintf("<SegInfo>%d,%d</SegInfo>", m_pcCanvasSrc->getGroupNum(),
                                   m_pcCanvasSrc->getDetectLineNumPerGroup());
-    s += QString::asprintf("<Threshold>%d</Threshold>", StepKit::toIntOr(ui->edtThreshold->text(), 30));
-    s += QString::asprintf("<DarkToBright>%d</DarkToBright>", nPolarity);
+    s += QString::asprintf("<Threshold>%d</Threshold>", ScanFields::threshold(this));
+    s += QString::asprintf("<DarkToBright>%d</DarkToBright>", ScanFields::polarity(this));
     s += QString::asprintf("<DenoiseWidth>%d</DenoiseWidth>", StepKit::toIntOr(ui->edtDenoiseWidth->text(), 0));
     s += QString::asprintf("<BorderType>%d</BorderType>", nType);
     s += QString::asprintf("<ScanType>%d</ScanType>", ui->cmbScanType->currentIndex() - 1);
@@ -273,13 +249,7 @@ void DlgConfig::on_btnDrawROI_clicked()
 
 void DlgConfig::on_btnSetROIInfo_clicked()
 {
-    // The canvas keeps the counts within their limits (a text that is not a
-    // number counts as 0); new counts clear the points of an earlier preview.
-    m_pcCanvasSrc->setGroupNum(StepKit::toIntOr(ui->edtDetectGroup->text(), 0));
-    m_pcCanvasSrc->setDetectLineNumPerGroup(StepKit::toIntOr(ui->edtScanLinePerGroup->text(), 0));
-    m_pcCanvasSrc->update();
-    ui->edtDetectGroup->setText(QString::asprintf("%d", m_pcCanvasSrc->getGroupNum()));
-    ui->edtScanLinePerGroup->setText(QString::asprintf("%d", m_pcCanvasSrc->getDetectLineNumPerGroup()));
+    ScanFields::applyCounts(this, m_pcCanvasSrc);
 }
 
 void DlgConfig::on_cmbBorderType_currentIndexChanged(int index)
