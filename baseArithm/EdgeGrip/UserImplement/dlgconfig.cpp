@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -294,8 +295,12 @@ void DlgConfig::on_btnGrasp_clicked()
         if (!Arithm::readSetup(strItems, stSetup))
             pchError = StepKit::gszErrConfigString;
         else
-            pchError = Arithm::grasp(stInput.pixels(), stInput.width(), stInput.height(), stInput.isColour(), stSetup,
+        {
+            // On a copy of the picture: the store stays as it is.
+            const std::vector<unsigned char> vPixels(stInput.pixels(), stInput.pixels() + stInput.bytes());
+            pchError = Arithm::grasp(vPixels.data(), stInput.width(), stInput.height(), stInput.isColour(), stSetup,
                                      stResult);
+        }
         if (pchError != nullptr)
             warn(QString::fromLatin1(pchError));
         else
