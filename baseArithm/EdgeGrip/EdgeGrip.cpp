@@ -1,6 +1,6 @@
 // Entry points of the border grasping step.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_EdgeGrip", "边界处理", "抓边", DlgConfig)

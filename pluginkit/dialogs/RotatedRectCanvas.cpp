@@ -200,20 +200,27 @@ void RotatedRectCanvas::mousePressEvent(QMouseEvent* pEvent)
         m_cC = p;
         m_bTracking = false;
         m_nState = 3;
-        QRect cROI;
-        if (getROI(cROI))
-            setROI(cROI, getROIRotate());
-        else
-            setROI(QRect(), 0.0f); // A on B: all three points at the origin, not defined
+        completeRegion();
         break;
     }
     default:
         m_cA = p;
+        if (m_bRestartAtPoint)
+            m_cB = p;
         m_bTracking = true;
         m_nState = 1;
         break;
     }
     update();
+}
+
+void RotatedRectCanvas::completeRegion()
+{
+    QRect cROI;
+    if (getROI(cROI))
+        setROI(cROI, getROIRotate());
+    else
+        setROI(QRect(), 0.0f); // A on B: all three points at the origin, not defined
 }
 
 void RotatedRectCanvas::mouseMoveEvent(QMouseEvent* pEvent)

@@ -14,8 +14,9 @@
 //
 // Clicks (any button, only while drawing is on; mouse tracking is on):
 // state 0 (none) A = B = point, tracking, state 1; state 1: B = point,
-// state 2; state 2: C = point, state 3 (complete); state 3: A = point,
-// tracking, state 1. Moves while tracking move B (state 1) or C (state 2).
+// state 2; state 2: C = point, state 3 (complete, completeRegion()); state
+// 3: A = point (and B = point with setRestartAtPoint(true)), tracking,
+// state 1. Moves while tracking move B (state 1) or C (state 2).
 
 #include <QImage>
 #include <QPointF>
@@ -99,6 +100,13 @@ public:
         return m_nLinesPerGroup;
     }
     void setMaxGroups(int nMax);
+    // A click that starts a new region over a complete one puts B on the
+    // point as well (as the first region's first click does); off (the
+    // default): B stays where it was until the next move or click.
+    void setRestartAtPoint(bool bOn)
+    {
+        m_bRestartAtPoint = bOn;
+    }
     int maxGroups() const
     {
         return m_nMaxGroups;
@@ -127,6 +135,10 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     // The region and its points; a derived canvas paints other shapes.
     virtual void paintRegion(QPainter& cPainter);
+    // The third click has placed C (state 3): the rectangle is made whole
+    // (setROI of getROI; A on B puts all three points at the origin). A
+    // derived canvas with other shapes completes them its own way.
+    virtual void completeRegion();
     // The found points: circles in 5 x 5 boxes at (trunc(x*zoom - 2),
     // trunc(y*zoom - 2)) for pairs with x >= 0 and y > 0; yellow for the
     // first pair, blue after it.
@@ -142,6 +154,7 @@ protected:
     int m_nGroupNum = 20;
     int m_nLinesPerGroup = 1;
     int m_nMaxGroups = 50;
+    bool m_bRestartAtPoint = false;
     std::vector<float> m_vPoints;
 };
 

@@ -249,6 +249,21 @@ TEST(RotatedRectCanvasKit, ThreeClicksPlaceTheRectangle)
     EXPECT_EQ(cSame.pointA(), QPointF(0, 0));
 }
 
+// With the restart option a click over a complete rectangle puts B on the
+// point as well, as the first rectangle's first click does.
+TEST(RotatedRectCanvasKit, RestartAtPointMovesBToo)
+{
+    RotatedRectCanvas cCanvas;
+    cCanvas.setRestartAtPoint(true);
+    cCanvas.setDrawingROI(true);
+    cCanvas.show();
+    for (const QPoint& p : {QPoint(10, 10), QPoint(110, 10), QPoint(60, 60), QPoint(20, 30)})
+        QTest::mouseClick(&cCanvas, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_EQ(cCanvas.state(), 1);
+    EXPECT_EQ(cCanvas.pointA(), QPointF(20, 30));
+    EXPECT_EQ(cCanvas.pointB(), QPointF(20, 30));
+}
+
 TEST(RotatedRectCanvasKit, SetROIReadsBackExactly)
 {
     struct Case

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "DlgStyle.h"
+#include "ScanFields.h"
 #include "StepDataHub.h"
 #include "arithm.h"
 #include "dsttarget.h"
@@ -85,27 +86,7 @@ void DlgConfig::parseConfigString()
 
     ui->chkUseCuda->setChecked(StepKit::intItemOr(s, "UseCUDA", 0) == 1);
 
-    const QStringList lstSeg = StepKit::splitKeep(StepKit::item(s, "SegInfo"), QLatin1Char(','));
-    if (lstSeg.size() >= 2)
-    {
-        // The fields show the texts as written, the canvas the kept counts.
-        ui->edtDetectGroup->setText(lstSeg.at(0));
-        ui->edtScanLinePerGroup->setText(lstSeg.at(1));
-        m_pcCanvasSrc->setGroupNum(StepKit::toIntOr(lstSeg.at(0), 0));
-        m_pcCanvasSrc->setDetectLineNumPerGroup(StepKit::toIntOr(lstSeg.at(1), 0));
-    }
-
-    ui->edtThreshold->setText(StepKit::item(s, "Threshold"));
-
-    const int nPolarity = StepKit::intItemOr(s, "DarkToBright", 0);
-    if (nPolarity == 1)
-        ui->rbDarkToBright->setChecked(true);
-    else if (nPolarity == -1)
-        ui->rbBrightToDark->setChecked(true);
-    else
-        ui->rbIgnoreDarkBright->setChecked(true);
-
-    ui->edtDenoiseWidth->setText(StepKit::item(s, "DenoiseWidth"));
+    ScanFields::read(this, m_pcCanvasSrc, s);
 
     const QStringList lstShift = StepKit::splitKeep(StepKit::item(s, "Transform"), QLatin1Char(','));
     if (lstShift.size() >= 3)
@@ -163,16 +144,12 @@ int DlgConfig::denoiseWidth(const QRect& cROI) const
 
 int DlgConfig::threshold() const
 {
-    return StepKit::toIntOr(ui->edtThreshold->text(), 30);
+    return ScanFields::threshold(this);
 }
 
 int DlgConfig::polarity() const
 {
-    if (ui->rbDarkToBright->isChecked())
-        return 1;
-    if (ui->rbBrightToDark->isChecked())
-        return -1;
-    return 0;
+    return ScanFields::polarity(this);
 }
 
 void DlgConfig::repaintCanvases()
@@ -191,13 +168,7 @@ void DlgConfig::on_btnDrawROI_clicked()
 
 void DlgConfig::on_btnSetROIInfo_clicked()
 {
-    // The canvas keeps the counts within their limits (a text that is not a
-    // number counts as 0); new counts clear the points of an earlier trial.
-    m_pcCanvasSrc->setGroupNum(StepKit::toIntOr(ui->edtDetectGroup->text(), 0));
-    m_pcCanvasSrc->setDetectLineNumPerGroup(StepKit::toIntOr(ui->edtScanLinePerGroup->text(), 0));
-    m_pcCanvasSrc->update();
-    ui->edtDetectGroup->setText(QString::asprintf("%d", m_pcCanvasSrc->getGroupNum()));
-    ui->edtScanLinePerGroup->setText(QString::asprintf("%d", m_pcCanvasSrc->getDetectLineNumPerGroup()));
+    ScanFields::applyCounts(this, m_pcCanvasSrc);
 }
 
 void DlgConfig::on_btnMatch_clicked()
