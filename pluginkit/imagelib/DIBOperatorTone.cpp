@@ -7,6 +7,7 @@
 #include "DeNoise.h"
 #include "ImageView.h"
 #include "ToneTools.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,8 +202,73 @@ void planeBlock(int nType, const unsigned char* s, int n, unsigned char* a, unsi
     }
 }
 
-// Writes the planes of type 0..3 (null planes skipped); false for another type.
-bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3)
+// The three planes of a row of type 0: red, green, blue, 32 pixels (96 bytes,
+// three 32-byte vectors) at a time. The halves of the first and the third
+// vector are exchanged, so that each 16-byte half holds the 48 bytes of 16
+// pixels in three vectors; a pixel's byte k lies, within its half, at a place
+// whose remainder by 3 tells which of the three holds it, so each plane is
+// two selections and one byte shuffle within the halves (pshufb, tbl). The
+// rest a pixel at a time.
+typedef unsigned char Bytes32 __attribute__((vector_size(32)));
+typedef signed char Select32 __attribute__((vector_size(32)));
+
+// Halves: the low ones of the first and the third vector, the high ones.
+const Bytes32 kLow = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47};
+const Bytes32 kHigh = {16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63};
+// Per plane: where the bytes come from the low halves (X), the high halves
+// (Y), else the middle vector; then the shuffle that puts them in pixel order.
+const Select32 kRX = {0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0};
+const Select32 kRY = {0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1};
+const Bytes32 kRG = {2,5,8,11,14,1,4,7,10,13,0,3,6,9,12,15,18,21,24,27,30,17,20,23,26,29,16,19,22,25,28,31};
+const Select32 kGX = {0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1};
+const Select32 kGY = {-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0};
+const Bytes32 kGG = {1,4,7,10,13,0,3,6,9,12,15,2,5,8,11,14,17,20,23,26,29,16,19,22,25,28,31,18,21,24,27,30};
+const Select32 kBX = {-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0};
+const Select32 kBY = {0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0};
+const Bytes32 kBG = {0,3,6,9,12,15,2,5,8,11,14,1,4,7,10,13,16,19,22,25,28,31,18,21,24,27,30,17,20,23,26,29};
+
+LUMO_VECTOR_CLONES
+void splitRow(const unsigned char* __restrict s, unsigned char* __restrict d1, unsigned char* __restrict d2,
+              unsigned char* __restrict d3, int w)
+{
+    int x = 0;
+    for (; x + 32 <= w; x += 32)
+    {
+        Bytes32 a, b, c;
+        std::memcpy(&a, s + 3 * x, 32);
+        std::memcpy(&b, s + 3 * x + 32, 32);
+        std::memcpy(&c, s + 3 * x + 64, 32);
+        const Bytes32 X = __builtin_shuffle(a, c, kLow);
+        const Bytes32 Y = __builtin_shuffle(a, c, kHigh);
+        const Bytes32 r = __builtin_shuffle(kRX < 0 ? X : (kRY < 0 ? Y : b), kRG);
+        const Bytes32 g = __builtin_shuffle(kGX < 0 ? X : (kGY < 0 ? Y : b), kGG);
+        const Bytes32 bl = __builtin_shuffle(kBX < 0 ? X : (kBY < 0 ? Y : b), kBG);
+        std::memcpy(d1 + x, &r, 32);
+        std::memcpy(d2 + x, &g, 32);
+        std::memcpy(d3 + x, &bl, 32);
+    }
+    for (; x < w; ++x)
+    {
+        d1[x] = s[3 * x + 2];
+        d2[x] = s[3 * x + 1];
+        d3[x] = s[3 * x];
+    }
+}
+
+// One plane of a row of type 0 (nByte 2 red, 1 green, 0 blue).
+LUMO_VECTOR_CLONES
+void planeOfRow(const unsigned char* __restrict s, unsigned char* __restrict d, int nByte, int w)
+{
+    for (int x = 0; x < w; ++x)
+        d[x] = s[3 * x + nByte];
+}
+
+// Writes the planes of type 0..3 (null planes skipped); false for another
+// type. fnRowDone(y) is called after each row is written, while it is still
+// in the cache.
+template <typename RowDone>
+bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3,
+                RowDone fnRowDone)
 {
     if (nType < 0 || nType > 3)
         return false;
@@ -216,24 +282,27 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
         unsigned char* d1 = p1 != nullptr ? p1 + nRow : nullptr;
         unsigned char* d2 = p2 != nullptr ? p2 + nRow : nullptr;
         unsigned char* d3 = p3 != nullptr ? p3 + nRow : nullptr;
+        const bool bAll = d1 != nullptr && d2 != nullptr && d3 != nullptr;
         if (nType == 0)
         {
-            for (int x = 0; x < w; ++x)
+            if (bAll)
+                splitRow(s, d1, d2, d3, w);
+            else
             {
                 if (d1 != nullptr)
-                    d1[x] = s[3 * x + 2];
+                    planeOfRow(s, d1, 2, w);
                 if (d2 != nullptr)
-                    d2[x] = s[3 * x + 1];
+                    planeOfRow(s, d2, 1, w);
                 if (d3 != nullptr)
-                    d3[x] = s[3 * x];
+                    planeOfRow(s, d3, 0, w);
             }
+            fnRowDone(y);
             continue;
         }
         for (int x0 = 0; x0 < w; x0 += PLANE_BLOCK)
         {
             const int n = std::min(static_cast<int>(PLANE_BLOCK), w - x0);
             // Straight into the planes when all three are wanted.
-            const bool bAll = d1 != nullptr && d2 != nullptr && d3 != nullptr;
             unsigned char* a = bAll ? d1 + x0 : auchA;
             unsigned char* b = bAll ? d2 + x0 : auchB;
             unsigned char* c = bAll ? d3 + x0 : auchC;
@@ -247,49 +316,76 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
             if (d3 != nullptr)
                 std::memcpy(d3 + x0, c, static_cast<size_t>(n));
         }
+        fnRowDone(y);
     }
     return true;
 }
 
-// The planes into the caller's work buffer for ChannelMultiply and
-// ChannelMaxMin; false when nothing was written there (another type, or the
-// GPU flag without a usable GPU environment).
-bool planesIntoWork(unsigned char* puchWork, int nType, const unsigned char* puchDIB, int w, int h, bool bUseGpu)
+bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3)
 {
-    if (nType < 0 || nType > 3)
-        return false;
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (bUseGpu)
+    return formPlanes(nType, src, p1, p2, p3, [](int) {});
+}
+
+// Combinations of the three planes, a row at a time.
+LUMO_VECTOR_CLONES
+void productRow(const unsigned char* __restrict p1, const unsigned char* __restrict p2,
+                const unsigned char* __restrict p3, unsigned char* __restrict d, int n)
+{
+    for (int i = 0; i < n; ++i)
     {
-        if (!CUDA_Arithm::getInstance()->IsUseCUDA())
-            return false;
-        CUDA_RGB2OtherColorSpace(nType, puchDIB, puchWork, puchWork + n, puchWork + 2 * n, w, h);
-        return true;
+        const float v = static_cast<float>(p1[i]) / 255.0f * (static_cast<float>(p2[i]) / 255.0f) *
+                        (static_cast<float>(p3[i]) / 255.0f) * 255.0f;
+        // v lies in 0..255: truncation is the byte.
+        const int k = static_cast<int>(v);
+        d[i] = static_cast<unsigned char>(k > 255 ? 255 : k);
     }
-    return formPlanes(nType, dibView(puchDIB, w, h), puchWork, puchWork + n, puchWork + 2 * n);
 }
 
-// The three planes of ChannelMultiply and ChannelMaxMin in the work buffer;
-// false when there is nothing to combine.
-struct Planes
+LUMO_VECTOR_CLONES
+void maxRow(const unsigned char* __restrict p1, const unsigned char* __restrict p2,
+            const unsigned char* __restrict p3, unsigned char* __restrict d, int n)
 {
-    const unsigned char* p1 = nullptr;
-    const unsigned char* p2 = nullptr;
-    const unsigned char* p3 = nullptr;
-    size_t n = 0;
-};
+    for (int i = 0; i < n; ++i)
+        d[i] = std::max(std::max(p1[i], p2[i]), p3[i]);
+}
 
-bool combinablePlanes(unsigned char* puchWork, int nType, const unsigned char* puchDIB, const unsigned char* puchDst,
-                      int w, int h, bool bUseGpu, Planes& planes)
+LUMO_VECTOR_CLONES
+void minRow(const unsigned char* __restrict p1, const unsigned char* __restrict p2,
+            const unsigned char* __restrict p3, unsigned char* __restrict d, int n)
 {
-    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || w < 1 || h < 1 ||
-        !planesIntoWork(puchWork, nType, puchDIB, w, h, bUseGpu))
-        return false;
-    planes.n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    planes.p1 = puchWork;
-    planes.p2 = puchWork + planes.n;
-    planes.p3 = puchWork + 2 * planes.n;
-    return true;
+    for (int i = 0; i < n; ++i)
+        d[i] = std::min(std::min(p1[i], p2[i]), p3[i]);
+}
+
+using CombineRow = void (*)(const unsigned char*, const unsigned char*, const unsigned char*, unsigned char*, int);
+
+// ChannelMultiply and ChannelMaxMin: the planes into the scratch buffer at
+// offsets 0, w h and 2 w h, each row combined into the destination as soon
+// as its three planes are written (on the GPU: all planes first). A type
+// outside 0..3, or the GPU flag without a usable GPU, writes nothing.
+void combinePlanes(unsigned char* puchWork, int nType, const unsigned char* puchDIB, unsigned char* puchDst, int w,
+                   int h, bool bUseGpu, CombineRow fnCombine)
+{
+    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || w < 1 || h < 1 || nType < 0 || nType > 3)
+        return;
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    unsigned char* p1 = puchWork;
+    unsigned char* p2 = puchWork + n;
+    unsigned char* p3 = puchWork + 2 * n;
+    auto combineRow = [&](int y) {
+        const size_t o = static_cast<size_t>(y) * static_cast<size_t>(w);
+        fnCombine(p1 + o, p2 + o, p3 + o, puchDst + o, w);
+    };
+    if (!bUseGpu)
+    {
+        formPlanes(nType, dibView(puchDIB, w, h), p1, p2, p3, combineRow);
+        return;
+    }
+    if (!CUDA_Arithm::getInstance()->IsUseCUDA())
+        return;
+    CUDA_RGB2OtherColorSpace(nType, puchDIB, p1, p2, p3, w, h);
+    for (int y = 0; y < h; ++y)
+        combineRow(y);
 }
 } // namespace
 
@@ -310,33 +406,13 @@ void DIBOperator::RGB2OtherColorSpace(int nType, const unsigned char* puchDIB, u
 void DIBOperator::ChannelMultiply(unsigned char* puchWork, int nType, const unsigned char* puchDIB,
                                   unsigned char* puchDst, int nWidth, int nHeight, bool bUseGpu)
 {
-    Planes pl;
-    if (!combinablePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, pl))
-        return;
-    const unsigned char *p1 = pl.p1, *p2 = pl.p2, *p3 = pl.p3;
-    const size_t n = pl.n;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float v = static_cast<float>(p1[i]) / 255.0f * (static_cast<float>(p2[i]) / 255.0f) *
-                        (static_cast<float>(p3[i]) / 255.0f) * 255.0f;
-        puchDst[i] = clampToByte(v);
-    }
+    combinePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, &productRow);
 }
 
 void DIBOperator::ChannelMaxMin(unsigned char* puchWork, bool bMax, int nType, const unsigned char* puchDIB,
                                 unsigned char* puchDst, int nWidth, int nHeight, bool bUseGpu)
 {
-    Planes pl;
-    if (!combinablePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, pl))
-        return;
-    const unsigned char *p1 = pl.p1, *p2 = pl.p2, *p3 = pl.p3;
-    const size_t n = pl.n;
-    if (bMax)
-        for (size_t i = 0; i < n; ++i)
-            puchDst[i] = std::max(std::max(p1[i], p2[i]), p3[i]);
-    else
-        for (size_t i = 0; i < n; ++i)
-            puchDst[i] = std::min(std::min(p1[i], p2[i]), p3[i]);
+    combinePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, bMax ? &maxRow : &minRow);
 }
 
 void DIBOperator::ColorDistance(int nType, int nRed, int nGreen, int nBlue, const unsigned char* puchDIB,
