@@ -4,6 +4,7 @@
 #include "CIETransform.h"
 #include "CUDA_Arithm.h"
 #include "CUDA_DIBOperator.h"
+#include "ChannelSplit.h"
 #include "DeNoise.h"
 #include "ImageView.h"
 #include "ToneTools.h"
@@ -202,57 +203,12 @@ void planeBlock(int nType, const unsigned char* s, int n, unsigned char* a, unsi
     }
 }
 
-// The three planes of a row of type 0: red, green, blue, 32 pixels (96 bytes,
-// three 32-byte vectors) at a time. The halves of the first and the third
-// vector are exchanged, so that each 16-byte half holds the 48 bytes of 16
-// pixels in three vectors; a pixel's byte k lies, within its half, at a place
-// whose remainder by 3 tells which of the three holds it, so each plane is
-// two selections and one byte shuffle within the halves (pshufb, tbl). The
-// rest a pixel at a time.
-typedef unsigned char Bytes32 __attribute__((vector_size(32)));
-typedef signed char Select32 __attribute__((vector_size(32)));
-
-// Halves: the low ones of the first and the third vector, the high ones.
-const Bytes32 kLow = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47};
-const Bytes32 kHigh = {16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63};
-// Per plane: where the bytes come from the low halves (X), the high halves
-// (Y), else the middle vector; then the shuffle that puts them in pixel order.
-const Select32 kRX = {0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0};
-const Select32 kRY = {0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1};
-const Bytes32 kRG = {2,5,8,11,14,1,4,7,10,13,0,3,6,9,12,15,18,21,24,27,30,17,20,23,26,29,16,19,22,25,28,31};
-const Select32 kGX = {0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1};
-const Select32 kGY = {-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0};
-const Bytes32 kGG = {1,4,7,10,13,0,3,6,9,12,15,2,5,8,11,14,17,20,23,26,29,16,19,22,25,28,31,18,21,24,27,30};
-const Select32 kBX = {-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0};
-const Select32 kBY = {0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0,-1,0,0};
-const Bytes32 kBG = {0,3,6,9,12,15,2,5,8,11,14,1,4,7,10,13,16,19,22,25,28,31,18,21,24,27,30,17,20,23,26,29};
-
+// The three planes of a row of type 0: red, green, blue.
 LUMO_VECTOR_CLONES
 void splitRow(const unsigned char* __restrict s, unsigned char* __restrict d1, unsigned char* __restrict d2,
               unsigned char* __restrict d3, int w)
 {
-    int x = 0;
-    for (; x + 32 <= w; x += 32)
-    {
-        Bytes32 a, b, c;
-        std::memcpy(&a, s + 3 * x, 32);
-        std::memcpy(&b, s + 3 * x + 32, 32);
-        std::memcpy(&c, s + 3 * x + 64, 32);
-        const Bytes32 X = __builtin_shuffle(a, c, kLow);
-        const Bytes32 Y = __builtin_shuffle(a, c, kHigh);
-        const Bytes32 r = __builtin_shuffle(kRX < 0 ? X : (kRY < 0 ? Y : b), kRG);
-        const Bytes32 g = __builtin_shuffle(kGX < 0 ? X : (kGY < 0 ? Y : b), kGG);
-        const Bytes32 bl = __builtin_shuffle(kBX < 0 ? X : (kBY < 0 ? Y : b), kBG);
-        std::memcpy(d1 + x, &r, 32);
-        std::memcpy(d2 + x, &g, 32);
-        std::memcpy(d3 + x, &bl, 32);
-    }
-    for (; x < w; ++x)
-    {
-        d1[x] = s[3 * x + 2];
-        d2[x] = s[3 * x + 1];
-        d3[x] = s[3 * x];
-    }
+    splitChannels(s, d3, d2, d1, w);
 }
 
 // One plane of a row of type 0 (nByte 2 red, 1 green, 0 blue).

@@ -6,6 +6,7 @@
 
 #include "CUDA_FormatTransform.h"
 #include "ImageFormat.h"
+#include "ChannelSplit.h"
 #include "VectorClones.h"
 
 // The pixel loops are compiled twice on x86-64, for AVX2 and for the base
@@ -292,12 +293,7 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             // The chunk's channels into planes first (one loop that only
             // splits), then the quotient and a mark where it is exact
             // (remainder 0) over contiguous planes.
-            for (int i = 0; i < n; ++i)
-            {
-                auchBlue[i] = p[3 * i];
-                auchGreen[i] = p[3 * i + 1];
-                auchRed[i] = p[3 * i + 2];
-            }
+            Nivo::splitChannels(p, auchBlue, auchGreen, auchRed, n);
             for (int i = 0; i < n; ++i)
             {
                 uint16_t nRest;
