@@ -10,12 +10,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QLibrary>
 #include <QString>
 
 #include "BenchCommon.h"
+#include "DIBOperator.h"
+#include "DeNoise.h"
 #include "StepDataHub.h"
 
 #ifdef LUMO_BENCH_OPENCV
@@ -26,6 +29,20 @@
 namespace Bench = Lumo::Bench;
 
 namespace {
+
+// Rows whose name holds this text (all rows when empty).
+std::string s_strOnly;
+bool wanted(const char* pchName)
+{
+    return s_strOnly.empty() || std::string(pchName).find(s_strOnly) != std::string::npos;
+}
+
+// The library call of a step row alone (no store look-up, copy or output
+// sizing), beside the same OpenCV figure.
+void printLibraryRow(const char* pchName, double dOurs, double dTheirs)
+{
+    Bench::printRow((std::string(pchName) + ", library").c_str(), dOurs, dTheirs, "the step's library call alone");
+}
 
 typedef const char* (*FnExecute)(char*, StepDataHub*);
 
@@ -150,6 +167,8 @@ void clarifyRows()
     };
     for (const Row& r : aRows)
     {
+        if (!wanted(r.pchName))
+            continue;
         const std::string strConfig = clarify(r.bGray, r.nType, r.pchParam, r.pchROIs);
         const double dOurs = Bench::timeIt([&]() {
             c.restore();
@@ -299,8 +318,12 @@ void colourRows()
         {"ColorTools xyz planes", 0, 3}, {"ColorTools product", 2, 0},    {"ColorTools maximum", 3, 0},
         {"ColorTools minimum", 4, 0},    {"ColorTools colour distance", 1, 0},
     };
+    const size_t nPix = static_cast<size_t>(W) * H;
+    std::vector<unsigned char> vecWork(3 * nPix), vecPlanes(3 * nPix);
     for (const Row& r : aRows)
     {
+        if (!wanted(r.pchName))
+            continue;
         const std::string strConfig = colourConfig(r.nOut, r.nCr);
         const double dOurs = Bench::timeIt([&]() { c.run(strConfig); });
         double dTheirs = 0.0;
@@ -362,7 +385,25 @@ void colourRows()
         }
 #endif
         Bench::printRow(r.pchName, dOurs, dTheirs, strAgree);
+        const unsigned char* puchDIB = c.dib();
+        unsigned char* p1 = vecPlanes.data();
+        const double dLibrary = Bench::timeIt([&]() {
+            switch (r.nOut)
+            {
+            case 0:
+                Nivo::DIBOperator::RGB2OtherColorSpace(r.nCr, puchDIB, p1, p1 + nPix, p1 + 2 * nPix, W, H, false);
+                break;
+            case 1: Nivo::DIBOperator::ColorDistance(r.nCr, 200, 120, 40, puchDIB, p1, W, H, false); break;
+            case 2: Nivo::DIBOperator::ChannelMultiply(vecWork.data(), r.nCr, puchDIB, p1, W, H, false); break;
+            default:
+                Nivo::DIBOperator::ChannelMaxMin(vecWork.data(), r.nOut == 3, r.nCr, puchDIB, p1, W, H, false);
+                break;
+            }
+        });
+        printLibraryRow(r.pchName, dLibrary, dTheirs);
     }
+    if (!wanted("ColorTools adjustment"))
+        return;
 
     // The adjustment works in place: the scene is put back before each run.
     const std::string strAdjust = "<SrcPicID>1</SrcPicID><UseCUDA>0</UseCUDA><OPType>1</OPType><GammaR>80</GammaR>"
@@ -399,6 +440,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         Bench::setRepetitions(std::atoi(argv[1]));
+    if (argc > 2)
+        s_strOnly = argv[2];
     Bench::start("ConvertBench");
     Bench::printHeader();
     clarifyRows();

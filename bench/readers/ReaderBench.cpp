@@ -26,6 +26,8 @@
 
 #include "BenchCommon.h"
 #include "StepDataHub.h"
+#include "ToneTools.h"
+#include "decoderinput.h"
 
 namespace {
 
@@ -194,6 +196,21 @@ int main(int argc, char** argv)
             dBareWhole);
         row((strName + " DIB").c_str(), Lumo::Bench::timeIt(runStep(fn, strBase.arg(0).arg(2).arg(QString()))),
             dBareWhole);
+        if (c.cImg.width() * c.cImg.height() > 1000000)
+        {
+            // The colour frame's gray preparation alone, and the library's
+            // conversion into a buffer that exists.
+            unsigned char* puchDIB = pcRAZ->getParamDIB(2)->getDIB();
+            const StepKit::DecoderWindow stWhole = StepKit::decoderWindow(QString(), w, h);
+            const double dPrepare = Lumo::Bench::timeIt([&]() {
+                StepKit::DecoderInput stIn;
+                StepKit::prepareDecoderInput(puchDIB, true, w, h, stWhole, stIn);
+            });
+            Bytes vOut(static_cast<size_t>(w) * h);
+            const double dConvert =
+                Lumo::Bench::timeIt([&]() { Nivo::ToneTools::DIB2Gray(puchDIB, vOut.data(), w, h, false); });
+            row((strName + " DIB preparation").c_str(), dPrepare, dConvert);
+        }
         const QString strROI = QStringLiteral("<ROI>%1</ROI>").arg(c.strROI);
         row((strName + " Gray8 region").c_str(), Lumo::Bench::timeIt(runStep(fn, strBase.arg(1).arg(1).arg(strROI))),
             dBareRegion);

@@ -4,9 +4,11 @@
 #include "CIETransform.h"
 #include "CUDA_Arithm.h"
 #include "CUDA_DIBOperator.h"
+#include "ChannelSplit.h"
 #include "DeNoise.h"
 #include "ImageView.h"
 #include "ToneTools.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,8 +203,28 @@ void planeBlock(int nType, const unsigned char* s, int n, unsigned char* a, unsi
     }
 }
 
-// Writes the planes of type 0..3 (null planes skipped); false for another type.
-bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3)
+// The three planes of a row of type 0: red, green, blue.
+LUMO_VECTOR_CLONES
+void splitRow(const unsigned char* __restrict s, unsigned char* __restrict d1, unsigned char* __restrict d2,
+              unsigned char* __restrict d3, int w)
+{
+    splitChannels(s, d3, d2, d1, w);
+}
+
+// One plane of a row of type 0 (nByte 2 red, 1 green, 0 blue).
+LUMO_VECTOR_CLONES
+void planeOfRow(const unsigned char* __restrict s, unsigned char* __restrict d, int nByte, int w)
+{
+    for (int x = 0; x < w; ++x)
+        d[x] = s[3 * x + nByte];
+}
+
+// Writes the planes of type 0..3 (null planes skipped); false for another
+// type. fnRowDone(y) is called after each row is written, while it is still
+// in the cache.
+template <typename RowDone>
+bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3,
+                RowDone fnRowDone)
 {
     if (nType < 0 || nType > 3)
         return false;
@@ -216,24 +238,27 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
         unsigned char* d1 = p1 != nullptr ? p1 + nRow : nullptr;
         unsigned char* d2 = p2 != nullptr ? p2 + nRow : nullptr;
         unsigned char* d3 = p3 != nullptr ? p3 + nRow : nullptr;
+        const bool bAll = d1 != nullptr && d2 != nullptr && d3 != nullptr;
         if (nType == 0)
         {
-            for (int x = 0; x < w; ++x)
+            if (bAll)
+                splitRow(s, d1, d2, d3, w);
+            else
             {
                 if (d1 != nullptr)
-                    d1[x] = s[3 * x + 2];
+                    planeOfRow(s, d1, 2, w);
                 if (d2 != nullptr)
-                    d2[x] = s[3 * x + 1];
+                    planeOfRow(s, d2, 1, w);
                 if (d3 != nullptr)
-                    d3[x] = s[3 * x];
+                    planeOfRow(s, d3, 0, w);
             }
+            fnRowDone(y);
             continue;
         }
         for (int x0 = 0; x0 < w; x0 += PLANE_BLOCK)
         {
             const int n = std::min(static_cast<int>(PLANE_BLOCK), w - x0);
             // Straight into the planes when all three are wanted.
-            const bool bAll = d1 != nullptr && d2 != nullptr && d3 != nullptr;
             unsigned char* a = bAll ? d1 + x0 : auchA;
             unsigned char* b = bAll ? d2 + x0 : auchB;
             unsigned char* c = bAll ? d3 + x0 : auchC;
@@ -247,49 +272,76 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
             if (d3 != nullptr)
                 std::memcpy(d3 + x0, c, static_cast<size_t>(n));
         }
+        fnRowDone(y);
     }
     return true;
 }
 
-// The planes into the caller's work buffer for ChannelMultiply and
-// ChannelMaxMin; false when nothing was written there (another type, or the
-// GPU flag without a usable GPU environment).
-bool planesIntoWork(unsigned char* puchWork, int nType, const unsigned char* puchDIB, int w, int h, bool bUseGpu)
+bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3)
 {
-    if (nType < 0 || nType > 3)
-        return false;
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (bUseGpu)
+    return formPlanes(nType, src, p1, p2, p3, [](int) {});
+}
+
+// Combinations of the three planes, a row at a time.
+LUMO_VECTOR_CLONES
+void productRow(const unsigned char* __restrict p1, const unsigned char* __restrict p2,
+                const unsigned char* __restrict p3, unsigned char* __restrict d, int n)
+{
+    for (int i = 0; i < n; ++i)
     {
-        if (!CUDA_Arithm::getInstance()->IsUseCUDA())
-            return false;
-        CUDA_RGB2OtherColorSpace(nType, puchDIB, puchWork, puchWork + n, puchWork + 2 * n, w, h);
-        return true;
+        const float v = static_cast<float>(p1[i]) / 255.0f * (static_cast<float>(p2[i]) / 255.0f) *
+                        (static_cast<float>(p3[i]) / 255.0f) * 255.0f;
+        // v lies in 0..255: truncation is the byte.
+        const int k = static_cast<int>(v);
+        d[i] = static_cast<unsigned char>(k > 255 ? 255 : k);
     }
-    return formPlanes(nType, dibView(puchDIB, w, h), puchWork, puchWork + n, puchWork + 2 * n);
 }
 
-// The three planes of ChannelMultiply and ChannelMaxMin in the work buffer;
-// false when there is nothing to combine.
-struct Planes
+LUMO_VECTOR_CLONES
+void maxRow(const unsigned char* __restrict p1, const unsigned char* __restrict p2,
+            const unsigned char* __restrict p3, unsigned char* __restrict d, int n)
 {
-    const unsigned char* p1 = nullptr;
-    const unsigned char* p2 = nullptr;
-    const unsigned char* p3 = nullptr;
-    size_t n = 0;
-};
+    for (int i = 0; i < n; ++i)
+        d[i] = std::max(std::max(p1[i], p2[i]), p3[i]);
+}
 
-bool combinablePlanes(unsigned char* puchWork, int nType, const unsigned char* puchDIB, const unsigned char* puchDst,
-                      int w, int h, bool bUseGpu, Planes& planes)
+LUMO_VECTOR_CLONES
+void minRow(const unsigned char* __restrict p1, const unsigned char* __restrict p2,
+            const unsigned char* __restrict p3, unsigned char* __restrict d, int n)
 {
-    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || w < 1 || h < 1 ||
-        !planesIntoWork(puchWork, nType, puchDIB, w, h, bUseGpu))
-        return false;
-    planes.n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    planes.p1 = puchWork;
-    planes.p2 = puchWork + planes.n;
-    planes.p3 = puchWork + 2 * planes.n;
-    return true;
+    for (int i = 0; i < n; ++i)
+        d[i] = std::min(std::min(p1[i], p2[i]), p3[i]);
+}
+
+using CombineRow = void (*)(const unsigned char*, const unsigned char*, const unsigned char*, unsigned char*, int);
+
+// ChannelMultiply and ChannelMaxMin: the planes into the scratch buffer at
+// offsets 0, w h and 2 w h, each row combined into the destination as soon
+// as its three planes are written (on the GPU: all planes first). A type
+// outside 0..3, or the GPU flag without a usable GPU, writes nothing.
+void combinePlanes(unsigned char* puchWork, int nType, const unsigned char* puchDIB, unsigned char* puchDst, int w,
+                   int h, bool bUseGpu, CombineRow fnCombine)
+{
+    if (puchWork == nullptr || puchDIB == nullptr || puchDst == nullptr || w < 1 || h < 1 || nType < 0 || nType > 3)
+        return;
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    unsigned char* p1 = puchWork;
+    unsigned char* p2 = puchWork + n;
+    unsigned char* p3 = puchWork + 2 * n;
+    auto combineRow = [&](int y) {
+        const size_t o = static_cast<size_t>(y) * static_cast<size_t>(w);
+        fnCombine(p1 + o, p2 + o, p3 + o, puchDst + o, w);
+    };
+    if (!bUseGpu)
+    {
+        formPlanes(nType, dibView(puchDIB, w, h), p1, p2, p3, combineRow);
+        return;
+    }
+    if (!CUDA_Arithm::getInstance()->IsUseCUDA())
+        return;
+    CUDA_RGB2OtherColorSpace(nType, puchDIB, p1, p2, p3, w, h);
+    for (int y = 0; y < h; ++y)
+        combineRow(y);
 }
 } // namespace
 
@@ -310,33 +362,13 @@ void DIBOperator::RGB2OtherColorSpace(int nType, const unsigned char* puchDIB, u
 void DIBOperator::ChannelMultiply(unsigned char* puchWork, int nType, const unsigned char* puchDIB,
                                   unsigned char* puchDst, int nWidth, int nHeight, bool bUseGpu)
 {
-    Planes pl;
-    if (!combinablePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, pl))
-        return;
-    const unsigned char *p1 = pl.p1, *p2 = pl.p2, *p3 = pl.p3;
-    const size_t n = pl.n;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float v = static_cast<float>(p1[i]) / 255.0f * (static_cast<float>(p2[i]) / 255.0f) *
-                        (static_cast<float>(p3[i]) / 255.0f) * 255.0f;
-        puchDst[i] = clampToByte(v);
-    }
+    combinePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, &productRow);
 }
 
 void DIBOperator::ChannelMaxMin(unsigned char* puchWork, bool bMax, int nType, const unsigned char* puchDIB,
                                 unsigned char* puchDst, int nWidth, int nHeight, bool bUseGpu)
 {
-    Planes pl;
-    if (!combinablePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, pl))
-        return;
-    const unsigned char *p1 = pl.p1, *p2 = pl.p2, *p3 = pl.p3;
-    const size_t n = pl.n;
-    if (bMax)
-        for (size_t i = 0; i < n; ++i)
-            puchDst[i] = std::max(std::max(p1[i], p2[i]), p3[i]);
-    else
-        for (size_t i = 0; i < n; ++i)
-            puchDst[i] = std::min(std::min(p1[i], p2[i]), p3[i]);
+    combinePlanes(puchWork, nType, puchDIB, puchDst, nWidth, nHeight, bUseGpu, bMax ? &maxRow : &minRow);
 }
 
 void DIBOperator::ColorDistance(int nType, int nRed, int nGreen, int nBlue, const unsigned char* puchDIB,

@@ -6,6 +6,7 @@
 
 #include "CUDA_FormatTransform.h"
 #include "ImageFormat.h"
+#include "ChannelSplit.h"
 #include "VectorClones.h"
 
 // The pixel loops are compiled twice on x86-64, for AVX2 and for the base
@@ -263,59 +264,16 @@ FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nR
 // precision. With N = 587 G + 299 R + 114 B the exact value is N / 1000, and
 // the double sum differs from it by far less than 1 / 1000, so the result is
 // the integer quotient N / 1000, except where N is a multiple of 1000: there
-// the double sum may fall just below the integer and give one less. For given
-// G and R at most one B in 0..255 makes N a multiple of 1000 (114 B is then
-// fixed modulo 1000, and 114 / 2 is prime to 500, so B is fixed modulo 500),
-// so one bit per (G, R) tells whether that pixel comes out one less. The bits
-// are taken from the double formula itself; a test compares all 2^24 colours.
-class GrayFromColourExceptions
+// the double sum may fall just below the integer and give one less. Those
+// pixels (a gray pixel is one of them) take the double sum itself; a test
+// compares all 2^24 colours.
+FT_INLINE uchar grayByDouble(unsigned g, unsigned r, unsigned b)
 {
-public:
-    GrayFromColourExceptions()
-    {
-        // The b of each residue 114 b modulo 1000 (distinct for b in 0..255).
-        int anBlueOf[1000];
-        for (int& n : anBlueOf)
-            n = -1;
-        for (unsigned b = 0; b < 256; ++b)
-            anBlueOf[114u * b % 1000u] = static_cast<int>(b);
-        for (unsigned g = 0; g < 256; ++g)
-        {
-            for (unsigned r = 0; r < 256; ++r)
-            {
-                const int nBlue = anBlueOf[(1000u - (587u * g + 299u * r) % 1000u) % 1000u];
-                if (nBlue < 0)
-                    continue;
-                const unsigned b = static_cast<unsigned>(nBlue);
-                const unsigned n = 587u * g + 299u * r + 114u * b;
-                const int nDouble = static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b);
-                if (nDouble != static_cast<int>(n / 1000u))
-                    m_anBits[key(g, r) >> 5] |= 1u << (key(g, r) & 31u);
-            }
-        }
-    }
-
-    static unsigned key(unsigned g, unsigned r) { return g << 8 | r; }
-    // 1 when the pixel with these G and R whose N is a multiple of 1000 comes out one less.
-    FT_INLINE unsigned lowered(unsigned g, unsigned r) const
-    {
-        const unsigned k = key(g, r);
-        return (m_anBits[k >> 5] >> (k & 31u)) & 1u;
-    }
-
-private:
-    unsigned int m_anBits[65536 / 32] = {};
-};
-
-const GrayFromColourExceptions& grayFromColourExceptions()
-{
-    static const GrayFromColourExceptions s_cTable;
-    return s_cTable;
+    return static_cast<uchar>(static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b));
 }
 
 FT_VECTOR_CLONES
-void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight,
-               const GrayFromColourExceptions& cExceptions)
+void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight)
 {
     enum { CHUNK = 512 };
     uchar auchExact[CHUNK + 32];
@@ -335,12 +293,7 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             // The chunk's channels into planes first (one loop that only
             // splits), then the quotient and a mark where it is exact
             // (remainder 0) over contiguous planes.
-            for (int i = 0; i < n; ++i)
-            {
-                auchBlue[i] = p[3 * i];
-                auchGreen[i] = p[3 * i + 1];
-                auchRed[i] = p[3 * i + 2];
-            }
+            Nivo::splitChannels(p, auchBlue, auchGreen, auchRed, n);
             for (int i = 0; i < n; ++i)
             {
                 uint16_t nRest;
@@ -349,7 +302,10 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             }
             for (int i = n; i < n + 32; ++i)
                 auchExact[i] = 0;
-            // Marks are rare in a colour picture: 32 at a time are passed over.
+            // Marks are rare in a colour picture: 32 at a time are passed
+            // over. A gray picture marks every pixel: a marked group takes
+            // the double sum for all its pixels (in vectors) and keeps it
+            // where marked.
             for (int i = 0; i < n; i += 32)
             {
                 unsigned long long anMarks[4];
@@ -358,7 +314,10 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
                     continue;
                 const int nEnd = i + 32 < n ? i + 32 : n;
                 for (int j = i; j < nEnd; ++j)
-                    q[j] = static_cast<uchar>(q[j] - (auchExact[j] & cExceptions.lowered(p[3 * j + 1], p[3 * j + 2])));
+                {
+                    const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
+                    q[j] = auchExact[j] != 0 ? uchDouble : q[j];
+                }
             }
         }
     }
@@ -757,7 +716,7 @@ void FormatTransform::DIB_To_Gray8(bool bAligned, const unsigned char* puchDIB, 
     if (nWidth < 1 || nHeight < 1)
         return;
     const int nStride = bAligned ? Nivo::ImageFormat::Gray8AlignedStride(nWidth) : nWidth;
-    dibToGray(puchDIB, puchGray, nStride, nWidth, nHeight, grayFromColourExceptions());
+    dibToGray(puchDIB, puchGray, nStride, nWidth, nHeight);
 }
 
 void FormatTransform::Gray8_To_DIB(bool bAligned, const unsigned char* puchGray, unsigned char* puchDIB, int nWidth,

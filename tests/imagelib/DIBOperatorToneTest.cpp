@@ -6,6 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -162,6 +163,57 @@ TEST(DIBOperatorToneTest, ChannelCombinationsLeaveTheDestinationWhenNoPlanesWere
     EXPECT_EQ(dst[5], 255);
     DIBOperator::ChannelMaxMin(work.data(), false, 0, img.data(), dst.data(), 4, 3, false);
     EXPECT_EQ(dst[5], 64);
+}
+
+// The rows a loop cuts into (widths around the vector lengths, a single
+// pixel) against the rule written plainly: the RGB planes are the channels,
+// the scratch holds the three planes, and each destination byte is the
+// product (single precision, truncated), largest or smallest of the planes.
+TEST(DIBOperatorToneTest, PlanesAndCombinationsEqualThePlainRuleOnRandomPictures)
+{
+    for (int w : {1, 7, 16, 33, 65, 300})
+    {
+        const int h = 5;
+        Dib img(w, h);
+        img.randomise(static_cast<unsigned int>(w));
+        const size_t n = static_cast<size_t>(w) * h;
+        Bytes r = plane(img), g = plane(img), b = plane(img), g2 = plane(img, 3);
+        DIBOperator::RGB2OtherColorSpace(0, img.data(), r.data(), g.data(), b.data(), w, h, false);
+        DIBOperator::RGB2OtherColorSpace(0, img.data(), nullptr, g2.data(), nullptr, w, h, false);
+        EXPECT_EQ(g2, g) << w;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned char* p = img.px(x, y);
+                const size_t i = static_cast<size_t>(y) * w + x;
+                ASSERT_TRUE(r[i] == p[2] && g[i] == p[1] && b[i] == p[0]) << w << " " << x << "," << y;
+            }
+        for (int nType = 0; nType <= 3; ++nType)
+        {
+            Bytes p1 = plane(img), p2 = plane(img), p3 = plane(img);
+            DIBOperator::RGB2OtherColorSpace(nType, img.data(), p1.data(), p2.data(), p3.data(), w, h, false);
+            Bytes planes = p1;
+            planes.insert(planes.end(), p2.begin(), p2.end());
+            planes.insert(planes.end(), p3.begin(), p3.end());
+            Bytes product(n), largest(n), smallest(n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const float v = static_cast<float>(p1[i]) / 255.0f * (static_cast<float>(p2[i]) / 255.0f) *
+                                (static_cast<float>(p3[i]) / 255.0f) * 255.0f;
+                product[i] = static_cast<unsigned char>(std::min(255, static_cast<int>(v)));
+                largest[i] = std::max(std::max(p1[i], p2[i]), p3[i]);
+                smallest[i] = std::min(std::min(p1[i], p2[i]), p3[i]);
+            }
+            Bytes work(3 * n, 0), dst = plane(img, 1);
+            DIBOperator::ChannelMultiply(work.data(), nType, img.data(), dst.data(), w, h, false);
+            EXPECT_EQ(dst, product) << w << " type " << nType;
+            EXPECT_EQ(work, planes) << w << " type " << nType;
+            DIBOperator::ChannelMaxMin(work.data(), true, nType, img.data(), dst.data(), w, h, false);
+            EXPECT_EQ(dst, largest) << w << " type " << nType;
+            DIBOperator::ChannelMaxMin(work.data(), false, nType, img.data(), dst.data(), w, h, false);
+            EXPECT_EQ(dst, smallest) << w << " type " << nType;
+        }
+    }
 }
 
 TEST(DIBOperatorToneTest, AdjustRGB)

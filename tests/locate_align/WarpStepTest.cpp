@@ -158,7 +158,9 @@ TEST_P(ImageWarpShrink, ReadsThePercentHeldTo1To100)
     ASSERT_EQ(QString(), run(warpConfig(1, 1, QStringLiteral("0,0,0,%1,100,0,0").arg(QLatin1String(c.pchShrink)))));
     EXPECT_EQ(std::make_pair(c.nExpectedWidth, 40), graySize(1));
     if (c.nExpectedWidth == c.nWidth && QLatin1String(c.pchShrink) == QLatin1String("1"))
+    {
         EXPECT_EQ(gray, gray8(1)); // a result under one pixel leaves the picture as it was
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WarpBackMap, ImageWarpShrink,

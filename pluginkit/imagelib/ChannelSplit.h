@@ -1,0 +1,71 @@
+#pragma once
+
+// Splitting 3-byte pixels (a DIB row) into planes, in vectors the compiler
+// lowers to the byte shuffles of the target (pshufb, tbl). Always inlined, so
+// that a caller compiled for a wider vector unit (LUMO_VECTOR_CLONES) gets it
+// compiled for that unit too.
+
+#include <cstring>
+
+namespace Nivo
+{
+namespace ChannelSplit
+{
+// The three bytes of n pixels of 3 bytes each into three planes (d0 the
+// first byte of each pixel, d2 the third), 32 pixels (96 bytes, three 32-byte
+// vectors) at a time. The halves of the first and the third
+// vector are exchanged, so that each 16-byte half holds the 48 bytes of 16
+// pixels in three vectors; a pixel's byte k lies, within its half, at a place
+// whose remainder by 3 tells which of the three holds it, so each plane is
+// two selections and one byte shuffle within the halves (pshufb, tbl). The
+// rest a pixel at a time.
+typedef unsigned char Bytes32 __attribute__((vector_size(32)));
+typedef signed char Select32 __attribute__((vector_size(32)));
+
+// Halves: the low ones of the first and the third vector, the high ones.
+const Bytes32 kLow = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
+const Bytes32 kHigh = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+// Per byte of a pixel: where it comes from the low halves (X), the high
+// halves (Y), else the middle vector; then the shuffle that puts the bytes in
+// pixel order.
+const Select32 kByte2X = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
+const Select32 kByte2Y = {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
+const Bytes32 kByte2Order = {2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29, 16, 19, 22, 25, 28, 31};
+const Select32 kByte1X = {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
+const Select32 kByte1Y = {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0};
+const Bytes32 kByte1Order = {1, 4, 7, 10, 13, 0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30};
+const Select32 kByte0X = {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0};
+const Select32 kByte0Y = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
+const Bytes32 kByte0Order = {0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29};
+
+} // namespace ChannelSplit
+
+__attribute__((always_inline)) inline void splitChannels(const unsigned char* __restrict s, unsigned char* __restrict d0,
+                                                         unsigned char* __restrict d1, unsigned char* __restrict d2,
+                                                         int n)
+{
+    using namespace ChannelSplit;
+    int x = 0;
+    for (; x + 32 <= n; x += 32)
+    {
+        Bytes32 a, b, c;
+        std::memcpy(&a, s + 3 * x, 32);
+        std::memcpy(&b, s + 3 * x + 32, 32);
+        std::memcpy(&c, s + 3 * x + 64, 32);
+        const Bytes32 X = __builtin_shuffle(a, c, kLow);
+        const Bytes32 Y = __builtin_shuffle(a, c, kHigh);
+        const Bytes32 v2 = __builtin_shuffle(kByte2X < 0 ? X : (kByte2Y < 0 ? Y : b), kByte2Order);
+        const Bytes32 v1 = __builtin_shuffle(kByte1X < 0 ? X : (kByte1Y < 0 ? Y : b), kByte1Order);
+        const Bytes32 v0 = __builtin_shuffle(kByte0X < 0 ? X : (kByte0Y < 0 ? Y : b), kByte0Order);
+        std::memcpy(d0 + x, &v0, 32);
+        std::memcpy(d1 + x, &v1, 32);
+        std::memcpy(d2 + x, &v2, 32);
+    }
+    for (; x < n; ++x)
+    {
+        d0[x] = s[3 * x];
+        d1[x] = s[3 * x + 1];
+        d2[x] = s[3 * x + 2];
+    }
+}
+} // namespace Nivo
