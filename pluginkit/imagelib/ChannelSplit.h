@@ -1,14 +1,17 @@
 #pragma once
 
-// Splitting 3-byte pixels (a DIB row) into planes, in vectors the compiler
-// lowers to the byte shuffles of the target (pshufb, tbl). Always inlined, so
-// that a caller compiled for a wider vector unit (LUMO_VECTOR_CLONES) gets it
+// Splitting 3-byte pixels (a DIB row) into planes. On x86-64 in 32-byte
+// vectors the compiler lowers to byte shuffles within 16-byte halves
+// (pshufb); elsewhere (NEON) the plain loop, which the compiler vectorises
+// with three-way de-interleaving loads (ld3). Always inlined, so that a
+// caller compiled for a wider vector unit (LUMO_VECTOR_CLONES) gets it
 // compiled for that unit too.
 
 #include <cstring>
 
 namespace Nivo
 {
+#if defined(__x86_64__)
 namespace ChannelSplit
 {
 // The three bytes of n pixels of 3 bytes each into three planes (d0 the
@@ -39,13 +42,15 @@ const Select32 kByte0Y = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0
 const Bytes32 kByte0Order = {0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29};
 
 } // namespace ChannelSplit
+#endif
 
 __attribute__((always_inline)) inline void splitChannels(const unsigned char* __restrict s, unsigned char* __restrict d0,
                                                          unsigned char* __restrict d1, unsigned char* __restrict d2,
                                                          int n)
 {
-    using namespace ChannelSplit;
     int x = 0;
+#if defined(__x86_64__)
+    using namespace ChannelSplit;
     for (; x + 32 <= n; x += 32)
     {
         Bytes32 a, b, c;
@@ -61,6 +66,7 @@ __attribute__((always_inline)) inline void splitChannels(const unsigned char* __
         std::memcpy(d1 + x, &v1, 32);
         std::memcpy(d2 + x, &v2, 32);
     }
+#endif
     for (; x < n; ++x)
     {
         d0[x] = s[3 * x];
