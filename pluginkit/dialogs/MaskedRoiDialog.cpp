@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cstring>
 #include <vector>
 
 #include "DlgText.h"
@@ -150,6 +151,22 @@ void MaskedRoiDialog::showThreshold(ParamGray8* pcSrc, int nThreshold, bool bUpT
     pcCanvas->setBackImage(pcSrc->getGray8(), w, h);
     pcCanvas->setMaskImageOnce(vMono.data(), w, h);
     pcCanvas->update();
+}
+
+void MaskedRoiDialog::showOnCanvas(QWidget* pcCanvas, const QImage& cImage)
+{
+    RoiListCanvas* pc = qobject_cast<RoiListCanvas*>(pcCanvas);
+    if (pc == nullptr || cImage.format() != QImage::Format_Indexed8)
+    {
+        StepDialog::showOnCanvas(pcCanvas, cImage);
+        return;
+    }
+    const int w = cImage.width(), h = cImage.height();
+    std::vector<unsigned char> vGray(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(vGray.data() + static_cast<size_t>(y) * w, cImage.constScanLine(y), static_cast<size_t>(w));
+    pc->setBackImage(vGray.data(), w, h);
+    pc->update();
 }
 
 int MaskedRoiDialog::clampedInt(QLineEdit* pcField, int nLow, int nHigh)

@@ -15,6 +15,7 @@
 // (the plug-in's text) and a name that would cut the config string
 // (DlgText); only a successful OK creates the output value, once.
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -86,6 +87,10 @@ protected:
     // written back ("%d" / "%.2f"; a ratio that is not a number becomes lo).
     static int clampedInt(QLineEdit* pcField, int nLow, int nHigh);
     static float clampedRatio(QLineEdit* pcField, float fLow, float fHigh);
+
+    // Gray pictures go to a RoiListCanvas as bytes, so the byte mask and the
+    // red marks can lie over them.
+    void showOnCanvas(QWidget* pcCanvas, const QImage& cImage) override;
 
 private slots:
     void arithmChanged(int nIndex);
