@@ -55,10 +55,10 @@ void MaskedRoiDialog::arithmChanged(int nIndex)
         pc->setCurrentIndex(0);
 }
 
-bool MaskedRoiDialog::parseOpening()
+void MaskedRoiDialog::parseConfigString()
 {
     if (m_strConfigString.isEmpty() || !hasStore())
-        return false;
+        return;
     const QString& s = m_strConfigString;
     parseMaskItem();
     parseCommonOpening();
@@ -68,14 +68,25 @@ bool MaskedRoiDialog::parseOpening()
     // A box the GPU probe disabled stays checked: the step keeps asking.
     if (m_pcChkCuda != nullptr && StepKit::intItemOr(s, "UseCUDA", 0) == 1)
         m_pcChkCuda->setChecked(true);
+    const int nArithm = StepKit::intItemOr(s, "ArithmType", 0);
     if (QComboBox* pc = findChild<QComboBox*>(QStringLiteral("cmbArithm")))
-        pc->setCurrentIndex(StepKit::intItemOr(s, "ArithmType", 0));
-    return true;
+        pc->setCurrentIndex(nArithm);
+    const QStringList lstParams = StepKit::splitKeep(StepKit::item(s, "Params"), QLatin1Char(','));
+    if (nArithm == 0 && lstParams.size() >= m_stOutput.nParamCount)
+        parseParams(lstParams);
+    m_pRegions->restore(StepKit::item(s, "ROIs"));
+    if (m_pcSrcCanvasWidget != nullptr)
+        m_pcSrcCanvasWidget->update();
 }
 
-void MaskedRoiDialog::parseROIs()
+RoiListCanvas* MaskedRoiDialog::srcCanvas() const
 {
-    m_pRegions->restore(StepKit::item(m_strConfigString, "ROIs"));
+    return qobject_cast<RoiListCanvas*>(m_pcSrcCanvasWidget);
+}
+
+RoiListCanvas* MaskedRoiDialog::dstCanvas() const
+{
+    return qobject_cast<RoiListCanvas*>(m_pcDstCanvasWidget);
 }
 
 QString MaskedRoiDialog::itemsAfterInput(int nOutputID) const
@@ -140,7 +151,7 @@ bool MaskedRoiDialog::previewInput(ParamGray8*& pcSrc)
 
 void MaskedRoiDialog::showThreshold(ParamGray8* pcSrc, int nThreshold, bool bUpToThreshold, bool bInvert)
 {
-    RoiListCanvas* pcCanvas = qobject_cast<RoiListCanvas*>(m_pcSrcCanvasWidget);
+    RoiListCanvas* pcCanvas = srcCanvas();
     if (pcSrc == nullptr || pcCanvas == nullptr)
         return;
     const int w = pcSrc->getWidth(), h = pcSrc->getHeight();

@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -37,7 +38,14 @@ public:
     ~MaskedRoiDialog() override;
 
     bool createConfigString() override;
+    // The opening items, the plug-in's parameters (parseParams, only at
+    // <ArithmType> 0 with enough fields) and the ROIs; nothing without a
+    // store or with an empty config string.
+    void parseConfigString() override;
 
+    // The input canvas and (two-canvas dialogs) the result canvas.
+    RoiListCanvas* srcCanvas() const;
+    RoiListCanvas* dstCanvas() const;
     int outputID() const
     {
         return m_nOutputID;
@@ -54,6 +62,7 @@ protected:
         QLineEdit* pcEdtName = nullptr;
         QString strUnnamed;                      // the box of an empty name
         std::function<int(StepDataHub*)> fnCreate; // a new output value in the store: its id
+        int nParamCount;                         // fields of <Params>
     };
 
     // After setupUi: the common set-up (the Gray8 table only, no kind item,
@@ -62,16 +71,11 @@ protected:
     // first page of tabParam.
     void setUpMaskedRoi(const Output& stOutput, RoiListCanvas* pcSrcCanvas, QWidget* pcDstCanvas);
 
-    // The opening of parseConfigString: false (nothing read) without a store
-    // or with an empty config string. The mask, the input, the output id and
-    // name, <UseCUDA> 1 checks the box (other values leave it), <ArithmType>
-    // becomes cmbArithm's index (a number outside its items: none current).
-    bool parseOpening();
-    // The ROI list from <ROIs>, rows as written.
-    void parseROIs();
-
     // The plug-in's "<Params>...</Params>"; asked only at cmbArithm index 0.
     virtual QString paramsItem() const = 0;
+    // The fields of <Params> into the plug-in's controls; called with at
+    // least nParamCount fields (Output) when <ArithmType> is 0.
+    virtual void parseParams(const QStringList& lstParams) = 0;
     // The whole config string OK would write with the output id as it is (no
     // value made for it): what a preview runs.
     QString previewConfig() const;

@@ -198,6 +198,7 @@ TEST_F(DUT_SHARED, OkRefusalsAndCancel)
         {"a name with <", true, "a<b", "警告/" + DlgText::unsafeMessage()},
         {"a name with [|]", true, "a[|]b", "警告/" + DlgText::unsafeMessage()},
         {"a name with >", true, "x>", "警告/" + DlgText::unsafeMessage()},
+        {"a name with [:]", true, "[:]x", "警告/" + DlgText::unsafeMessage()},
     };
     const QByteArray baStore = storeDigest(m_pcRAZ);
     for (const Case& c : aCases)

@@ -25,6 +25,7 @@
 #include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
 #include "DlgTestTools.h"
+#include "RoiListCanvas.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
 #include "StoreDigest.h"
@@ -77,6 +78,30 @@ inline Bytes maskBytes()
         for (int x = 0; x < s_nW / 4; ++x)
             px[static_cast<size_t>(y) * s_nW + x] = 0;
     return px;
+}
+
+// What a canvas shows, one byte a pixel: its red channel (held), or 1 where
+// it is red and 0 elsewhere (redOf).
+inline Bytes held(const RoiListCanvas* pc)
+{
+    const QImage& c = pc->backImage();
+    Bytes v;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            v.push_back(c.constScanLine(y)[3 * x]);
+    return v;
+}
+inline Bytes redOf(const RoiListCanvas* pc)
+{
+    const QImage& c = pc->backImage();
+    Bytes v;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+        {
+            const uchar* p = c.constScanLine(y) + 3 * x;
+            v.push_back(p[0] == 255 && p[1] == 0 && p[2] == 0 ? 1 : 0);
+        }
+    return v;
 }
 
 // A config string in the order the dialogs write it.

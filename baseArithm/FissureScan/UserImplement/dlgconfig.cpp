@@ -23,45 +23,30 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     : MaskedRoiDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
 {
     ui->setupUi(this);
-
-    m_pcCanvasSrc = new Form;
-    m_pcCanvasDst = new Form;
-    Output stOutput;
-    stOutput.pchIDTag = "DstPicID";
-    stOutput.pcEdtName = ui->edtDstPic;
-    stOutput.strUnnamed = QStringLiteral("输出图像未命名");
-    stOutput.fnCreate = [](StepDataHub* pcRAZ) { return pcRAZ->getParamGray8(-1)->getID(); };
-    setUpMaskedRoi(stOutput, m_pcCanvasSrc, m_pcCanvasDst);
-
+    // The result picture: a Gray8 value made by the first successful OK.
+    setUpMaskedRoi({"DstPicID", ui->edtDstPic, QStringLiteral("输出图像未命名"),
+                    [](StepDataHub* pcStore) { return pcStore->getParamGray8(-1)->getID(); }, s_nParams},
+                   new Form, new Form);
     parseConfigString();
 }
 
 DlgConfig::~DlgConfig() = default;
 
-void DlgConfig::parseConfigString()
+void DlgConfig::parseParams(const QStringList& lst)
 {
-    if (!parseOpening())
-        return;
-    const QString& s = m_strConfigString;
-    const QStringList lst = StepKit::splitKeep(StepKit::item(s, "Params"), QLatin1Char(','));
-    if (StepKit::intItemOr(s, "ArithmType", 0) == 0 && lst.size() >= s_nParams)
-    {
-        ui->chkWhiteMark->setChecked(StepKit::toIntOr(lst[0], 0) == 1);
-        const bool bAuto = StepKit::toIntOr(lst[1], 0) == 1;
-        ui->chkAutoThresh->setChecked(bAuto);
-        ui->edtThresh->setEnabled(!bAuto);
-        ui->chkDrawProbe->setChecked(StepKit::toIntOr(lst[2], 0) == 1);
-        ui->edtThresh->setText(lst[3]);
-        ui->edtProbeLen->setText(lst[4]);
-        ui->edtExpandTimes->setText(lst[5]);
-        ui->cmbAccerelate->setCurrentIndex(StepKit::toIntOr(lst[6], 0));
-        ui->edtMaxWidth->setText(lst[7]);
-        ui->edtCoverRatio->setText(lst[8]);
-    }
+    ui->chkWhiteMark->setChecked(StepKit::toIntOr(lst[0], 0) == 1);
+    const bool bAuto = StepKit::toIntOr(lst[1], 0) == 1;
+    ui->chkAutoThresh->setChecked(bAuto);
+    ui->edtThresh->setEnabled(!bAuto);
+    ui->chkDrawProbe->setChecked(StepKit::toIntOr(lst[2], 0) == 1);
+    ui->edtThresh->setText(lst[3]);
+    ui->edtProbeLen->setText(lst[4]);
+    ui->edtExpandTimes->setText(lst[5]);
+    ui->cmbAccerelate->setCurrentIndex(StepKit::toIntOr(lst[6], 0));
+    ui->edtMaxWidth->setText(lst[7]);
+    ui->edtCoverRatio->setText(lst[8]);
     // The acceleration means nothing to the GPU search.
     ui->cmbAccerelate->setEnabled(!ui->chkUseCuda->isChecked());
-    parseROIs();
-    m_pcCanvasSrc->update();
 }
 
 QString DlgConfig::paramsItem() const
@@ -89,14 +74,6 @@ void DlgConfig::on_chkUseCuda_clicked()
     ui->cmbAccerelate->setEnabled(!ui->chkUseCuda->isChecked());
 }
 
-void DlgConfig::normaliseFields()
-{
-    clampedInt(ui->edtThresh, 0, 255);
-    clampedInt(ui->edtProbeLen, 1, 100);
-    clampedRatio(ui->edtCoverRatio, 0.1f, 1.0f);
-    clampedInt(ui->edtExpandTimes, 0, 10);
-}
-
 void DlgConfig::on_btnApply_clicked()
 {
     ParamGray8* pcSrc = nullptr;
@@ -106,8 +83,14 @@ void DlgConfig::on_btnApply_clicked()
     if (trialRefusedForGpu(ui->chkUseCuda->isChecked()))
         return;
     const int w = pcSrc->getWidth(), h = pcSrc->getHeight();
+    // The fields held to what the run reads.
     if (ui->cmbArithm->currentIndex() == 0)
-        normaliseFields();
+    {
+        clampedInt(ui->edtThresh, 0, 255);
+        clampedInt(ui->edtProbeLen, 1, 100);
+        clampedRatio(ui->edtCoverRatio, 0.1f, 1.0f);
+        clampedInt(ui->edtExpandTimes, 0, 10);
+    }
 
     // The config string OK would write (no value made for it), run as the
     // step runs it.
@@ -130,6 +113,6 @@ void DlgConfig::on_btnApply_clicked()
 
     const int nThreshold = ui->chkAutoThresh->isChecked() ? -1 : StepKit::toIntOr(ui->edtThresh->text(), 0);
     showThreshold(pcSrc, nThreshold, true, ui->chkWhiteMark->isChecked());
-    m_pcCanvasDst->setBackImage(vResult.data(), w, h);
-    m_pcCanvasDst->update();
+    dstCanvas()->setBackImage(vResult.data(), w, h);
+    dstCanvas()->update();
 }

@@ -6,14 +6,10 @@
 // view, the probe parameters, a preview of the marks (the result view) and
 // of the threshold (red over the input), and the config string.
 
-#include <QString>
-
 #include <memory>
 
 #include "MaskedRoiDialog.h"
 
-class Form;
-class StepDataHub;
 class Ui_DlgConfig;
 
 class DlgConfig : public MaskedRoiDialog
@@ -24,17 +20,6 @@ public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~DlgConfig() override;
 
-    void parseConfigString() override;
-
-    Form* srcCanvas() const
-    {
-        return m_pcCanvasSrc;
-    }
-    Form* dstCanvas() const
-    {
-        return m_pcCanvasDst;
-    }
-
 private slots:
     void on_chkAutoThresh_clicked();
     void on_chkUseCuda_clicked();
@@ -42,14 +27,10 @@ private slots:
 
 protected:
     QString paramsItem() const override;
+    void parseParams(const QStringList& lst) override;
 
 private:
-    // The preview's clamps, written back into the fields.
-    void normaliseFields();
-
     std::unique_ptr<Ui_DlgConfig> ui;
-    Form* m_pcCanvasSrc = nullptr;
-    Form* m_pcCanvasDst = nullptr;
 };
 
 #endif

@@ -20,41 +20,27 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     : MaskedRoiDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
 {
     ui->setupUi(this);
-
-    m_pcCanvasSrc = new Form;
-    Output stOutput;
-    stOutput.pchIDTag = "DstBoolID";
-    stOutput.pcEdtName = ui->edtDstBool;
-    stOutput.strUnnamed = QStringLiteral("输出变量未命名");
-    stOutput.fnCreate = [](StepDataHub* pcRAZ) { return pcRAZ->getParamBools(-1)->getID(); };
-    setUpMaskedRoi(stOutput, m_pcCanvasSrc, nullptr);
-
+    // The verdict: element 0 of a boolean list made by the first successful OK.
+    setUpMaskedRoi({"DstBoolID", ui->edtDstBool, QStringLiteral("输出变量未命名"),
+                    [](StepDataHub* pcStore) { return pcStore->getParamBools(-1)->getID(); }, s_nParams},
+                   new Form, nullptr);
     parseConfigString();
 }
 
 DlgConfig::~DlgConfig() = default;
 
-void DlgConfig::parseConfigString()
+void DlgConfig::parseParams(const QStringList& lst)
 {
-    if (!parseOpening())
-        return;
-    const QString& s = m_strConfigString;
-    const QStringList lst = StepKit::splitKeep(StepKit::item(s, "Params"), QLatin1Char(','));
-    if (StepKit::intItemOr(s, "ArithmType", 0) == 0 && lst.size() >= s_nParams)
-    {
-        ui->chkInverse->setChecked(StepKit::toIntOr(lst[0], 0) == 1);
-        ui->edtTimeOut->setText(lst[1]);
-        ui->edtRadius->setText(lst[2]);
-        ui->edtNGRatio->setText(lst[4]);
-        // A negative threshold is the automatic one; the field keeps its text.
-        const bool bAuto = StepKit::toIntOr(lst[3], 0) < 0;
-        ui->chkAutoThresh->setChecked(bAuto);
-        ui->edtThresh->setEnabled(!bAuto);
-        if (!bAuto)
-            ui->edtThresh->setText(lst[3]);
-    }
-    parseROIs();
-    m_pcCanvasSrc->update();
+    ui->chkInverse->setChecked(StepKit::toIntOr(lst[0], 0) == 1);
+    ui->edtTimeOut->setText(lst[1]);
+    ui->edtRadius->setText(lst[2]);
+    ui->edtNGRatio->setText(lst[4]);
+    // A negative threshold is the automatic one; the field keeps its text.
+    const bool bAuto = StepKit::toIntOr(lst[3], 0) < 0;
+    ui->chkAutoThresh->setChecked(bAuto);
+    ui->edtThresh->setEnabled(!bAuto);
+    if (!bAuto)
+        ui->edtThresh->setText(lst[3]);
 }
 
 QString DlgConfig::paramsItem() const

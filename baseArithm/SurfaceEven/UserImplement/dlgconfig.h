@@ -7,14 +7,10 @@
 // number of samples and the two-valued picture (red over the input), and the
 // config string.
 
-#include <QString>
-
 #include <memory>
 
 #include "MaskedRoiDialog.h"
 
-class Form;
-class StepDataHub;
 class Ui_DlgConfig;
 
 class DlgConfig : public MaskedRoiDialog
@@ -25,23 +21,16 @@ public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~DlgConfig() override;
 
-    void parseConfigString() override;
-
-    Form* srcCanvas() const
-    {
-        return m_pcCanvasSrc;
-    }
-
-private slots:
-    void on_chkAutoThresh_clicked();
-    void on_btnApply_clicked();
-
 protected:
     QString paramsItem() const override;
+    void parseParams(const QStringList& lst) override;
+
+private slots:
+    void on_btnApply_clicked();
+    void on_chkAutoThresh_clicked();
 
 private:
     std::unique_ptr<Ui_DlgConfig> ui;
-    Form* m_pcCanvasSrc = nullptr;
 };
 
 #endif

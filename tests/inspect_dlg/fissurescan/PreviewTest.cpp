@@ -34,29 +34,6 @@ protected:
         if (pc->isChecked() != bOn)
             QTest::mouseClick(pc, Qt::LeftButton, Qt::NoModifier, QPoint(4, pc->height() / 2));
     }
-    // What a canvas holds, one byte a pixel (the red channel).
-    static Bytes held(Form* pc)
-    {
-        const QImage& c = pc->backImage();
-        Bytes v;
-        for (int y = 0; y < c.height(); ++y)
-            for (int x = 0; x < c.width(); ++x)
-                v.push_back(c.constScanLine(y)[3 * x]);
-        return v;
-    }
-    // Where the input canvas shows red.
-    static Bytes redOf(Form* pc)
-    {
-        const QImage& c = pc->backImage();
-        Bytes v;
-        for (int y = 0; y < c.height(); ++y)
-            for (int x = 0; x < c.width(); ++x)
-            {
-                const uchar* p = c.constScanLine(y) + 3 * x;
-                v.push_back(p[0] == 255 && p[1] == 0 && p[2] == 0 ? 1 : 0);
-            }
-        return v;
-    }
     Bytes output()
     {
         ParamGray8* pc = StepKit::findGray8(m_pcRAZ, s_nOut);

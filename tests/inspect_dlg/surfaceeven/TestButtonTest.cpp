@@ -28,19 +28,6 @@ protected:
         EXPECT_TRUE(pc != nullptr && pc->getBool(b, 0));
         return b;
     }
-    // Where the canvas shows red.
-    static Bytes redOf(Form* pc)
-    {
-        const QImage& c = pc->backImage();
-        Bytes v;
-        for (int y = 0; y < c.height(); ++y)
-            for (int x = 0; x < c.width(); ++x)
-            {
-                const uchar* p = c.constScanLine(y) + 3 * x;
-                v.push_back(p[0] == 255 && p[1] == 0 && p[2] == 0 ? 1 : 0);
-            }
-        return v;
-    }
 };
 
 Bytes halves(int w, int h)
