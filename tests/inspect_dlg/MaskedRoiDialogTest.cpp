@@ -7,11 +7,13 @@
 #include "MaskedRoiDialogUtil.h"
 
 #include <QLineEdit>
+#include <QTextDocument> // Qt::mightBeRichText, used by DlgTextFit.h
 
 #include <functional>
 
 #include "CUDA_Arithm.h"
 #include "DlgText.h"
+#include "DlgTextFit.h"
 #include "FakeRuntime.h"
 #include "GpuProbe.h"
 #include "RegionTable.h"
@@ -55,6 +57,9 @@ TEST_F(DUT_SHARED, FormOfTheStep)
     EXPECT_TRUE(w<QLineEdit>("edtSrcPic")->isReadOnly());
     EXPECT_TRUE(w<QLineEdit>("edtMaskPic")->isReadOnly());
     EXPECT_EQ(pDlg->findChild<QWidget*>("wgDstView") != nullptr, dut::s.bGrayOutput);
+    // Every caption shows whole in the boards' font.
+    ASSERT_TRUE(DlgTextFit::haveFont());
+    EXPECT_EQ(DlgTextFit::cutTexts(pDlg), QStringList());
 }
 
 // The input and mask choices, each from a fresh dialog: what the fields show,
