@@ -114,6 +114,10 @@ void StepDialog::setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWi
     m_pcRbSelect = findChild<QRadioButton*>(QStringLiteral("rbSelect"));
     m_pcLblNewDst = findChild<QWidget*>(QStringLiteral("lblNewDst"));
     m_pcBtnUseDst = findChild<QWidget*>(QStringLiteral("btnUseDst"));
+    if (m_stOptions.bByteMask)
+        m_pcEdtMask = findChild<QLineEdit*>(QStringLiteral("edtMaskPic"));
+    if (!m_stOptions.bKindItem)
+        m_nSrcPicType = 1;
     if (!m_stOptions.bRgbTable)
         m_pcTblRGB = nullptr;
 
@@ -188,6 +192,13 @@ void StepDialog::setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWi
             connect(pc, &QAbstractButton::clicked, this, b.pfnSlot);
     if (m_pcCmbScale != nullptr)
         connect(m_pcCmbScale, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &StepDialog::scaleChanged);
+    if (m_stOptions.bByteMask)
+    {
+        if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnUseMask")))
+            connect(pc, &QAbstractButton::clicked, this, &StepDialog::maskUseClicked);
+        if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnDelMask")))
+            connect(pc, &QAbstractButton::clicked, this, &StepDialog::maskDelClicked);
+    }
 }
 
 namespace
@@ -291,7 +302,8 @@ bool StepDialog::parseCommonOpening()
     if (m_pcRAZ == nullptr)
         return false;
     const QString& s = m_strConfigString;
-    m_nSrcPicType = StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1;
+    if (m_stOptions.bKindItem)
+        m_nSrcPicType = StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1;
     m_nSrcPicID = StepKit::intItemOr(s, "SrcPicID", -1);
     const QMap<int, int>& mapIDToRow = m_nSrcPicType == 0 ? m_mapDIBParamIDR : m_mapGray8ParamIDR;
     ArithmParam* pc = findPicture(m_nSrcPicType, m_nSrcPicID);
@@ -349,7 +361,9 @@ bool StepDialog::createCommonOpening(bool& bRefused)
         bRefused = true;
         return false;
     }
-    QString s = QString::asprintf("<SrcPicType>%d</SrcPicType><SrcPicID>%d</SrcPicID>", m_nSrcPicType, m_nSrcPicID);
+    QString s = QString::asprintf("<SrcPicID>%d</SrcPicID>", m_nSrcPicID);
+    if (m_stOptions.bKindItem)
+        s = QString::asprintf("<SrcPicType>%d</SrcPicType>", m_nSrcPicType) + s;
     if (m_stOptions.bOutputGroup)
     {
         const bool bSelect = m_pcRbSelect != nullptr && m_pcRbSelect->isChecked();
@@ -591,6 +605,63 @@ void StepDialog::okClicked()
 void StepDialog::clearTemplateOnOk()
 {
     Nivo::Templates::clearTemplate();
+}
+
+void StepDialog::parseMaskItem()
+{
+    m_nMaskPicID = StepKit::intItemOr(m_strConfigString, "MaskPicID", -1);
+    if (m_pcEdtMask == nullptr)
+        return;
+    m_pcEdtMask->clear();
+    if (ParamGray8* pc = m_nMaskPicID >= 0 ? StepKit::findGray8(m_pcRAZ, m_nMaskPicID) : nullptr)
+        m_pcEdtMask->setText(kindPrefix(1) + pc->getName());
+}
+
+unsigned char* StepDialog::maskPixels(int nWidth, int nHeight) const
+{
+    ParamGray8* pc = m_nMaskPicID >= 0 ? StepKit::findGray8(m_pcRAZ, m_nMaskPicID) : nullptr;
+    if (pc == nullptr || pc->getWidth() != nWidth || pc->getHeight() != nHeight)
+        return nullptr;
+    return pc->getGray8();
+}
+
+void StepDialog::maskUseClicked()
+{
+    int nKind = 0;
+    ArithmParam* pcParam = selectedPicture(nKind);
+    if (pcParam == nullptr || nKind != 1)
+        return;
+    ParamGray8* pcMask = static_cast<ParamGray8*>(pcParam);
+    if (pcMask->getGray8() == nullptr || pcMask->getWidth() <= 0 || pcMask->getHeight() <= 0)
+    {
+        warn(QStringLiteral("图片尺寸不能为0"));
+        return;
+    }
+    if (pcMask->getWidth() != m_nSrcWidth || pcMask->getHeight() != m_nSrcHeight)
+    {
+        warn(QStringLiteral("遮罩图片的尺寸必须和输入图片的尺寸相同"));
+        return;
+    }
+    m_nMaskPicID = pcMask->getID();
+    if (m_pcEdtMask != nullptr)
+        m_pcEdtMask->setText(kindPrefix(1) + pcMask->getName());
+    if (RoiListCanvas* pc = qobject_cast<RoiListCanvas*>(m_pcSrcCanvasWidget))
+    {
+        pc->setMaskImage(pcMask->getGray8(), pcMask->getWidth(), pcMask->getHeight());
+        pc->update();
+    }
+}
+
+void StepDialog::maskDelClicked()
+{
+    m_nMaskPicID = -1;
+    if (m_pcEdtMask != nullptr)
+        m_pcEdtMask->clear();
+    if (RoiListCanvas* pc = qobject_cast<RoiListCanvas*>(m_pcSrcCanvasWidget))
+    {
+        pc->removeMaskImage();
+        pc->update();
+    }
 }
 
 void StepDialog::cancelClicked()

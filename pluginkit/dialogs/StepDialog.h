@@ -60,6 +60,10 @@ public:
         OkVariant eOk = OkVariant::KeepOpenOnFault;
         bool bClearTemplate = false;    // OK that succeeds calls Nivo::Templates::clearTemplate()
         int nStartTab = 0;              // tab current at start: 0 "RGB", 1 "Gray8" (Gray8-only: 0)
+        bool bKindItem = true;          // false: the input is always Gray8 and the config string names
+                                        // no kind (<SrcPicType> neither read nor written)
+        bool bByteMask = false;         // btnUseMask / btnDelMask / edtMaskPic: a Gray8 mask of the
+                                        // input's size, shown red on the input canvas (RoiListCanvas)
     };
 
     StepDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidget* parent);
@@ -108,6 +112,11 @@ public:
     {
         return m_nDstPicID;
     }
+    // The chosen mask (Options::bByteMask), -1 for none.
+    int maskPicID() const
+    {
+        return m_nMaskPicID;
+    }
 
 protected:
     // After setupUi: finds the common widgets, probes the GPU (Options), puts
@@ -136,6 +145,14 @@ protected:
     {
         return m_pcRAZ != nullptr;
     }
+
+    // The mask (Options::bByteMask). parseMaskItem reads <MaskPicID> (not a
+    // number: -1) and shows the name of a picture the store holds; the
+    // canvas gets no mask here. maskPixels: the chosen mask's pixels when
+    // the store holds it with the size w x h, else null. Neither creates a
+    // store value.
+    void parseMaskItem();
+    unsigned char* maskPixels(int nWidth, int nHeight) const;
 
     // The value of the row selected in the current tab's table, or null; the
     // kind is the current tab. Records nothing.
@@ -206,6 +223,12 @@ protected slots:
     void scaleChanged(int nIndex);
     void okClicked();
     void cancelClicked();
+    // "选择" of the mask: the selected Gray8 picture when it has the input's
+    // size (else "遮罩图片的尺寸必须和输入图片的尺寸相同", nothing changed;
+    // an empty one "图片尺寸不能为0"); its bytes go to the input canvas.
+    // "删除": no mask, the field and the canvas's mask emptied.
+    void maskUseClicked();
+    void maskDelClicked();
 
 protected:
     QString m_strConfigString;
@@ -215,6 +238,7 @@ protected:
     int m_nSrcWidth = 0, m_nSrcHeight = 0;
     int m_nSrcPicType = 0, m_nSrcPicID = -1;
     int m_nDstPicType = 0, m_nDstPicID = -1;
+    int m_nMaskPicID = -1;
     QScrollArea* m_pcSrcArea = nullptr;
     QScrollArea* m_pcDstArea = nullptr;
     QWidget* m_pcSrcCanvasWidget = nullptr;
@@ -234,6 +258,7 @@ protected:
     QRadioButton* m_pcRbSelect = nullptr;
     QWidget* m_pcLblNewDst = nullptr;
     QWidget* m_pcBtnUseDst = nullptr;
+    QLineEdit* m_pcEdtMask = nullptr;
 };
 
 #endif

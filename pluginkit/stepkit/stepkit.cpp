@@ -11,6 +11,8 @@
 #include <QMap>
 
 #include "CUDA_Arithm.h"
+#include "MonoProcess.h"
+#include "ToneTools.h"
 #include "StepDataHub.h"
 #include "globalfunction.h"
 #include "stepframe.h"
@@ -419,6 +421,32 @@ unsigned char* newBuffer(qint64 nBytes)
     if (nBytes <= 0 || static_cast<quint64>(nBytes) > static_cast<quint64>(PTRDIFF_MAX))
         return nullptr;
     return new (std::nothrow) unsigned char[static_cast<size_t>(nBytes)];
+}
+
+int stretchedMono(const unsigned char* puchGray, int nWidth, int nHeight, const unsigned char* puchMask,
+                  int nThreshold, bool bUpToThreshold, bool bInvert, std::vector<unsigned char>& vMono)
+{
+    vMono.clear();
+    if (puchGray == nullptr || nWidth < 1 || nHeight < 1)
+        return -1;
+    const size_t nCount = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    std::vector<unsigned char> vCopy;
+    try
+    {
+        vCopy.assign(puchGray, puchGray + nCount);
+        vMono.assign(nCount, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        vMono.clear();
+        return -1;
+    }
+    Nivo::ToneTools::fitHistogram(vCopy.data(), nWidth, nHeight, 0.005f, 0.005f, puchMask);
+    if (nThreshold < 0)
+        nThreshold = Nivo::ToneTools::getOTSU(vCopy.data(), nWidth, nHeight, puchMask);
+    Nivo::MonoProcess::Gray2Mono(vCopy.data(), vMono.data(), nWidth, nHeight, bUpToThreshold ? 0 : nThreshold,
+                                 bUpToThreshold ? nThreshold : 255, bInvert, puchMask);
+    return nThreshold;
 }
 
 void setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask)

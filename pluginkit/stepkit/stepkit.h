@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <QList>
 #include <QRect>
@@ -132,6 +133,16 @@ QList<QRect> clipROIs(const QList<QRect>& lstROIs, int nWidth, int nHeight, bool
 // Mono result (non-zero) to gray: non-zero pixels that take part (mask null
 // or non-zero) become 255, the others stay.
 void setMonoBrightTo255(unsigned char* puchMono, int nWidth, int nHeight, const unsigned char* puchMask);
+
+// The two-valued picture the inspection steps threshold by: a copy of the
+// picture stretched by fitHistogram (0.5 % cut at either end, within the
+// mask); a negative nThreshold becomes the Otsu level of the stretched copy
+// within the mask; Gray2Mono over 0..threshold (bUpToThreshold) or
+// threshold..255, bInvert exchanging the two values, into vMono, which starts
+// all 0 (pixels outside the mask stay 0). Returns the threshold used; -1 and
+// vMono empty when the picture is empty or the memory cannot be had.
+int stretchedMono(const unsigned char* puchGray, int nWidth, int nHeight, const unsigned char* puchMask,
+                  int nThreshold, bool bUpToThreshold, bool bInvert, std::vector<unsigned char>& vMono);
 
 // An operation on one (sub-)picture: reads puchSrc, writes w x h bytes to
 // puchDst (the same buffer for an operation that works in place), with the

@@ -437,3 +437,20 @@ TEST_F(StepDialogTest, TrialRefusedForGpuOnlyWhenAskedAndUnusable)
     EXPECT_TRUE(p->trialRefusedForGpu(true));
     EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/" + StepKit::GpuGate::forRequest(true).errorText()}));
 }
+
+// A Gray8-only step whose config string names no kind: its input is read
+// from <SrcPicID> alone and written so.
+TEST_F(StepDialogTest, InputWithoutKindItem)
+{
+    putGray8(5, 6, 4);
+    StepDialog::Options st;
+    st.bRgbTable = false;
+    st.bKindItem = false;
+    TestDialog* p = open("<SrcPicID>5</SrcPicID>", st);
+    EXPECT_EQ(p->srcPicType(), 1);
+    EXPECT_EQ(p->srcPicID(), 5);
+    EXPECT_EQ(p->w<QLineEdit>("edtSrcPic")->text(), "Gray8:gray5");
+    p->click("btnOK");
+    EXPECT_TRUE(p->getConfigString().startsWith("<SrcPicID>5</SrcPicID>")) << p->getConfigString().toStdString();
+    EXPECT_FALSE(p->getConfigString().contains("SrcPicType"));
+}

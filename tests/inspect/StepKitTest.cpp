@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "StepDataHub.h"
@@ -167,3 +168,47 @@ TEST(StepKitGpu, GateWithoutAGpu)
 }
 
 } // namespace
+
+// The two-valued picture of the inspection steps: the levels are stretched
+// first (here 10 -> 0, 40 -> 51, 90 -> 136, 160 and 250 -> 255), then
+// thresholded; pixels outside the mask stay 0.
+TEST(StepKitMono, StretchedTwoValuedPicture)
+{
+    // Columns of 40, 90 and 160, one pixel of 10 and one of 250.
+    Bytes img(30, 90);
+    for (int i = 0; i < 30; ++i)
+        img[i] = i % 3 == 0 ? 40 : (i % 3 == 1 ? 90 : 160);
+    img[0] = 10;
+    img[29] = 250;
+    Bytes mask(30, 1);
+    mask[1] = 0;
+    const struct Case
+    {
+        const char* pchWhat;
+        int nThreshold;
+        bool bUpTo, bInvert, bMask;
+        std::function<bool(int)> fnOne;
+    } aCases[] = {
+        {"up to 128", 128, true, false, false, [&](int i) { return img[i] <= 40; }},
+        {"from 128", 128, false, false, false, [&](int i) { return img[i] >= 90; }},
+        {"from 128, inverted", 128, false, true, false, [&](int i) { return img[i] < 90; }},
+        {"up to 128, masked", 128, true, false, true, [&](int i) { return img[i] <= 40 && mask[i] != 0; }},
+        {"up to 0", 0, true, false, false, [&](int i) { return img[i] == 10; }},
+        {"up to 51", 51, true, false, false, [&](int i) { return img[i] <= 40; }},
+        {"from 136", 136, false, false, false, [&](int i) { return img[i] >= 90; }},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pchWhat);
+        Bytes vMono;
+        EXPECT_EQ(StepKit::stretchedMono(img.data(), 30, 1, c.bMask ? mask.data() : nullptr, c.nThreshold, c.bUpTo,
+                                         c.bInvert, vMono),
+                  c.nThreshold);
+        ASSERT_EQ(vMono.size(), img.size());
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(vMono[i], c.fnOne(i) ? 1 : 0) << i;
+    }
+    Bytes vMono(3, 7);
+    EXPECT_EQ(StepKit::stretchedMono(img.data(), 0, 1, nullptr, 5, true, false, vMono), -1);
+    EXPECT_TRUE(vMono.empty());
+}

@@ -5,6 +5,7 @@
 
 #include "StepDataHub.h"
 #include "arithm.h"
+#include "userimplement.h"
 #include "stepframe.h"
 #include "stepkit.h"
 
@@ -49,6 +50,29 @@ bool readParams(const QString& strText, ProbeParams& st)
 
 } // namespace
 
+bool FissureScan::detectMarks(StepDataHub* pcRAZ, const QString& strConfig, const unsigned char* puchSrc, int nWidth,
+                              int nHeight, unsigned char* puchDst)
+{
+    Arithm::DataInfo cDI;
+    cDI.m_puchData = puchSrc;
+    cDI.m_puchDst = puchDst;
+    cDI.m_nWidth = nWidth;
+    cDI.m_nHeight = nHeight;
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, nWidth, nHeight);
+    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
+
+    ProbeParams st;
+    if (StepKit::intItemOr(strConfig, "ArithmType", 0) != 0 || !readParams(StepKit::item(strConfig, "Params"), st))
+    {
+        // A skipped detection leaves a defined result: no marks.
+        std::fill(puchDst, puchDst + static_cast<size_t>(nWidth) * nHeight, 0);
+        return true;
+    }
+    return Arithm::detectCrackWithProbe(cDI, st.bAutoThreshold ? -1 : st.nThreshold, st.bWhiteCrack, st.nProbeLength,
+                                        st.nMaxWidth, st.fCoverRatio, st.bDrawProbe, st.nDilate, st.nAcceleration,
+                                        StepKit::intItemOr(strConfig, "UseCUDA", 0) == 1);
+}
+
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
     if (pcRAZ == nullptr)
@@ -75,12 +99,6 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (!cGpu.canCompute())
         return StepKit::resultText(cGpu.errorText());
 
-    Arithm::DataInfo cDI;
-    cDI.m_puchData = pcSrc->getGray8();
-    cDI.m_nWidth = nWidth;
-    cDI.m_nHeight = nHeight;
-    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, nWidth, nHeight);
-
     ParamGray8* pcDst = pcRAZ->getParamGray8(nDstID);
     if (pcDst == pcSrc)
         return StepKit::gszErrConfigFormat;
@@ -88,19 +106,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     pcDst->resize(nWidth, nHeight);
     if (pcDst->getGray8() == nullptr)
         return StepKit::gszErrMemory;
-    cDI.m_puchDst = pcDst->getGray8();
-    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
-
-    ProbeParams st;
-    if (StepKit::intItemOr(strConfig, "ArithmType", 0) != 0 || !readParams(StepKit::item(strConfig, "Params"), st))
-    {
-        // A skipped detection leaves a defined result: no marks.
-        std::fill(cDI.m_puchDst, cDI.m_puchDst + static_cast<size_t>(nWidth) * nHeight, 0);
-        return gszBlank;
-    }
-    if (!Arithm::detectCrackWithProbe(cDI, st.bAutoThreshold ? -1 : st.nThreshold, st.bWhiteCrack, st.nProbeLength,
-                                      st.nMaxWidth, st.fCoverRatio, st.bDrawProbe, st.nDilate, st.nAcceleration,
-                                      cGpu.requested()))
+    if (!FissureScan::detectMarks(pcRAZ, strConfig, pcSrc->getGray8(), nWidth, nHeight, pcDst->getGray8()))
         return StepKit::gszErrMemory;
     return gszBlank;
 }

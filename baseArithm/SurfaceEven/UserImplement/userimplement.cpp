@@ -5,8 +5,36 @@
 
 #include "StepDataHub.h"
 #include "arithm.h"
+#include "userimplement.h"
 #include "stepframe.h"
 #include "stepkit.h"
+
+Arithm::DataInfo SurfaceEven::dataOf(StepDataHub* pcRAZ, const QString& strConfig, ParamGray8* pcSrc)
+{
+    Arithm::DataInfo cDI;
+    cDI.m_puchData = pcSrc->getGray8();
+    cDI.m_nWidth = pcSrc->getWidth();
+    cDI.m_nHeight = pcSrc->getHeight();
+    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
+    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
+    return cDI;
+}
+
+bool SurfaceEven::judge(const QString& strConfig, const Arithm::DataInfo& cDI, bool& bEven, int& nSamples)
+{
+    if (StepKit::intItemOr(strConfig, "ArithmType", 0) != 0)
+        return false;
+    const QStringList lst = StepKit::splitKeep(StepKit::item(strConfig, "Params"), QLatin1Char(','));
+    if (lst.size() < 5)
+        return false;
+    const bool bInverse = StepKit::toIntOr(lst.at(0), 0) == 1;
+    const int nTime = StepKit::toIntOr(lst.at(1), 0);
+    const int nRadius = StepKit::toIntOr(lst.at(2), 0);
+    const int nThreshold = StepKit::toIntOr(lst.at(3), 0);
+    const float fNGRatio = StepKit::toFloatOr(lst.at(4), 0.0f);
+    bEven = Arithm::detectSurface(cDI, nTime, nRadius, fNGRatio, bInverse, nThreshold, nSamples);
+    return true;
+}
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
@@ -27,12 +55,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (!StepKit::idItem(strConfig, "DstBoolID", nDstID))
         return StepKit::gszErrConfigFormat;
 
-    Arithm::DataInfo cDI;
-    cDI.m_puchData = pcSrc->getGray8();
-    cDI.m_nWidth = pcSrc->getWidth();
-    cDI.m_nHeight = pcSrc->getHeight();
-    cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
-    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
+    const Arithm::DataInfo cDI = SurfaceEven::dataOf(pcRAZ, strConfig, pcSrc);
     // Regions that meet no picture pixel leave no point to sample.
     if (!Arithm::regionsMeetPicture(cDI))
         return StepKit::gszErrConfigFormat;
@@ -40,19 +63,10 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     ParamBools* pcOut = pcRAZ->getParamBools(nDstID);
     pcOut->setName(StepKit::item(strConfig, "DstName"));
 
-    if (StepKit::intItemOr(strConfig, "ArithmType", 0) != 0)
-        return gszBlank;
-    const QStringList lst = StepKit::splitKeep(StepKit::item(strConfig, "Params"), QLatin1Char(','));
-    if (lst.size() < 5)
-        return gszBlank;
-    const bool bInverse = StepKit::toIntOr(lst.at(0), 0) == 1;
-    const int nTime = StepKit::toIntOr(lst.at(1), 0);
-    const int nRadius = StepKit::toIntOr(lst.at(2), 0);
-    const int nThreshold = StepKit::toIntOr(lst.at(3), 0);
-    const float fNGRatio = StepKit::toFloatOr(lst.at(4), 0.0f);
-
+    bool bEven = false;
     int nSamples = 0;
-    const bool bEven = Arithm::detectSurface(cDI, nTime, nRadius, fNGRatio, bInverse, nThreshold, nSamples);
+    if (!SurfaceEven::judge(strConfig, cDI, bEven, nSamples))
+        return gszBlank;
     if (pcOut->getBoolNum() == 0)
         pcOut->addBool(bEven);
     else

@@ -1,0 +1,6 @@
+#include "viewform.h"
+
+Form::Form(QWidget* parent) : RoiListCanvas(parent)
+{
+    setClampToPicture(true);
+}
