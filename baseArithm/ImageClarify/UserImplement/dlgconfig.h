@@ -1,0 +1,60 @@
+#ifndef IMAGECLARIFY_DLGCONFIG_H
+#define IMAGECLARIFY_DLGCONFIG_H
+
+// The denoise and enhance step's configuration dialog: the input picture
+// (colour or Gray8), the operation and its seven parameters, the regions drawn
+// on the input view, a preview of the operation on a copy of the input, and
+// the config string. OK always closes (an empty config string without an
+// input leaves the step as it was).
+
+#include <QString>
+
+#include <memory>
+
+#include "StepDialog.h"
+
+class Form;
+class QLineEdit;
+class RegionTable;
+class StepDataHub;
+class Ui_DlgConfig;
+
+class DlgConfig : public StepDialog
+{
+    Q_OBJECT
+
+public:
+    DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
+    ~DlgConfig() override;
+
+    bool createConfigString() override;
+    void parseConfigString() override;
+
+    Form* srcCanvas() const
+    {
+        return m_pcCanvasSrc;
+    }
+    Form* dstCanvas() const
+    {
+        return m_pcCanvasDst;
+    }
+
+private slots:
+    void on_btnApply_clicked();
+    void on_cmbArithm_currentIndexChanged(int nIndex);
+    void on_btnAddROI_clicked();
+    void on_btnDeleteROI_clicked();
+
+private:
+    // The config string as OK writes it for the recorded input.
+    QString composedConfig() const;
+
+    std::unique_ptr<Ui_DlgConfig> ui;
+    // The seven parameter fields in the order of <ArithmParam>.
+    QLineEdit* m_apcParams[7] = {};
+    Form* m_pcCanvasSrc = nullptr;
+    Form* m_pcCanvasDst = nullptr;
+    std::unique_ptr<RegionTable> m_pRegions;
+};
+
+#endif
