@@ -11,15 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QImage>
 #include <QString>
 #include <QTest>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <vector>
 
+#include "ConfigWindowRun.h"
 #include "DlgDriver.h"
 #include "DlgMouse.h"
 #include "DlgPromptRecorder.h"
@@ -162,6 +169,73 @@ public:
     {
         this->template w<QComboBox>("cmbScale")->setCurrentIndex(nItem);
     }
+    // The items of a combo box.
+    QStringList items(const char* pchCombo)
+    {
+        QStringList lst;
+        QComboBox* pc = this->template w<QComboBox>(pchCombo);
+        for (int i = 0; pc != nullptr && i < pc->count(); ++i)
+            lst << pc->itemText(i);
+        return lst;
+    }
+    // The visible ones among the named widgets, joined by ",".
+    QString visibleOf(std::initializer_list<const char*> lstNames)
+    {
+        QStringList lst;
+        for (const char* pch : lstNames)
+            if (this->template w<QWidget>(pch)->isVisible())
+                lst << pch;
+        return lst.join(',');
+    }
+    // The dialog's title, size, minimum size and tab titles.
+    void expectWindow(const QString& strTitle, QSize cSize, const QStringList& lstTabs)
+    {
+        EXPECT_EQ(dialog()->windowTitle(), strTitle);
+        EXPECT_EQ(dialog()->size(), cSize);
+        EXPECT_EQ(dialog()->minimumSize(), cSize);
+        QTabWidget* pcTabs = this->template w<QTabWidget>("tabDataType");
+        QStringList lst;
+        for (int i = 0; pcTabs != nullptr && i < pcTabs->count(); ++i)
+            lst << pcTabs->tabText(i);
+        EXPECT_EQ(lst, lstTabs);
+    }
+
+    // The plug-in's configuration window through its showConfigWindow, as the
+    // designer opens it: titled and kept on top, fnLook sees it, Apply fills
+    // the result canvas at the picture's size, OK returns the config string
+    // it came with and leaves the store as it was; Cancel returns nothing.
+    void expectConfigWindow(const char* pchPlugin, const QString& strConfig, const QString& strTitle,
+                            QSize cPicture, const std::function<void(QDialog*)>& fnLook)
+    {
+        const QString strPlugin =
+            QStringLiteral(CONVERT_DLG_PLUGIN_DIR "/lib") + QLatin1String(pchPlugin) + QStringLiteral(".so");
+        const QByteArray baStore = storeDigest(m_pcRAZ);
+        bool bDriven = false;
+        const QString strOut = runPluginDialog(strPlugin, strConfig, m_pcRAZ, [&](QDialog* pDlg) {
+            bDriven = true;
+            EXPECT_EQ(pDlg->windowTitle(), strTitle);
+            EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+            fnLook(pDlg);
+            QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
+            QScrollArea* pcArea = pDlg->findChild<QWidget*>("wgDstView")->findChild<QScrollArea*>();
+            EXPECT_NE(pcArea, nullptr);
+            if (pcArea != nullptr && pcArea->widget() != nullptr)
+            {
+                pcArea->widget()->grab();
+                EXPECT_EQ(pcArea->widget()->size(), cPicture);
+            }
+            QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        });
+        EXPECT_TRUE(bDriven);
+        EXPECT_EQ(strOut, strConfig);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+
+        const QString strCancelled = runPluginDialog(strPlugin, strConfig, m_pcRAZ, [](QDialog* pDlg) {
+            QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+        });
+        EXPECT_EQ(strCancelled, QString());
+    }
+
     // OK, which always closes; the config string it leaves.
     QString ok()
     {

@@ -33,21 +33,9 @@ public:
         putGray(5, 50, 40, 1);
         putColour(3, 37, 30, 2);
     }
-    QStringList items(const char* pchCombo)
-    {
-        QStringList lst;
-        QComboBox* pc = w<QComboBox>(pchCombo);
-        for (int i = 0; i < pc->count(); ++i)
-            lst << pc->itemText(i);
-        return lst;
-    }
     QString shownFields()
     {
-        QStringList lst;
-        for (const char* pch : g_apchFields)
-            if (w(pch)->isVisible())
-                lst << pch;
-        return lst.join(',');
+        return visibleOf({"edtRadius", "edtSigma", "edtErr", "edtAlpha", "edtEnhanceRatio", "edtLemda", "edtItrTimes"});
     }
 };
 
@@ -56,13 +44,8 @@ public:
 TEST_F(ImageClarifyDialog, FormTextsAndStart)
 {
     DlgConfig* pDlg = open(QString());
-    EXPECT_EQ(pDlg->windowTitle(), QString("图像增强/去噪"));
-    EXPECT_EQ(pDlg->size(), QSize(1000, 740));
-    EXPECT_EQ(pDlg->minimumSize(), QSize(1000, 740));
+    expectWindow("图像增强/去噪", QSize(1000, 740), {"RGB", "Gray8"});
     QTabWidget* pcTabs = w<QTabWidget>("tabDataType");
-    ASSERT_EQ(pcTabs->count(), 2);
-    EXPECT_EQ(pcTabs->tabText(0), QString("RGB"));
-    EXPECT_EQ(pcTabs->tabText(1), QString("Gray8"));
     EXPECT_EQ(pcTabs->currentIndex(), 1);
     EXPECT_EQ(pcTabs->maximumSize(), QSize(280, 240));
     EXPECT_EQ(items("cmbArithm"), QStringList({"中值滤波(去噪)", "高斯模糊(去噪)", "画面清洁(非模糊去噪)", "LR滤波(增强)",

@@ -7,12 +7,9 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
-#include <QScrollArea>
 
 #include <functional>
 
-#include "ConfigWindowRun.h"
 
 using namespace clarifydlg;
 
@@ -103,36 +100,13 @@ TEST_F(ImageClarifyPreview, PreviewIsWhatTheRunWrites)
 
 TEST_F(ImageClarifyPreview, ShowConfigWindowReturnsWhatOkWrote)
 {
-    const QString strPlugin = QStringLiteral(CONVERT_DLG_PLUGIN_DIR "/libImageClarify.so");
     Config cIn;
     cIn.nSrcType = 0;
     cIn.nSrcID = 3;
     cIn.nType = 5;
     cIn.strParams = "2.0,0.0,0.0,0.0,0.0,0.0,0.0";
     cIn.strROIs = "5,5,20,20";
-    const QByteArray baStore = storeDigest(m_pcRAZ);
-    bool bDriven = false;
-    const QString strOut = runPluginDialog(strPlugin, cIn.text(), m_pcRAZ, [&](QDialog* pDlg) {
-        bDriven = true;
-        EXPECT_EQ(pDlg->windowTitle(), QString("图像增强/去噪"));
-        EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    expectConfigWindow("ImageClarify", cIn.text(), "图像增强/去噪", QSize(37, 30), [](QDialog* pDlg) {
         EXPECT_EQ(pDlg->findChild<QComboBox*>("cmbArithm")->currentIndex(), 5);
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
-        QScrollArea* pcArea = pDlg->findChild<QWidget*>("wgDstView")->findChild<QScrollArea*>();
-        EXPECT_NE(pcArea, nullptr);
-        if (pcArea != nullptr && pcArea->widget() != nullptr)
-        {
-            pcArea->widget()->grab();
-            EXPECT_EQ(pcArea->widget()->size(), QSize(37, 30));
-        }
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     });
-    EXPECT_TRUE(bDriven);
-    EXPECT_EQ(strOut, cIn.text());
-    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-
-    const QString strCancelled = runPluginDialog(strPlugin, cIn.text(), m_pcRAZ, [](QDialog* pDlg) {
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-    });
-    EXPECT_EQ(strCancelled, QString());
 }

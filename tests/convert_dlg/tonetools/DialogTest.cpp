@@ -36,21 +36,9 @@ public:
         putGrayBytes(6, 60, 40, vMask);
         putGray(7, 30, 20, 3);
     }
-    QStringList items(const char* pchCombo)
-    {
-        QStringList lst;
-        QComboBox* pc = w<QComboBox>(pchCombo);
-        for (int i = 0; i < pc->count(); ++i)
-            lst << pc->itemText(i);
-        return lst;
-    }
     QString shownFields()
     {
-        QStringList lst;
-        for (const char* pch : {"edtDarkCut", "edtBrightCut", "edtThreshold", "edtBrightRatio", "edtGamma"})
-            if (w(pch)->isVisible())
-                lst << pch;
-        return lst.join(',');
+        return visibleOf({"edtDarkCut", "edtBrightCut", "edtThreshold", "edtBrightRatio", "edtGamma"});
     }
 };
 
@@ -59,12 +47,7 @@ public:
 TEST_F(ToneToolsDialog, FormTextsAndStart)
 {
     DlgConfig* pDlg = open(QString());
-    EXPECT_EQ(pDlg->windowTitle(), QString("灰度图像处理"));
-    EXPECT_EQ(pDlg->size(), QSize(1000, 700));
-    EXPECT_EQ(pDlg->minimumSize(), QSize(1000, 700));
-    QTabWidget* pcTabs = w<QTabWidget>("tabDataType");
-    ASSERT_EQ(pcTabs->count(), 1);
-    EXPECT_EQ(pcTabs->tabText(0), QString("Gray8"));
+    expectWindow("灰度图像处理", QSize(1000, 700), {"Gray8"});
     EXPECT_EQ(items("cmbArithm"),
               QStringList({"反相", "阈值", "直方图拉伸", "保比例自动阈值", "最大细节自动阈值", "与遮罩相乘", "Gamma纠正"}));
     EXPECT_EQ(items("cmbScale"), QStringList({"1", "0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3", "0.2", "0.1"}));
@@ -187,6 +170,8 @@ TEST_F(ToneToolsDialog, ConfigStringReadAndWrittenAgain)
          [](ToneToolsDialog* f) { EXPECT_TRUE(f->w<QCheckBox>("chkUseCuda")->isChecked()); }},
         {"regions of too few fields skipped", with([](Config& c) { c.strROIs = "10,10,50,40|bad|5,5"; }),
          with([](Config& c) { c.strROIs = "10,10,50,40"; }), nullptr},
+        {"input of another kind: not shown, kept", Config().text().replace("<SrcPicType>0<", "<SrcPicType>1<"),
+         "", [](ToneToolsDialog* f) { EXPECT_EQ(f->text("edtSrcPic"), QString()); }},
         {"input not in the store kept", with([](Config& c) { c.nSrcID = 40; }), "",
          [](ToneToolsDialog* f) { EXPECT_EQ(f->text("edtSrcPic"), QString()); }},
         {"mask of another size kept", with([](Config& c) { c.nMaskID = 7; }), "",
@@ -324,6 +309,8 @@ TEST_F(ToneToolsDialog, RefusalsAndTheirBoxes)
              f->press("btnApply");
          },
          {"警告/Format of config string are invalid."}, -1},
+        {"Apply on an input of another kind", Config().text().replace("<SrcPicType>0<", "<SrcPicType>1<"),
+         [](ToneToolsDialog* f) { f->press("btnApply"); }, {"警告/Format of config string are invalid."}, -1},
         {"empty input chosen", QString(), [](ToneToolsDialog* f) { f->useInput(9); }, {"警告/图片尺寸不能为0"}, -1},
         {"mask of another size", Config().text(), [](ToneToolsDialog* f) { f->useMask(7); }, {strSize}, -1},
         {"mask of another size after a good one", Config().text(),

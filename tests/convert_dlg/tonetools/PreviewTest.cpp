@@ -6,12 +6,9 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
-#include <QScrollArea>
 
 #include <functional>
 
-#include "ConfigWindowRun.h"
 
 using namespace tonedlg;
 
@@ -126,35 +123,12 @@ TEST_F(ToneToolsPreview, ResultCanvasPaintsThePreview)
 
 TEST_F(ToneToolsPreview, ShowConfigWindowReturnsWhatOkWrote)
 {
-    const QString strPlugin = QStringLiteral(CONVERT_DLG_PLUGIN_DIR "/libToneTools.so");
     Config cIn;
     cIn.nMaskID = 6;
     cIn.nType = 1;
     cIn.strParams = "0.005,0.005,100,0.50,12,1.00";
     cIn.strROIs = "5,5,30,20";
-    const QByteArray baStore = storeDigest(m_pcRAZ);
-    bool bDriven = false;
-    const QString strOut = runPluginDialog(strPlugin, cIn.text(), m_pcRAZ, [&](QDialog* pDlg) {
-        bDriven = true;
-        EXPECT_EQ(pDlg->windowTitle(), QString("灰度图像处理"));
-        EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    expectConfigWindow("ToneTools", cIn.text(), "灰度图像处理", QSize(60, 40), [](QDialog* pDlg) {
         EXPECT_EQ(pDlg->findChild<QComboBox*>("cmbArithm")->currentIndex(), 1);
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
-        QScrollArea* pcArea = pDlg->findChild<QWidget*>("wgDstView")->findChild<QScrollArea*>();
-        EXPECT_NE(pcArea, nullptr);
-        if (pcArea != nullptr && pcArea->widget() != nullptr)
-        {
-            pcArea->widget()->grab();
-            EXPECT_EQ(pcArea->widget()->size(), QSize(60, 40));
-        }
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     });
-    EXPECT_TRUE(bDriven);
-    EXPECT_EQ(strOut, cIn.text());
-    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-
-    const QString strCancelled = runPluginDialog(strPlugin, cIn.text(), m_pcRAZ, [](QDialog* pDlg) {
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-    });
-    EXPECT_EQ(strCancelled, QString());
 }
