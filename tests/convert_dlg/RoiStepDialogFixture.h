@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -234,6 +235,41 @@ public:
             QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
         });
         EXPECT_EQ(strCancelled, QString());
+    }
+
+    // A config string read by a new dialog (fnLook sees it), the zoom changed
+    // twice, and what OK writes; no box is asked and the store stays as it was.
+    QString okAfterZoom(const QString& strIn, const std::function<void()>& fnLook)
+    {
+        const QByteArray baStore = storeDigest(m_pcRAZ);
+        open(strIn);
+        if (fnLook)
+            fnLook();
+        zoom(5);
+        zoom(2);
+        const QString strOut = ok();
+        EXPECT_EQ(m_cPrompts.take(), QStringList());
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+        return strOut;
+    }
+
+    // The run of strOut does to the pictures (id, colour) what the run of
+    // strIn did, with the same result text; fnPut puts the pictures anew
+    // before each run and after.
+    void expectSameRun(const char* pchPlugin, const QString& strIn, const QString& strOut,
+                       const std::function<void()>& fnPut, std::initializer_list<std::pair<int, bool>> lstPictures)
+    {
+        fnPut();
+        const QString strRunIn = run(pchPlugin, strIn);
+        std::vector<Bytes> vIn;
+        for (const auto& p : lstPictures)
+            vIn.push_back(stored(p.first, p.second));
+        fnPut();
+        EXPECT_EQ(run(pchPlugin, strOut), strRunIn);
+        size_t i = 0;
+        for (const auto& p : lstPictures)
+            EXPECT_TRUE(stored(p.first, p.second) == vIn[i++]) << "picture " << p.first;
+        fnPut();
     }
 
     // OK, which always closes; the config string it leaves.

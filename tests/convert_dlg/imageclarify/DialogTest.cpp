@@ -159,24 +159,14 @@ TEST_F(ImageClarifyDialog, ConfigStringReadAndWrittenAgain)
     {
         SCOPED_TRACE(c.pchWhat);
         const QString strOut = c.strOut.isEmpty() ? c.strIn : c.strOut;
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        open(c.strIn);
-        if (c.fnCheck)
-            c.fnCheck(this);
-        zoom(5);
-        zoom(2);
-        EXPECT_EQ(ok(), strOut);
-        EXPECT_EQ(m_cPrompts.take(), QStringList());
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+        EXPECT_EQ(okAfterZoom(c.strIn, [&] {
+                      if (c.fnCheck)
+                          c.fnCheck(this);
+                  }),
+                  strOut);
         if (!c.bSameRun)
             continue;
-        const QString strRunIn = runClarify(c.strIn);
-        const Bytes vGray = stored(5, false), vColour = stored(3, true);
-        putInputs();
-        EXPECT_EQ(runClarify(strOut), strRunIn);
-        EXPECT_TRUE(stored(5, false) == vGray);
-        EXPECT_TRUE(stored(3, true) == vColour);
-        putInputs();
+        expectSameRun("ImageClarify", c.strIn, strOut, [this] { putInputs(); }, {{5, false}, {3, true}});
     }
 }
 

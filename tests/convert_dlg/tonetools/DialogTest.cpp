@@ -181,23 +181,14 @@ TEST_F(ToneToolsDialog, ConfigStringReadAndWrittenAgain)
     {
         SCOPED_TRACE(c.pchWhat);
         const QString strOut = c.strOut.isEmpty() ? c.strIn : c.strOut;
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        open(c.strIn);
-        if (c.fnCheck)
-            c.fnCheck(this);
-        zoom(5);
-        zoom(3);
-        EXPECT_EQ(ok(), strOut);
-        EXPECT_EQ(m_cPrompts.take(), QStringList());
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+        EXPECT_EQ(okAfterZoom(c.strIn, [&] {
+                      if (c.fnCheck)
+                          c.fnCheck(this);
+                  }),
+                  strOut);
 
         // What OK wrote runs as what came in.
-        const QString strRunIn = runTone(c.strIn);
-        const Bytes vIn = stored(5, false);
-        putGray(5, 60, 40, 1);
-        EXPECT_EQ(runTone(strOut), strRunIn);
-        EXPECT_EQ(stored(5, false), vIn);
-        putGray(5, 60, 40, 1);
+        expectSameRun("ToneTools", c.strIn, strOut, [this] { putGray(5, 60, 40, 1); }, {{5, false}});
     }
 }
 
