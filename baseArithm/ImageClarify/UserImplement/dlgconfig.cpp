@@ -6,7 +6,6 @@
 #include <QLineEdit>
 
 #include "ArithmParam.h"
-#include "RegionTable.h"
 #include "stepkit.h"
 #include "ui_dlgconfig.h"
 #include "userimplement.h"
@@ -53,7 +52,7 @@ const char s_szShortParam[] = "1.0";
 } // namespace
 
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
-    : StepDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
+    : RegionListDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
 {
     ui->setupUi(this);
     QLineEdit* apc[s_nParams] = {ui->edtRadius, ui->edtSigma,  ui->edtErr,     ui->edtAlpha,
@@ -69,17 +68,13 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     stOptions.nStartTab = s_nGray8Tab;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
-    m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvasSrc, this));
+    setUpRegions(m_pcCanvasSrc);
 
     on_cmbArithm_currentIndexChanged(0);
     parseConfigString();
 }
 
-DlgConfig::~DlgConfig()
-{
-    // The list goes before the canvases it points at.
-    m_pRegions.reset();
-}
+DlgConfig::~DlgConfig() = default;
 
 void DlgConfig::parseConfigString()
 {
@@ -97,8 +92,7 @@ void DlgConfig::parseConfigString()
     for (int i = 0; i < s_nParams; ++i)
         m_apcParams[i]->setText(lst.size() >= s_nParams ? lst.at(i) : QLatin1String(s_szShortParam));
 
-    m_pRegions->restore(StepKit::item(s, "ROIs"));
-    m_pcCanvasSrc->update();
+    restoreRegions(s);
 }
 
 QString DlgConfig::composedConfig() const
@@ -111,18 +105,7 @@ QString DlgConfig::composedConfig() const
                 StepKit::tagged("ArithmType", ui->cmbArithm->currentIndex()) +
                 QString::asprintf("<ArithmParam>%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f</ArithmParam>", adParam[0],
                                   adParam[1], adParam[2], adParam[3], adParam[4], adParam[5], adParam[6]);
-    if (m_pRegions->count() > 0)
-        s += StepKit::tagged("ROIs", m_pRegions->roisText());
-    return s;
-}
-
-bool DlgConfig::createConfigString()
-{
-    bool bRefused = false;
-    if (!createCommonOpening(bRefused))
-        return !bRefused;
-    m_strConfigString = composedConfig();
-    return true;
+    return s + regionsItem();
 }
 
 void DlgConfig::on_cmbArithm_currentIndexChanged(int nIndex)
@@ -136,16 +119,6 @@ void DlgConfig::on_cmbArithm_currentIndexChanged(int nIndex)
         if (st.apchTexts[i] != nullptr)
             m_apcParams[i]->setText(QLatin1String(st.apchTexts[i]));
     }
-}
-
-void DlgConfig::on_btnAddROI_clicked()
-{
-    m_pRegions->addCurrent();
-}
-
-void DlgConfig::on_btnDeleteROI_clicked()
-{
-    m_pRegions->deleteSelected();
 }
 
 void DlgConfig::on_btnApply_clicked()
@@ -174,16 +147,5 @@ void DlgConfig::on_btnApply_clicked()
     const QString strConfig = composedConfig();
     if (trialRefusedForGpu(ClarifyStep::asksGpu(strConfig)))
         return;
-    QString strError;
-    const QImage cResult = alignedCopy(pcInput, [&](unsigned char* puchCopy, int w, int h) {
-        strError = QString::fromUtf8(ClarifyStep::processPicture(strConfig, puchCopy, w, h, m_nSrcPicType != 0));
-    });
-    if (cResult.isNull())
-        return;
-    if (!strError.isEmpty())
-    {
-        warn(strError);
-        return;
-    }
-    showOnCanvas(m_pcCanvasDst, cResult);
+    showTrial(pcInput, [&](unsigned char* puch, int w, int h) { return ClarifyStep::processPicture(strConfig, puch, w, h, m_nSrcPicType != 0); });
 }

@@ -11,15 +11,14 @@
 
 #include <memory>
 
-#include "StepDialog.h"
+#include "RegionListDialog.h"
 
 class Form;
 class QLineEdit;
-class RegionTable;
 class StepDataHub;
 class Ui_DlgConfig;
 
-class DlgConfig : public StepDialog
+class DlgConfig : public RegionListDialog
 {
     Q_OBJECT
 
@@ -27,8 +26,8 @@ public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~DlgConfig() override;
 
-    bool createConfigString() override;
     void parseConfigString() override;
+    QString composedConfig() const override;
 
     Form* srcCanvas() const
     {
@@ -42,19 +41,14 @@ public:
 private slots:
     void on_btnApply_clicked();
     void on_cmbArithm_currentIndexChanged(int nIndex);
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
 
 private:
-    // The config string as OK writes it for the recorded input.
-    QString composedConfig() const;
 
     std::unique_ptr<Ui_DlgConfig> ui;
     // The seven parameter fields in the order of <ArithmParam>.
     QLineEdit* m_apcParams[7] = {};
     Form* m_pcCanvasSrc = nullptr;
     Form* m_pcCanvasDst = nullptr;
-    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "ArithmParam.h"
-#include "RegionTable.h"
 #include "StepDataHub.h"
 #include "stepkit.h"
 #include "ui_dlgconfig.h"
@@ -45,7 +44,7 @@ float numberIn(const QString& strText)
 } // namespace
 
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
-    : StepDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
+    : RegionListDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
 {
     ui->setupUi(this);
 
@@ -60,17 +59,13 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
     m_nSrcPicType = s_nKitGray8;
 
-    m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvasSrc, this));
+    setUpRegions(m_pcCanvasSrc);
 
     on_cmbArithm_currentIndexChanged(0);
     parseConfigString();
 }
 
-DlgConfig::~DlgConfig()
-{
-    // The list goes before the canvases it points at.
-    m_pRegions.reset();
-}
+DlgConfig::~DlgConfig() = default;
 
 void DlgConfig::parseConfigString()
 {
@@ -109,8 +104,7 @@ void DlgConfig::parseConfigString()
     ui->cmbArithm->setCurrentIndex(StepKit::intItemOr(s, "ArithmType", 0));
     restoreParams(StepKit::item(s, "ArithmParam"));
 
-    m_pRegions->restore(StepKit::item(s, "ROIs"));
-    m_pcCanvasSrc->update();
+    restoreRegions(s);
 }
 
 void DlgConfig::restoreParams(const QString& strParams)
@@ -157,18 +151,7 @@ QString DlgConfig::composedConfig() const
                 StepKit::tagged("MaskPicType", m_nMaskPicType) + StepKit::tagged("MaskPicID", m_nMaskPicID) +
                 StepKit::tagged("UseCUDA", ui->chkUseCuda->isChecked() ? 1 : 0) +
                 StepKit::tagged("ArithmType", ui->cmbArithm->currentIndex()) + paramItem();
-    if (m_pRegions->count() > 0)
-        s += StepKit::tagged("ROIs", m_pRegions->roisText());
-    return s;
-}
-
-bool DlgConfig::createConfigString()
-{
-    bool bRefused = false;
-    if (!createCommonOpening(bRefused))
-        return !bRefused;
-    m_strConfigString = composedConfig();
-    return true;
+    return s + regionsItem();
 }
 
 void DlgConfig::on_cmbArithm_currentIndexChanged(int nIndex)
@@ -180,16 +163,6 @@ void DlgConfig::on_cmbArithm_currentIndexChanged(int nIndex)
     ui->edtThreshold->setVisible(nShown & FIELD_THRESHOLD);
     ui->edtBrightRatio->setVisible(nShown & FIELD_RATIO);
     ui->edtGamma->setVisible(nShown & FIELD_GAMMA);
-}
-
-void DlgConfig::on_btnAddROI_clicked()
-{
-    m_pRegions->addCurrent();
-}
-
-void DlgConfig::on_btnDeleteROI_clicked()
-{
-    m_pRegions->deleteSelected();
 }
 
 void DlgConfig::showMask()
@@ -268,16 +241,5 @@ void DlgConfig::on_btnApply_clicked()
 
     // The config string OK would write, run by the step's code on a copy.
     const QString strConfig = composedConfig();
-    QString strError;
-    const QImage cResult = alignedCopy(pcInput, [&](unsigned char* puch, int w, int h) {
-        strError = QString::fromUtf8(ToneStep::processPicture(m_pcRAZ, strConfig, puch, w, h));
-    });
-    if (cResult.isNull())
-        return;
-    if (!strError.isEmpty())
-    {
-        warn(strError);
-        return;
-    }
-    showOnCanvas(m_pcCanvasDst, cResult);
+    showTrial(pcInput, [&](unsigned char* puch, int w, int h) { return ToneStep::processPicture(m_pcRAZ, strConfig, puch, w, h); });
 }

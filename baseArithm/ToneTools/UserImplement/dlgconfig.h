@@ -12,14 +12,13 @@
 
 #include <memory>
 
-#include "StepDialog.h"
+#include "RegionListDialog.h"
 
 class Form;
-class RegionTable;
 class StepDataHub;
 class Ui_DlgConfig;
 
-class DlgConfig : public StepDialog
+class DlgConfig : public RegionListDialog
 {
     Q_OBJECT
 
@@ -27,8 +26,8 @@ public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~DlgConfig() override;
 
-    bool createConfigString() override;
     void parseConfigString() override;
+    QString composedConfig() const override;
 
     Form* srcCanvas() const
     {
@@ -46,14 +45,10 @@ public:
 private slots:
     void on_btnApply_clicked();
     void on_cmbArithm_currentIndexChanged(int nIndex);
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
     void on_btnUseMask_clicked();
     void on_btnUnuseMask_clicked();
 
 private:
-    // The config string as OK writes it for the recorded choices.
-    QString composedConfig() const;
     // The <ArithmParam> item from the parameter widgets.
     QString paramItem() const;
     // The parameter widgets from an <ArithmParam> text.
@@ -69,7 +64,6 @@ private:
     int m_nMaskPicType = 0, m_nMaskPicID = -1;
     Form* m_pcCanvasSrc = nullptr;
     Form* m_pcCanvasDst = nullptr;
-    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

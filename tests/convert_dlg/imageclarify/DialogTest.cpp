@@ -61,7 +61,9 @@ TEST_F(ImageClarifyDialog, FormTextsAndStart)
     EXPECT_EQ(shownFields(), QString("edtRadius"));
     EXPECT_EQ(fieldTexts(), QString("5,,,,,,"));
     if (DlgTextFit::haveFont())
+    {
         EXPECT_EQ(DlgTextFit::cutTexts(pDlg), QStringList());
+    }
 }
 
 // Choosing an operation shows its fields and writes its texts into some.
@@ -293,8 +295,11 @@ TEST_F(ImageClarifyDialog, RefusalsAndTheirBoxes)
         c.fnDo(this);
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
         EXPECT_TRUE(dialog()->dstCanvas()->backImage().isNull());
+        // (Except where the case itself took the input away.)
         if (QString(c.pchWhat) != "Apply, input gone")
+        {
             EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+        }
     }
 }
 

@@ -67,7 +67,9 @@ TEST_F(ToneToolsDialog, FormTextsAndStart)
     EXPECT_EQ(w<QTableWidget>("tblROI")->columnWidth(0), 220);
     EXPECT_EQ(w<QTableWidget>("tblGray8")->rowCount(), 3);
     if (DlgTextFit::haveFont())
+    {
         EXPECT_EQ(DlgTextFit::cutTexts(pDlg), QStringList());
+    }
 }
 
 // Each operation shows the fields it uses; the labels and the fill value stay.
@@ -322,8 +324,11 @@ TEST_F(ToneToolsDialog, RefusalsAndTheirBoxes)
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
         EXPECT_EQ(dialog()->maskPicID(), c.nMaskAfter);
         EXPECT_TRUE(dialog()->dstCanvas()->backImage().isNull() || dialog()->dstCanvas()->backImage().width() == 0);
+        // (Except where the case itself took the input away.)
         if (QString(c.pchWhat) != "Apply, input gone")
+        {
             EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+        }
         putGray(5, 60, 40, 1);
     }
 }
