@@ -147,5 +147,8 @@ void DlgConfig::on_btnApply_clicked()
     const QString strConfig = composedConfig();
     if (trialRefusedForGpu(ClarifyStep::asksGpu(strConfig)))
         return;
-    showTrial(pcInput, [&](unsigned char* puch, int w, int h) { return ClarifyStep::processPicture(strConfig, puch, w, h, m_nSrcPicType != 0); });
+    const bool bGray = m_nSrcPicType != 0;
+    showTrial(pcInput, [&](unsigned char* puchCopy, int w, int h) {
+        return ClarifyStep::processPicture(strConfig, puchCopy, w, h, bGray);
+    });
 }

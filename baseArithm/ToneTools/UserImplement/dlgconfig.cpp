@@ -241,5 +241,7 @@ void DlgConfig::on_btnApply_clicked()
 
     // The config string OK would write, run by the step's code on a copy.
     const QString strConfig = composedConfig();
-    showTrial(pcInput, [&](unsigned char* puch, int w, int h) { return ToneStep::processPicture(m_pcRAZ, strConfig, puch, w, h); });
+    showTrial(pcInput, [&](unsigned char* puchCopy, int w, int h) {
+        return ToneStep::processPicture(m_pcRAZ, strConfig, puchCopy, w, h);
+    });
 }
