@@ -8,6 +8,7 @@
 #include "arithm.h"
 #include "stepframe.h"
 #include "stepkit.h"
+#include "userimplement.h"
 
 namespace {
 
@@ -25,46 +26,27 @@ const int s_nParams = 7;
 
 } // namespace
 
-const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+bool ClarifyStep::asksGpu(const QString& strConfig)
 {
-    if (pcRAZ == nullptr)
-        return gszErrArithmDataHubMsg;
+    const int nType = StepKit::intItemOr(strConfig, "ArithmType", TYPE_MEDIAN);
+    return nType >= TYPE_GAUSSIAN && nType <= TYPE_WLS && StepKit::intItemOr(strConfig, "UseCUDA", 0) == 1;
+}
 
-    const QString strConfig = StepKit::configText(szConfigString);
+const char* ClarifyStep::processPicture(const QString& strConfig, unsigned char* puchImg, int nWidth, int nHeight,
+                                        bool bGray)
+{
     Arithm::DataInfo cDI;
-    cDI.m_bGray = StepKit::intItemOr(strConfig, "SrcPicType", 0) != 0;
-    const int nSrcID = StepKit::intItemOr(strConfig, "SrcPicID", -1);
-    // The image is looked up, never created.
-    if (cDI.m_bGray)
-    {
-        ParamGray8* pc = StepKit::findGray8(pcRAZ, nSrcID);
-        if (pc != nullptr)
-        {
-            cDI.m_puchData = pc->getGray8();
-            cDI.m_nWidth = pc->getWidth();
-            cDI.m_nHeight = pc->getHeight();
-        }
-    }
-    else
-    {
-        ParamDIB* pc = StepKit::findDIB(pcRAZ, nSrcID);
-        if (pc != nullptr)
-        {
-            cDI.m_puchData = pc->getDIB();
-            cDI.m_nWidth = pc->getWidth();
-            cDI.m_nHeight = pc->getHeight();
-        }
-    }
-    if (cDI.m_puchData == nullptr || cDI.m_nWidth < 2 || cDI.m_nHeight < 2)
-        return StepKit::gszErrConfigFormat;
-
+    cDI.m_puchData = puchImg;
+    cDI.m_nWidth = nWidth;
+    cDI.m_nHeight = nHeight;
+    cDI.m_bGray = bGray;
     cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
     const int nType = StepKit::intItemOr(strConfig, "ArithmType", TYPE_MEDIAN);
 
     // Median and fast blur have no GPU form; the others refuse before
     // anything is touched when the GPU is asked for and cannot compute.
     const StepKit::GpuGate cGpu(strConfig);
-    if (nType >= TYPE_GAUSSIAN && nType <= TYPE_WLS && !cGpu.canCompute())
+    if (asksGpu(strConfig) && !cGpu.canCompute())
         return StepKit::resultText(cGpu.errorText());
     const bool bUseCuda = cGpu.requested();
 
@@ -108,4 +90,20 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         break;
     }
     return bDone ? gszBlank : StepKit::gszErrMemory;
+}
+
+const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+{
+    if (pcRAZ == nullptr)
+        return gszErrArithmDataHubMsg;
+
+    const QString strConfig = StepKit::configText(szConfigString);
+    const bool bGray = StepKit::intItemOr(strConfig, "SrcPicType", 0) != 0;
+    const int nSrcID = StepKit::intItemOr(strConfig, "SrcPicID", -1);
+    // The image is looked up, never created.
+    unsigned char* puchImg = nullptr;
+    int nWidth = 0, nHeight = 0;
+    if (!StepKit::findPicture(pcRAZ, bGray ? 1 : 0, nSrcID, 2, puchImg, nWidth, nHeight))
+        return StepKit::gszErrConfigFormat;
+    return ClarifyStep::processPicture(strConfig, puchImg, nWidth, nHeight, bGray);
 }

@@ -11,6 +11,7 @@
 #include "globalfunction.h"
 #include "stepframe.h"
 #include "stepkit.h"
+#include "userimplement.h"
 
 namespace {
 
@@ -59,22 +60,13 @@ ArithmParams readParams(const QString& strText)
 
 } // namespace
 
-const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+const char* ToneStep::processPicture(StepDataHub* pcRAZ, const QString& strConfig, unsigned char* puchGray,
+                                     int nWidth, int nHeight)
 {
-    if (pcRAZ == nullptr)
-        return gszErrArithmDataHubMsg;
-
-    const QString strConfig = StepKit::configText(szConfigString);
     Arithm::DataInfo cDI;
-
-    const int nSrcType = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicType"), 0);
-    const int nSrcID = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicID"), -1);
-    ParamGray8* pcSrc = nSrcType == 0 ? StepKit::findGray8(pcRAZ, nSrcID) : nullptr;
-    if (pcSrc == nullptr || pcSrc->getWidth() <= 1 || pcSrc->getHeight() <= 1 || pcSrc->getGray8() == nullptr)
-        return StepKit::gszErrConfigFormat;
-    cDI.m_puchData = pcSrc->getGray8();
-    cDI.m_nWidth = pcSrc->getWidth();
-    cDI.m_nHeight = pcSrc->getHeight();
+    cDI.m_puchData = puchGray;
+    cDI.m_nWidth = nWidth;
+    cDI.m_nHeight = nHeight;
 
     // A mask that is missing or of another size is left out silently.
     cDI.m_puchMask = StepKit::findMask(pcRAZ, strConfig, cDI.m_nWidth, cDI.m_nHeight);
@@ -123,4 +115,18 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         break;
     }
     return bDone ? gszBlank : s_szErrMemory;
+}
+
+const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+{
+    if (pcRAZ == nullptr)
+        return gszErrArithmDataHubMsg;
+
+    const QString strConfig = StepKit::configText(szConfigString);
+    const int nSrcType = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicType"), 0);
+    const int nSrcID = StepKit::toIntOr(StepKit::item(strConfig, "SrcPicID"), -1);
+    ParamGray8* pcSrc = nSrcType == 0 ? StepKit::findGray8(pcRAZ, nSrcID) : nullptr;
+    if (pcSrc == nullptr || pcSrc->getWidth() <= 1 || pcSrc->getHeight() <= 1 || pcSrc->getGray8() == nullptr)
+        return StepKit::gszErrConfigFormat;
+    return ToneStep::processPicture(pcRAZ, strConfig, pcSrc->getGray8(), pcSrc->getWidth(), pcSrc->getHeight());
 }
