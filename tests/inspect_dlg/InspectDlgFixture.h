@@ -111,6 +111,34 @@ public:
         return m_pDlg->getConfigString();
     }
 
+    // A dialog opened on strIn, the zoom changed, OK: it closes with strOut
+    // (no box); opening has made nothing in the store.
+    void expectWrittenAgain(const QString& strIn, const QString& strOut)
+    {
+        const QByteArray baStore = storeDigest(m_pcRAZ);
+        open(strIn);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+        zoom("0.5");
+        bool bClosed = false;
+        EXPECT_EQ(ok(&bClosed), strOut);
+        EXPECT_TRUE(bClosed);
+        EXPECT_EQ(m_cPrompts.take(), QStringList());
+    }
+    // A dialog opened on strOpen, edited by fnEdit, OK: refused with the
+    // boxes lstAsked; it stays open with an empty config string and the
+    // store as it was.
+    void expectOkRefused(const QString& strOpen, const std::function<void()>& fnEdit, const QStringList& lstAsked)
+    {
+        const QByteArray baStore = storeDigest(m_pcRAZ);
+        open(strOpen);
+        fnEdit();
+        bool bClosed = true;
+        EXPECT_EQ(ok(&bClosed), QString());
+        EXPECT_FALSE(bClosed);
+        EXPECT_EQ(m_cPrompts.take(), lstAsked);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+    }
+
     // The step's run from the built plug-in.
     QString run(const char* pchPlugin, const QString& strConfig)
     {

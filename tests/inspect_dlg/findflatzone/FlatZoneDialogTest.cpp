@@ -90,14 +90,7 @@ TEST_F(FlatZoneDialog, ConfigStringReadAndWrittenAgain)
     for (const Case& c : aCases)
     {
         SCOPED_TRACE(c.pchWhat);
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        open(c.strIn);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-        zoom("0.5");
-        bool bClosed = false;
-        EXPECT_EQ(ok(&bClosed), c.strOut);
-        EXPECT_TRUE(bClosed);
-        EXPECT_EQ(m_cPrompts.take(), QStringList());
+        expectWrittenAgain(c.strIn, c.strOut);
         EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->value(20)->getName(), QString("平滑区"));
     }
 }
@@ -145,32 +138,25 @@ TEST_F(FlatZoneDialog, OkRefusals)
     struct Case
     {
         const char* pchWhat;
-        std::function<void(FlatZoneDialog*)> fnEdit;
+        std::function<void()> fnEdit;
         QStringList lstAsked;
     };
     const QString strUnsafe = "警告/" + DlgText::unsafeMessage();
     const Case aCases[] = {
-        {"no input", [](FlatZoneDialog* f) { f->open(""); }, {"警告/未选中输入图像"}},
-        {"no output name", [](FlatZoneDialog* f) { f->setText("edtOutputName", ""); }, {"警告/未定义输出图像名称"}},
-        {"name with <", [](FlatZoneDialog* f) { f->setText("edtOutputName", "a<b"); }, {strUnsafe}},
-        {"name with >", [](FlatZoneDialog* f) { f->setText("edtOutputName", "a>"); }, {strUnsafe}},
-        {"description with [|]", [](FlatZoneDialog* f) { f->setText("edtOutputDescribe", "x[|]y"); }, {strUnsafe}},
-        {"description with [:]", [](FlatZoneDialog* f) { f->setText("edtOutputDescribe", "[:]"); }, {strUnsafe}},
+        {"no input", [this] { open(""); }, {"警告/未选中输入图像"}},
+        {"no output name", [this] { setText("edtOutputName", ""); }, {"警告/未定义输出图像名称"}},
+        {"name with <", [this] { setText("edtOutputName", "a<b"); }, {strUnsafe}},
+        {"name with >", [this] { setText("edtOutputName", "a>"); }, {strUnsafe}},
+        {"description with [|]", [this] { setText("edtOutputDescribe", "x[|]y"); }, {strUnsafe}},
+        {"description with [:]", [this] { setText("edtOutputDescribe", "[:]"); }, {strUnsafe}},
     };
     Config cNew;
     cNew.nResultID = -2;
     for (const Case& c : aCases)
     {
         SCOPED_TRACE(c.pchWhat);
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        open(cNew.text());
-        c.fnEdit(this);
-        bool bClosed = true;
-        EXPECT_EQ(ok(&bClosed), QString());
-        EXPECT_FALSE(bClosed);
-        EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
+        expectOkRefused(cNew.text(), c.fnEdit, c.lstAsked);
         EXPECT_EQ(m_pDlg->resultPicID(), -1);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
     }
     // Without a store OK stays open without a word.
     open(cNew.text(), nullptr);
