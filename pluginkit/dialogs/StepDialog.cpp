@@ -101,6 +101,11 @@ StepDialog::~StepDialog()
 void StepDialog::setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWidget* pcDstCanvas)
 {
     m_stOptions = stOptions;
+    if (m_stOptions.bGray8Only)
+    {
+        m_stOptions.bRgbTable = false;
+        m_nSrcPicType = 1;
+    }
 
     m_pcTabs = findChild<QTabWidget*>(QStringLiteral("tabDataType"));
     m_pcTblRGB = findChild<QTableWidget*>(QStringLiteral("tblRGB"));
@@ -291,7 +296,7 @@ bool StepDialog::parseCommonOpening()
     if (m_pcRAZ == nullptr)
         return false;
     const QString& s = m_strConfigString;
-    m_nSrcPicType = StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1;
+    m_nSrcPicType = (m_stOptions.bGray8Only || StepKit::intItemOr(s, "SrcPicType", 0) != 0) ? 1 : 0;
     m_nSrcPicID = StepKit::intItemOr(s, "SrcPicID", -1);
     const QMap<int, int>& mapIDToRow = m_nSrcPicType == 0 ? m_mapDIBParamIDR : m_mapGray8ParamIDR;
     ArithmParam* pc = findPicture(m_nSrcPicType, m_nSrcPicID);
@@ -349,7 +354,9 @@ bool StepDialog::createCommonOpening(bool& bRefused)
         bRefused = true;
         return false;
     }
-    QString s = QString::asprintf("<SrcPicType>%d</SrcPicType><SrcPicID>%d</SrcPicID>", m_nSrcPicType, m_nSrcPicID);
+    QString s = QString::asprintf("<SrcPicID>%d</SrcPicID>", m_nSrcPicID);
+    if (!m_stOptions.bGray8Only)
+        s.prepend(QString::asprintf("<SrcPicType>%d</SrcPicType>", m_nSrcPicType));
     if (m_stOptions.bOutputGroup)
     {
         const bool bSelect = m_pcRbSelect != nullptr && m_pcRbSelect->isChecked();

@@ -19,10 +19,12 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "DlgDriver.h"
 #include "DlgPromptRecorder.h"
+#include "DlgText.h"
 #include "PictureCanvas.h"
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
@@ -137,6 +139,33 @@ public:
         EXPECT_FALSE(bClosed);
         EXPECT_EQ(m_cPrompts.take(), lstAsked);
         EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+    }
+
+    // The refusals of OK every dialog here makes, from a dialog opened on
+    // strOpen (a new step with a source): no input; no output name (the
+    // field pchName, the box strNoName); each of "<", ">", "[|]", "[:]" in
+    // the name and in each further text field of lstTexts. No output value
+    // is made: fnOutputID stays -1.
+    void okRefusalCases(const QString& strOpen, const char* pchName, const QString& strNoName,
+                        const QList<const char*>& lstTexts, const std::function<int()>& fnOutputID)
+    {
+        const QStringList lstUnsafe = {"警告/" + DlgText::unsafeMessage()};
+        expectOkRefused(strOpen, [this] { open(QString()); }, {"警告/未选中输入图像"});
+        expectOkRefused(strOpen, [&] { this->setText(pchName, QString()); }, {"警告/" + strNoName});
+        for (const char* pchField : QList<const char*>({pchName}) + lstTexts)
+            for (const char* pchUnsafe : {"a<b", "b>", "x[|]y", "[:]"})
+            {
+                SCOPED_TRACE(std::string(pchField) + " " + pchUnsafe);
+                expectOkRefused(strOpen, [&] { this->setText(pchField, QString::fromUtf8(pchUnsafe)); },
+                                lstUnsafe);
+                EXPECT_EQ(fnOutputID(), -1);
+            }
+        // Without a store OK stays open without a word.
+        open(strOpen, nullptr);
+        bool bClosed = true;
+        ok(&bClosed);
+        EXPECT_FALSE(bClosed);
+        EXPECT_EQ(m_cPrompts.take(), QStringList());
     }
 
     // The step's run from the built plug-in.

@@ -17,9 +17,6 @@
 
 namespace
 {
-// The step's input is always Gray8 (the tables' kind 1).
-const int s_nGray8Kind = 1;
-
 // The label the pick mode writes to: the open dialog's lblAreaVal (the frame
 // shows one dialog at a time); cleared with the label.
 QPointer<QLabel> gAreaVal;
@@ -37,13 +34,12 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     ui->setupUi(this);
     m_pcCanvasSrc = new Form;
 
-    // The Gray8 table only, one canvas, no GPU option, no output group; a
-    // refused OK keeps the dialog open.
+    // A Gray8 input named by its id alone, one canvas, no GPU option, no
+    // output group; a refused OK keeps the dialog open.
     Options stOptions;
-    stOptions.bRgbTable = false;
+    stOptions.bGray8Only = true;
     stOptions.bGpuOption = false;
     setUpCommon(stOptions, m_pcCanvasSrc, nullptr);
-    m_nSrcPicType = s_nGray8Kind;
 
     parseConfigString();
 }
@@ -57,13 +53,9 @@ void DlgConfig::parseConfigString()
 {
     if (m_strConfigString.isEmpty() || !hasStore())
         return;
-    const QString s = m_strConfigString;
-
-    // The common opening reads the input (an id that is missing or no number
-    // is none) and shows it; the step's config names no kind.
-    m_strConfigString = QStringLiteral("<SrcPicType>1</SrcPicType>") + s;
+    // The input (an id that is missing or no number is none), shown.
     parseCommonOpening();
-    m_strConfigString = s;
+    const QString& s = m_strConfigString;
 
     m_nAreaID = StepKit::intItemOr(s, "AreaID", -1);
     ui->edtOutName->setText(StepKit::item(s, "AreaName"));
@@ -84,35 +76,39 @@ int DlgConfig::regionValue() const
     return ui->rbDestVal->isChecked() ? StepKit::toIntOr(ui->edtDstVal->text(), 0) : -1;
 }
 
-bool DlgConfig::createConfigString()
+bool DlgConfig::outputNamed()
 {
-    if (!hasStore())
-        return false;
-    m_strConfigString.clear();
-    if (m_nSrcPicID < 0)
-    {
-        warn(QStringLiteral("未选中输入图像"));
-        return false;
-    }
-    const QString strName = ui->edtOutName->text();
-    if (strName.isEmpty())
+    if (ui->edtOutName->text().isEmpty())
     {
         warn(QStringLiteral("未定义输出名称"));
         return false;
     }
-    if (!DlgText::checkSafe(this, strName))
+    return DlgText::checkSafe(this, ui->edtOutName->text());
+}
+
+bool DlgConfig::createConfigString()
+{
+    // Without a store the dialog stays open without a word.
+    bool bRefused = false;
+    if (!createCommonOpening(bRefused))
         return false;
+    if (!outputNamed())
+    {
+        m_strConfigString.clear();
+        return false;
+    }
 
     // Every check passed: the result is made (and named) the first time; the
     // run names it from then on.
+    const QString strName = ui->edtOutName->text();
     if (m_nAreaID < 0)
     {
         ParamDoubles* pcArea = m_pcRAZ->getParamDoubles(-1);
         pcArea->setName(strName);
         m_nAreaID = pcArea->getID();
     }
-    m_strConfigString = StepKit::tagged("SrcPicID", m_nSrcPicID) + StepKit::tagged("AreaID", m_nAreaID) +
-                        StepKit::tagged("AreaName", strName) + StepKit::tagged("DstVal", regionValue());
+    m_strConfigString += StepKit::tagged("AreaID", m_nAreaID) + StepKit::tagged("AreaName", strName) +
+                         StepKit::tagged("DstVal", regionValue());
     return true;
 }
 

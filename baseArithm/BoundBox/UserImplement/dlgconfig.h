@@ -45,6 +45,9 @@ private slots:
     void on_btnGetVal_clicked();
 
 private:
+    // The output name is given and safe in a config string; false after the
+    // box.
+    bool outputNamed();
     // The region value as OK writes it: the number in edtDstVal (0 when it is
     // no number) with rbDestVal, else -1 (the non-zero pixels).
     int regionValue() const;

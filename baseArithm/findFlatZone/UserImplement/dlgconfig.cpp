@@ -17,12 +17,6 @@
 #include "ui_dlgconfig.h"
 #include "viewform.h"
 
-namespace
-{
-// The step's input is always Gray8 (the tables' kind 1).
-const int s_nGray8Kind = 1;
-} // namespace
-
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
     : StepDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
 {
@@ -30,13 +24,12 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     m_pcCanvasSrc = new Form(nullptr, false);
     m_pcCanvasDst = new Form(nullptr, true);
 
-    // The Gray8 table only, two canvases, no GPU option, no output group; a
-    // refused OK keeps the dialog open.
+    // A Gray8 input named by its id alone, two canvases, no GPU option, no
+    // output group; a refused OK keeps the dialog open.
     Options stOptions;
-    stOptions.bRgbTable = false;
+    stOptions.bGray8Only = true;
     stOptions.bGpuOption = false;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
-    m_nSrcPicType = s_nGray8Kind;
 
     parseConfigString();
 }
@@ -50,15 +43,11 @@ void DlgConfig::parseConfigString()
 {
     if (m_strConfigString.isEmpty() || !hasStore())
         return;
-    const QString s = m_strConfigString;
     m_nSrcWidth = 0;
     m_nSrcHeight = 0;
-
-    // The common opening reads the input (an id that is missing or no number
-    // is none) and shows it; the step's config names no kind.
-    m_strConfigString = QStringLiteral("<SrcPicType>1</SrcPicType>") + s;
+    // The input (an id that is missing or no number is none), shown.
     parseCommonOpening();
-    m_strConfigString = s;
+    const QString& s = m_strConfigString;
 
     m_nResultPicID = StepKit::intItemOr(s, "ResultPicID", -1);
     ui->edtOutputName->setText(StepKit::item(s, "OutputName"));
@@ -78,37 +67,41 @@ QString DlgConfig::paramText() const
     return Arithm::paramText(ui->cmbSmoothDeg->currentIndex() + 1, StepKit::toIntOr(ui->edtMinArea->text(), 0));
 }
 
-bool DlgConfig::createConfigString()
+bool DlgConfig::outputNamed()
 {
-    if (!hasStore())
-        return false;
-    m_strConfigString.clear();
-    if (m_nSrcPicID < 0)
-    {
-        warn(QStringLiteral("未选中输入图像"));
-        return false;
-    }
     const QString strName = ui->edtOutputName->text();
-    const QString strDescribe = ui->edtOutputDescribe->text();
     if (strName.isEmpty())
     {
         warn(QStringLiteral("未定义输出图像名称"));
         return false;
     }
-    if (!DlgText::checkSafe(this, strName) || !DlgText::checkSafe(this, strDescribe))
+    return DlgText::checkSafe(this, strName) && DlgText::checkSafe(this, ui->edtOutputDescribe->text());
+}
+
+bool DlgConfig::createConfigString()
+{
+    // Without a store the dialog stays open without a word.
+    bool bRefused = false;
+    if (!createCommonOpening(bRefused))
         return false;
+    if (!outputNamed())
+    {
+        m_strConfigString.clear();
+        return false;
+    }
 
     // Every check passed: the result picture is made the first time (empty;
     // the run sizes it) and named on every OK.
+    const QString strName = ui->edtOutputName->text();
+    const QString strDescribe = ui->edtOutputDescribe->text();
     if (m_nResultPicID < 0)
         m_nResultPicID = m_pcRAZ->getParamGray8(-1)->getID();
     ParamGray8* pcResult = m_pcRAZ->getParamGray8(m_nResultPicID);
     pcResult->setName(strName);
     pcResult->setDescribe(strDescribe);
 
-    m_strConfigString = StepKit::tagged("SrcPicID", m_nSrcPicID) + StepKit::tagged("OutputName", strName) +
-                        StepKit::tagged("OutputDescribe", strDescribe) +
-                        StepKit::tagged("ResultPicID", m_nResultPicID) + StepKit::tagged("ArithmParam", paramText());
+    m_strConfigString += StepKit::tagged("OutputName", strName) + StepKit::tagged("OutputDescribe", strDescribe) +
+                         StepKit::tagged("ResultPicID", m_nResultPicID) + StepKit::tagged("ArithmParam", paramText());
     return true;
 }
 

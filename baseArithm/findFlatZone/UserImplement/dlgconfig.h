@@ -43,6 +43,9 @@ private slots:
     void on_btnApply_clicked();
 
 private:
+    // The output name is given and, with the description, safe in a config
+    // string; false after the box.
+    bool outputNamed();
     // The <ArithmParam> text as OK writes it: "level,minimum area".
     QString paramText() const;
 

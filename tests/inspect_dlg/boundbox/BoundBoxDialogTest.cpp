@@ -12,7 +12,6 @@
 #include "CanvasShot.h"
 #include "ConfigWindowRun.h"
 #include "DlgStyle.h"
-#include "DlgText.h"
 #include "DlgTextFit.h"
 
 using namespace boxdlg;
@@ -141,36 +140,13 @@ TEST_F(BoundBoxDialog, AbsentIdsReadAsNone)
     }
 }
 
+// OK refuses with its box and stays open; the store stays as it was and no
+// result is made.
 TEST_F(BoundBoxDialog, OkRefusals)
 {
-    struct Case
-    {
-        const char* pchWhat;
-        std::function<void()> fnEdit;
-        QStringList lstAsked;
-    };
-    const QString strUnsafe = "警告/" + DlgText::unsafeMessage();
-    const Case aCases[] = {
-        {"no input", [this] { open(""); }, {"警告/未选中输入图像"}},
-        {"no output name", [this] { setText("edtOutName", ""); }, {"警告/未定义输出名称"}},
-        {"name with <", [this] { setText("edtOutName", "<框"); }, {strUnsafe}},
-        {"name with >", [this] { setText("edtOutName", "框>"); }, {strUnsafe}},
-        {"name with [|]", [this] { setText("edtOutName", "a[|]"); }, {strUnsafe}},
-        {"name with [:]", [this] { setText("edtOutName", "[:]b"); }, {strUnsafe}},
-    };
     Config cNew;
     cNew.nAreaID = -2;
-    for (const Case& c : aCases)
-    {
-        SCOPED_TRACE(c.pchWhat);
-        expectOkRefused(cNew.text(), c.fnEdit, c.lstAsked);
-        EXPECT_EQ(m_pDlg->areaID(), -1);
-    }
-    open(cNew.text(), nullptr);
-    bool bClosed = true;
-    ok(&bClosed);
-    EXPECT_FALSE(bClosed);
-    EXPECT_EQ(m_cPrompts.take(), QStringList());
+    okRefusalCases(cNew.text(), "edtOutName", "未定义输出名称", {}, [this] { return m_pDlg->areaID(); });
 }
 
 // The first OK makes the result (named); later dialogs on the returned

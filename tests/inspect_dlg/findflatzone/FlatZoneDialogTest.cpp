@@ -10,7 +10,6 @@
 #include <QTabWidget>
 
 #include "ConfigWindowRun.h"
-#include "DlgText.h"
 #include "DlgTextFit.h"
 
 using namespace flatdlg;
@@ -132,38 +131,14 @@ TEST_F(FlatZoneDialog, AbsentIdsReadAsNone)
     }
 }
 
-// OK refuses with its box and stays open; the store stays as it was.
+// OK refuses with its box and stays open; the store stays as it was and no
+// result picture is made.
 TEST_F(FlatZoneDialog, OkRefusals)
 {
-    struct Case
-    {
-        const char* pchWhat;
-        std::function<void()> fnEdit;
-        QStringList lstAsked;
-    };
-    const QString strUnsafe = "警告/" + DlgText::unsafeMessage();
-    const Case aCases[] = {
-        {"no input", [this] { open(""); }, {"警告/未选中输入图像"}},
-        {"no output name", [this] { setText("edtOutputName", ""); }, {"警告/未定义输出图像名称"}},
-        {"name with <", [this] { setText("edtOutputName", "a<b"); }, {strUnsafe}},
-        {"name with >", [this] { setText("edtOutputName", "a>"); }, {strUnsafe}},
-        {"description with [|]", [this] { setText("edtOutputDescribe", "x[|]y"); }, {strUnsafe}},
-        {"description with [:]", [this] { setText("edtOutputDescribe", "[:]"); }, {strUnsafe}},
-    };
     Config cNew;
     cNew.nResultID = -2;
-    for (const Case& c : aCases)
-    {
-        SCOPED_TRACE(c.pchWhat);
-        expectOkRefused(cNew.text(), c.fnEdit, c.lstAsked);
-        EXPECT_EQ(m_pDlg->resultPicID(), -1);
-    }
-    // Without a store OK stays open without a word.
-    open(cNew.text(), nullptr);
-    bool bClosed = true;
-    ok(&bClosed);
-    EXPECT_FALSE(bClosed);
-    EXPECT_EQ(m_cPrompts.take(), QStringList());
+    okRefusalCases(cNew.text(), "edtOutputName", "未定义输出图像名称", {"edtOutputDescribe"},
+                   [this] { return m_pDlg->resultPicID(); });
 }
 
 // The first OK makes the result picture (empty; the run sizes it) and names
