@@ -91,10 +91,11 @@ bool DlgConfig::createConfigString()
     }
 
     // Every check passed: the result picture is made the first time (empty;
-    // the run sizes it) and named on every OK.
+    // the run sizes it) and named on every OK. The source is never the
+    // result (the run refuses that): a result id naming it is none.
     const QString strName = ui->edtOutputName->text();
     const QString strDescribe = ui->edtOutputDescribe->text();
-    if (m_nResultPicID < 0)
+    if (m_nResultPicID < 0 || m_nResultPicID == m_nSrcPicID)
         m_nResultPicID = m_pcRAZ->getParamGray8(-1)->getID();
     ParamGray8* pcResult = m_pcRAZ->getParamGray8(m_nResultPicID);
     pcResult->setName(strName);

@@ -96,26 +96,24 @@ TEST_F(FlatZoneDialog, ConfigStringReadAndWrittenAgain)
 
 // An id that is missing or no number reads as none, never as id 0: without a
 // source OK refuses; without a result OK makes a new one and leaves the
-// picture under id 0 alone.
+// picture under id 0 alone. A result id naming the source is none as well:
+// the source keeps its name.
 TEST_F(FlatZoneDialog, AbsentIdsReadAsNone)
 {
     const QByteArray baZero = QByteArray(reinterpret_cast<const char*>(gray8(0).data()), 200);
     for (const char* pchSrc : {"", "<SrcPicID>x</SrcPicID>"})
     {
         SCOPED_TRACE(pchSrc);
-        open(QString(pchSrc) + "<OutputName>a</OutputName><ResultPicID>20</ResultPicID>");
+        expectOkRefused(QString(pchSrc) + "<OutputName>a</OutputName><ResultPicID>20</ResultPicID>", [] {},
+                        {"警告/未选中输入图像"});
         EXPECT_EQ(m_pDlg->srcPicID(), -1);
-        bool bClosed = true;
-        EXPECT_EQ(ok(&bClosed), QString());
-        EXPECT_FALSE(bClosed);
-        EXPECT_EQ(m_cPrompts.take(), QStringList({"警告/未选中输入图像"}));
     }
-    for (const char* pchResult : {"", "<ResultPicID>no</ResultPicID>"})
+    for (const char* pchResult : {"", "<ResultPicID>no</ResultPicID>", "<ResultPicID>3</ResultPicID>"})
     {
         SCOPED_TRACE(pchResult);
         const int nBefore = m_pcRAZ->requestParamGray8Map()->size();
         open(QString("<SrcPicID>3</SrcPicID><OutputName>新</OutputName>") + pchResult);
-        EXPECT_EQ(m_pDlg->resultPicID(), -1);
+        EXPECT_NE(m_pDlg->resultPicID(), 0);
         const QString strOut = ok();
         const int nNew = m_pDlg->resultPicID();
         EXPECT_GT(nNew, 20);
@@ -127,6 +125,8 @@ TEST_F(FlatZoneDialog, AbsentIdsReadAsNone)
         EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->size(), nBefore + 1);
         EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->value(nNew)->getName(), QString("新"));
         EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->value(0)->getName(), QString("零号"));
+        EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->value(3)->getName(), QString("平面"));
+        EXPECT_EQ(runStep(strOut), QString());
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(gray8(0).data()), 200), baZero);
     }
 }
