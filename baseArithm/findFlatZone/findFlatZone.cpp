@@ -1,6 +1,6 @@
 // Entry points of the smooth-area step.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_findFlatZone", "图像操作", "查找光滑区域", DlgConfig)

@@ -119,6 +119,22 @@ bool CanvasKit::copyLabels(const QImage& cImage, QImage& cDisplay)
     return true;
 }
 
+bool CanvasKit::copyTwoValued(const QImage& cImage, QImage& cDisplay)
+{
+    if (cImage.format() != QImage::Format_Indexed8)
+        return false;
+    if (cImage.size() != cDisplay.size() || cDisplay.format() != QImage::Format_RGB888)
+        cDisplay = QImage(cImage.size(), QImage::Format_RGB888);
+    for (int y = 0; y < cImage.height(); ++y)
+    {
+        const uchar* p = cImage.constScanLine(y);
+        uchar* q = cDisplay.scanLine(y);
+        for (int x = 0; x < cImage.width(); ++x)
+            q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = p[x] != 0 ? 255 : 0;
+    }
+    return true;
+}
+
 bool CanvasKit::CanvasPick::press(const QPointF& cView, float fRatio, const QSize& cPicture) const
 {
     if (!m_fnPick || fRatio <= 0.0f)

@@ -50,6 +50,11 @@ const QRgb* labelColours();
 // changed, for other formats.
 bool copyLabels(const QImage& cImage, QImage& cDisplay);
 
+// The display copy (RGB888) of an Indexed8 picture shown two-valued: every
+// non-zero byte white (255 in each channel), 0 black; a display copy of
+// another size is replaced. False, nothing changed, for other formats.
+bool copyTwoValued(const QImage& cImage, QImage& cDisplay);
+
 // Value picking on a canvas: while a callback is set, a press reports the
 // picture pixel under it (the view position rounded to the nearest view
 // pixel, divided by the ratio, truncated) when that pixel lies inside the

@@ -21,8 +21,11 @@ void PictureCanvas::setBackImage(QImage& cImage, bool bSwapRB)
 {
     if (m_bLabelView)
         m_cPick.keepLabels(cImage);
-    if (!(m_bLabelView && CanvasKit::copyLabels(cImage, m_cImage)))
-        CanvasKit::copyPicture(cImage, m_cImage, bSwapRB);
+    if (m_bLabelView && CanvasKit::copyLabels(cImage, m_cImage))
+        return;
+    if (m_bTwoValuedView && CanvasKit::copyTwoValued(cImage, m_cImage))
+        return;
+    CanvasKit::copyPicture(cImage, m_cImage, bSwapRB);
 }
 
 void PictureCanvas::setImgRatio(float fRatio)

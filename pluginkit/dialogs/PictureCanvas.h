@@ -44,7 +44,8 @@ public:
     explicit PictureCanvas(QWidget* parent = nullptr);
 
     // Copies the picture: RGB888 byte for byte (with bSwapRB red and blue
-    // exchanged, for pictures stored blue, green, red), Indexed8 as gray;
+    // exchanged, for pictures stored blue, green, red), Indexed8 as gray (or
+    // through the label palette / two-valued, as the views below say);
     // other formats are not copied. The caller repaints.
     void setBackImage(QImage& cImage, bool bSwapRB = false);
     const QImage& backImage() const
@@ -139,6 +140,17 @@ public:
     {
         m_bLabelView = bOn;
     }
+    // With the two-valued view on, an Indexed8 picture shows every non-zero
+    // byte white and 0 black (a 0/1 result as black and white); the label
+    // view, when on as well, comes first.
+    void setTwoValuedView(bool bOn)
+    {
+        m_bTwoValuedView = bOn;
+    }
+    bool twoValuedView() const
+    {
+        return m_bTwoValuedView;
+    }
     // While set, a press inside the picture reports the picture pixel under
     // it (before anything else the press does); null switches picking off.
     void setPickCallback(CanvasKit::CanvasPick::Callback fnPick)
@@ -176,6 +188,7 @@ private:
     int m_nDrawingWhichROI = 0;
     int m_nRectNum = 1;
     bool m_bLabelView = false;
+    bool m_bTwoValuedView = false;
     CanvasKit::CanvasPick m_cPick;
 };
 

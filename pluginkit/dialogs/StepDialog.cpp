@@ -101,6 +101,11 @@ StepDialog::~StepDialog()
 void StepDialog::setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWidget* pcDstCanvas)
 {
     m_stOptions = stOptions;
+    if (!m_stOptions.bKindItem)
+    {
+        m_stOptions.bRgbTable = false;
+        m_nSrcPicType = 1;
+    }
 
     m_pcTabs = findChild<QTabWidget*>(QStringLiteral("tabDataType"));
     m_pcTblRGB = findChild<QTableWidget*>(QStringLiteral("tblRGB"));
@@ -116,8 +121,6 @@ void StepDialog::setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWi
     m_pcBtnUseDst = findChild<QWidget*>(QStringLiteral("btnUseDst"));
     if (m_stOptions.bByteMask)
         m_pcEdtMask = findChild<QLineEdit*>(QStringLiteral("edtMaskPic"));
-    if (!m_stOptions.bKindItem)
-        m_nSrcPicType = 1;
     if (!m_stOptions.bRgbTable)
         m_pcTblRGB = nullptr;
 

@@ -61,7 +61,8 @@ public:
         bool bClearTemplate = false;    // OK that succeeds calls Nivo::Templates::clearTemplate()
         int nStartTab = 0;              // tab current at start: 0 "RGB", 1 "Gray8" (Gray8-only: 0)
         bool bKindItem = true;          // false: the input is always Gray8 and the config string names
-                                        // no kind (<SrcPicType> neither read nor written)
+                                        // no kind: the Gray8 table only, and the common openings
+                                        // read and write <SrcPicID> alone
         bool bByteMask = false;         // btnUseMask / btnDelMask / edtMaskPic: a Gray8 mask of the
                                         // input's size, shown red on the input canvas (RoiListCanvas)
     };
@@ -129,7 +130,8 @@ protected:
     void setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWidget* pcDstCanvas);
 
     // The common opening of parseConfigString: false (nothing read) without a
-    // store. Reads <SrcPicType>/<SrcPicID>, selects the row, shows the name
+    // store. Reads <SrcPicType>/<SrcPicID> (Gray8-only: <SrcPicID>; an id
+    // that is missing or no number is none, -1), selects the row, shows the name
     // and the picture (showInput); with the output group also <DstType>,
     // <DstPicType>, <DstPicID>. Values the store does not hold are looked up
     // without creating anything.
@@ -137,7 +139,7 @@ protected:
     // The common opening of createConfigString: false without a store (the
     // config string untouched; the caller answers true then, see
     // hasStore()); empties the config string; "未选中输入图像"; writes
-    // <SrcPicType>, <SrcPicID> and, with the output group, <DstType>0 or
+    // <SrcPicType> (not for Gray8-only), <SrcPicID> and, with the output group, <DstType>0 or
     // ("未选中输出图像") <DstType>1, <DstPicType>, <DstPicID>. On a refusal
     // the config string stays empty and bRefused is set.
     bool createCommonOpening(bool& bRefused);

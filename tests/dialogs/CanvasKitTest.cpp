@@ -461,3 +461,43 @@ TEST(LabelView, PickReportsThePicturePixelUnderAPress)
     // Without the label view no bytes are kept.
     EXPECT_EQ(cPicture.labelAt(QPoint(20, 20)), -1);
 }
+
+// ---- two-valued view ----------------------------------------------------------
+
+// A 0/1 result shows black and white; any other non-zero byte is white too.
+// Off again, the same bytes show as gray.
+TEST(TwoValuedView, NonZeroWhiteZeroBlack)
+{
+    QImage cPicture = grayImage(5, 3, 0); // a width that is not a multiple of 4
+    const struct
+    {
+        int x, y, nByte;
+        QRgb cShown;
+    } aCases[] = {{0, 0, 0, qRgb(0, 0, 0)},       {1, 0, 1, qRgb(255, 255, 255)}, {2, 1, 2, qRgb(255, 255, 255)},
+                  {4, 2, 255, qRgb(255, 255, 255)}, {3, 2, 0, qRgb(0, 0, 0)}};
+    for (const auto& k : aCases)
+        cPicture.scanLine(k.y)[k.x] = static_cast<uchar>(k.nByte);
+
+    PictureCanvas cCanvas;
+    cCanvas.setRectNum(0);
+    cCanvas.setTwoValuedView(true);
+    cCanvas.setBackImage(cPicture);
+    const QImage c = painted(&cCanvas);
+    ASSERT_EQ(c.size(), QSize(5, 3));
+    for (const auto& k : aCases)
+        EXPECT_EQ(c.pixel(k.x, k.y), k.cShown) << k.x << "," << k.y;
+
+    // The view is chosen when the picture is given.
+    cCanvas.setTwoValuedView(false);
+    EXPECT_EQ(painted(&cCanvas).pixel(2, 1), qRgb(255, 255, 255));
+    cCanvas.setBackImage(cPicture);
+    EXPECT_EQ(painted(&cCanvas).pixel(1, 0), qRgb(1, 1, 1));
+    EXPECT_EQ(painted(&cCanvas).pixel(2, 1), qRgb(2, 2, 2));
+
+    // Colour pictures are not two-valued: copied as they are.
+    QImage cColour(2, 2, QImage::Format_RGB888);
+    cColour.fill(qRgb(10, 20, 30));
+    cCanvas.setTwoValuedView(true);
+    cCanvas.setBackImage(cColour);
+    EXPECT_EQ(painted(&cCanvas).pixel(1, 1), qRgb(10, 20, 30));
+}

@@ -88,6 +88,46 @@ TEST_F(StepDialogTest, GrayOnlyDialogHasOneTabOfKindGray)
     EXPECT_EQ(p->w<QLineEdit>("edtSrcPic")->text(), "Gray8:gray5");
 }
 
+// A step whose input is always Gray8 and whose config string names no kind:
+// the input is looked up among the Gray8 pictures whatever a kind item says,
+// an id that is missing or no number is none, and OK writes <SrcPicID> alone.
+TEST_F(StepDialogTest, Gray8OnlyConfigNamesNoKind)
+{
+    putDIB(5, 6, 4);
+    putGray8(5, 6, 4);
+    StepDialog::Options st;
+    st.bKindItem = false;
+    st.bRgbTable = false;
+    st.bGpuOption = false;
+    const struct
+    {
+        const char* pchIn;
+        int nSrcID;
+        QString strShown;
+        QStringList lstAsked;
+    } aCases[] = {
+        {"<SrcPicID>5</SrcPicID>", 5, "Gray8:gray5", {}},
+        {"<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID>", 5, "Gray8:gray5", {}},
+        {"<SrcPicID>x</SrcPicID>", -1, "", {"警告/未选中输入图像"}},
+        {"<ROI1>1,2,3,4</ROI1>", -1, "", {"警告/未选中输入图像"}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pchIn);
+        TestDialog* p = open(c.pchIn, st);
+        EXPECT_EQ(p->w<QTabWidget>("tabDataType")->count(), 1);
+        EXPECT_EQ(p->srcPicType(), 1);
+        EXPECT_EQ(p->srcPicID(), c.nSrcID);
+        EXPECT_EQ(p->w<QLineEdit>("edtSrcPic")->text(), c.strShown);
+        p->click("btnOK");
+        EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
+        if (c.nSrcID >= 0)
+            EXPECT_TRUE(p->getConfigString().startsWith("<SrcPicID>5</SrcPicID><ROI1>")) << p->getConfigString().toStdString();
+        else
+            EXPECT_EQ(p->getConfigString(), "");
+    }
+}
+
 TEST_F(StepDialogTest, CancelAndTitleBarClose)
 {
     const QString strConfig = "<SrcPicType>0</SrcPicType><SrcPicID>3</SrcPicID>";

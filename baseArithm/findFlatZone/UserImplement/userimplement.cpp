@@ -3,7 +3,7 @@
 // less than a level) in a result picture of the same size, 0 elsewhere.
 
 #include "StepDataHub.h"
-#include "ToneTools.h"
+#include "arithm.h"
 #include "stepframe.h"
 #include "stepkit.h"
 
@@ -35,20 +35,10 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (pcDst->getGray8() == nullptr)
         return StepKit::gszErrConfigFormat;
 
-    int nLevel = 3;
-    int nMinArea = 100;
-    const QStringList lstFields = StepKit::splitKeep(StepKit::item(strConfig, "ArithmParam"), QLatin1Char(','));
-    if (lstFields.size() >= 2)
-    {
-        nLevel = StepKit::toIntOr(lstFields.at(0), 0);
-        nMinArea = StepKit::toIntOr(lstFields.at(1), 0);
-    }
-
-    std::unique_ptr<short[]> pStack =
-        StepKit::newArray<short>(2 * static_cast<qint64>(nWidth) * static_cast<qint64>(nHeight));
-    if (!pStack)
+    int nLevel = 0;
+    int nMinArea = 0;
+    Arithm::readParam(strConfig, nLevel, nMinArea);
+    if (!Arithm::markFlatZones(pcSrc->getGray8(), pcDst->getGray8(), nWidth, nHeight, nLevel, nMinArea))
         return StepKit::gszErrMemory;
-    Nivo::ToneTools::findFlatZone(pStack.get(), pcDst->getGray8(), pcSrc->getGray8(), nWidth, nHeight, nLevel,
-                                  nMinArea);
     return gszBlank;
 }
