@@ -4,7 +4,7 @@
 # point.
 set(colortools_dir ${CMAKE_CURRENT_LIST_DIR}/colortools)
 lumora_gtest(ColorToolsDialogTest
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/DialogTestMain.cpp ${colortools_dir}/ColorToolsDialogUtil.h
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/DialogTestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/ConvertDlgTestUtil.h ${colortools_dir}/ColorToolsDialogUtil.h
           ${colortools_dir}/ColorToolsDialogTest.cpp ${colortools_dir}/ColorToolsPreviewTest.cpp
   LIBS PluginKit GpuKernels StepDataHub Qt5::Widgets Qt5::Test)
 lumora_link_plugin_core(ColorToolsDialogTest ColorTools)

@@ -4,7 +4,7 @@
 # point.
 set(labelops_dir ${CMAKE_CURRENT_LIST_DIR}/labelops)
 lumora_gtest(LabelOpsDialogTest
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/DialogTestMain.cpp ${labelops_dir}/LabelOpsDialogUtil.h
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/DialogTestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/ConvertDlgTestUtil.h ${labelops_dir}/LabelOpsDialogUtil.h
           ${labelops_dir}/LabelOpsDialogTest.cpp ${labelops_dir}/LabelOpsCanvasTest.cpp
           ${labelops_dir}/LabelOpsPreviewTest.cpp
   LIBS PluginKit GpuKernels StepDataHub Qt5::Widgets Qt5::Test)

@@ -100,17 +100,7 @@ void DlgConfig::parseConfigString()
         return;
     }
 
-    if (m_mapDIBParamIDR.contains(m_nSrcPicID))
-    {
-        ui->tblRGB->setCurrentCell(m_mapDIBParamIDR.value(m_nSrcPicID), 0);
-        if (ParamDIB* pcSrc = StepKit::findDIB(m_pcRAZ, m_nSrcPicID))
-        {
-            ui->edtSrcPic->setText(QStringLiteral("RGB:") + pcSrc->getName());
-            m_nSrcWidth = pcSrc->getWidth();
-            m_nSrcHeight = pcSrc->getHeight();
-            showInput(pcSrc);
-        }
-    }
+    restoreInput(s_nColourKind, m_nSrcPicID);
 
     const QStringList lstColour = StepKit::splitKeep(StepKit::item(s, "SelectedCr"), QLatin1Char(','));
     if (lstColour.size() >= 3)
@@ -239,20 +229,24 @@ void DlgConfig::inputChosen(ArithmParam*)
         updateAdjustedPic();
 }
 
+bool DlgConfig::trialSettings(ArithmParam*& pcParam, ColorRun::Settings& st, bool& bUseCuda)
+{
+    if (!hasStore() || m_nSrcPicID < 0 || !trialInput(pcParam))
+        return false;
+    const QString strConfig = operationItems() + closingItems();
+    st = ColorRun::readSettings(strConfig);
+    bUseCuda = StepKit::intItemOr(strConfig, "UseCUDA", 0) == 1;
+    return !trialRefusedForGpu(bUseCuda);
+}
+
 void DlgConfig::on_btnPreview_clicked()
 {
-    if (!hasStore() || m_nSrcPicID < 0)
-        return;
-    ArithmParam* pcParam = nullptr;
-    if (!trialInput(pcParam))
-        return;
     // The step's channel operation on a copy, with the settings OK writes.
-    const QString strConfig = operationItems() + closingItems();
-    const ColorRun::Settings st = ColorRun::readSettings(strConfig);
-    const bool bUseCuda = StepKit::intItemOr(strConfig, "UseCUDA", 0) == 1;
-    if (trialRefusedForGpu(bUseCuda))
+    ArithmParam* pcParam = nullptr;
+    ColorRun::Settings st;
+    bool bUseCuda = false;
+    if (!trialSettings(pcParam, st, bUseCuda))
         return;
-
     QImage cCopy = imageOf(pcParam, s_nColourKind);
     if (cCopy.isNull())
     {
@@ -280,16 +274,11 @@ void DlgConfig::on_btnPreview_clicked()
 
 void DlgConfig::updateAdjustedPic()
 {
-    if (!hasStore() || m_nSrcPicID < 0)
-        return;
-    ArithmParam* pcParam = nullptr;
-    if (!trialInput(pcParam))
-        return;
     // The step's adjustment on a copy, with the settings OK writes.
-    const QString strConfig = operationItems() + closingItems();
-    const ColorRun::Settings st = ColorRun::readSettings(strConfig);
-    const bool bUseCuda = StepKit::intItemOr(strConfig, "UseCUDA", 0) == 1;
-    if (trialRefusedForGpu(bUseCuda))
+    ArithmParam* pcParam = nullptr;
+    ColorRun::Settings st;
+    bool bUseCuda = false;
+    if (!trialSettings(pcParam, st, bUseCuda))
         return;
     const QImage cResult = alignedCopy(pcParam, [&](unsigned char* puch, int w, int h) {
         ColorRun::adjust(st, puch, w, h, bUseCuda);

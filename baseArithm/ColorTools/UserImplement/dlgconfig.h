@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "StepDialog.h"
+#include "userimplement.h"
 
 class Form;
 class QWidget;
@@ -71,6 +72,10 @@ private:
     // the outputs; and the closing items.
     QString operationItems() const;
     QString closingItems() const;
+    // A preview's input and the settings of the current tab as OK writes
+    // them and the step reads them; false (nothing to compute, any box
+    // shown) without an input or when the run would refuse for the GPU.
+    bool trialSettings(ArithmParam*& pcParam, ColorRun::Settings& st, bool& bUseCuda);
     // The adjustment preview of a copy of the input.
     void updateAdjustedPic();
 

@@ -81,19 +81,7 @@ void DlgConfig::parseConfigString()
 
     // The source is looked up, never created; an id the store does not hold
     // stays the source id.
-    m_nSrcPicType = s_nGray8Kind;
-    m_nSrcPicID = StepKit::intItemOr(s, "SrcPicID", -1);
-    if (m_mapGray8ParamIDR.contains(m_nSrcPicID))
-    {
-        ui->tblGray8->setCurrentCell(m_mapGray8ParamIDR.value(m_nSrcPicID), 0);
-        if (ParamGray8* pcSrc = StepKit::findGray8(m_pcRAZ, m_nSrcPicID))
-        {
-            ui->edtSrcPic->setText(QStringLiteral("Gray8:") + pcSrc->getName());
-            m_nSrcWidth = pcSrc->getWidth();
-            m_nSrcHeight = pcSrc->getHeight();
-            showInput(pcSrc);
-        }
-    }
+    restoreInput(s_nGray8Kind, StepKit::intItemOr(s, "SrcPicID", -1));
 
     const int nType = StepKit::intItemOr(s, "Arithm", 0);
     ui->cmbArithm->setCurrentIndex(nType >= 0 && nType < s_nOperations ? nType : 0);

@@ -7,9 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
-#include "ConfigWindowRun.h"
 #include "DlgStyle.h"
 #include "stepkit.h"
 
@@ -333,31 +331,8 @@ TEST_F(ColorToolsPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
     putDIB(m_pcRAZ, 3, 20, 10, "colour");
     putGray(11, "h", "hue");
     putGray(13, "v");
-    const QString strConfig = s_astRoundTrips[0].strConfig;
-    const QByteArray baStore = storeDigest(m_pcRAZ);
-    bool bDriven = false;
-    const QString strOut = runPluginDialog(s_strPlugin, strConfig, m_pcRAZ, [&](QDialog* pDlg) {
-        bDriven = true;
-        EXPECT_EQ(pDlg->windowTitle(), QString("RGB色彩处理"));
-        EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(pDlg->findChild<QLineEdit*>("edtName1")->text(), QString("h"));
-        // A preview inside the plug-in fills the result canvas.
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnPreview"), Qt::LeftButton);
-        QScrollArea* pcArea = pDlg->findChild<QWidget*>("wgDstView")->findChild<QScrollArea*>();
-        EXPECT_NE(pcArea, nullptr);
-        if (pcArea != nullptr && pcArea->widget() != nullptr)
-        {
-            pcArea->widget()->grab();
-            EXPECT_EQ(pcArea->widget()->size(), QSize(20, 10));
-        }
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    });
-    EXPECT_TRUE(bDriven);
-    EXPECT_EQ(strOut, strConfig);
-    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-
-    const QString strCancelled = runPluginDialog(s_strPlugin, strConfig, m_pcRAZ, [](QDialog* pDlg) {
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-    });
-    EXPECT_EQ(strCancelled, QString());
+    convertdlg::checkPluginWindow(s_strPlugin, s_astRoundTrips[0].strConfig, m_pcRAZ, "RGB色彩处理", "btnPreview",
+                                  "wgDstView", QSize(20, 10), [](QDialog* pDlg) {
+                                      EXPECT_EQ(pDlg->findChild<QLineEdit*>("edtName1")->text(), QString("h"));
+                                  });
 }

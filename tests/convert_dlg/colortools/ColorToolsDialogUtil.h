@@ -8,32 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 
 #include <cstring>
-#include <ostream>
 #include <vector>
 
-#include "DlgDriver.h"
-#include "DlgPromptRecorder.h"
+#include "../ConvertDlgTestUtil.h"
 #include "DlgTestTools.h"
 #include "StepPluginLib.h"
 #include "StoreDigest.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
-
-inline void PrintTo(const QString& strText, std::ostream* pOut)
-{
-    *pOut << '"' << strText.toStdString() << '"';
-}
 
 namespace colourdlg
 {
@@ -114,28 +105,9 @@ inline Bytes gray(const Bytes& vRGB)
     return v;
 }
 
-inline void clickAt(QWidget* pcCanvas, QPoint cAt)
-{
-    QMouseEvent cPress(QEvent::MouseButtonPress, cAt, pcCanvas->mapToGlobal(cAt), Qt::LeftButton, Qt::LeftButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cPress);
-    QMouseEvent cRelease(QEvent::MouseButtonRelease, cAt, pcCanvas->mapToGlobal(cAt), Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cRelease);
-}
-
-class ColorToolsDialog : public ::testing::Test, public DlgDriver<DlgConfig>
+class ColorToolsDialog : public convertdlg::StoreDialogFixture<DlgConfig>
 {
 protected:
-    void SetUp() override
-    {
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        DlgDriver::close();
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
     void putGray(int nID, const QString& strName, const QString& strDescribe = QString())
     {
         ParamGray8* p = m_pcRAZ->getParamGray8(nID);
@@ -153,9 +125,6 @@ protected:
     {
         w<QTabWidget>("tabWidget")->setCurrentIndex(nIndex);
     }
-
-    StepDataHub* m_pcRAZ = nullptr;
-    DlgPromptRecorder m_cPrompts;
 };
 
 } // namespace colourdlg

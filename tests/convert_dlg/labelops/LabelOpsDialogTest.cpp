@@ -7,9 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
-#include "ConfigWindowRun.h"
 #include "DlgStyle.h"
 
 using namespace labeldlg;
@@ -277,32 +275,9 @@ const QString s_strPlugin = QStringLiteral(LABELOPS_TEST_PLUGIN_DIR "/libLabelOp
 TEST_F(LabelOpsPluginDialog, ShowConfigWindowReturnsWhatOkWrote)
 {
     put(5, 40, 30, labels(40, 30));
-    const QString strConfig =
-        "<SrcPicID>5</SrcPicID><Arithm>2</Arithm><Param>1,10,1,6,10,0.5</Param><Points>10,10</Points>";
-    const QByteArray baStore = storeDigest(m_pcRAZ);
-    bool bDriven = false;
-    const QString strOut = runPluginDialog(s_strPlugin, strConfig, m_pcRAZ, [&](QDialog* pDlg) {
-        bDriven = true;
-        EXPECT_EQ(pDlg->windowTitle(), QString("图像区域运算"));
-        EXPECT_TRUE(pDlg->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(pDlg->findChild<QLineEdit*>("edtDstVal")->text(), QString("6"));
-        // A preview inside the plug-in fills the canvas.
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnApply"), Qt::LeftButton);
-        QScrollArea* pcArea = pDlg->findChild<QWidget*>("wgSrcView")->findChild<QScrollArea*>();
-        EXPECT_NE(pcArea, nullptr);
-        if (pcArea != nullptr && pcArea->widget() != nullptr)
-        {
-            pcArea->widget()->grab();
-            EXPECT_EQ(pcArea->widget()->size(), QSize(40, 30));
-        }
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    });
-    EXPECT_TRUE(bDriven);
-    EXPECT_EQ(strOut, strConfig);
-    EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-
-    const QString strCancelled = runPluginDialog(s_strPlugin, strConfig, m_pcRAZ, [](QDialog* pDlg) {
-        QTest::mouseClick(pDlg->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-    });
-    EXPECT_EQ(strCancelled, QString());
+    convertdlg::checkPluginWindow(
+        s_strPlugin, "<SrcPicID>5</SrcPicID><Arithm>2</Arithm><Param>1,10,1,6,10,0.5</Param><Points>10,10</Points>",
+        m_pcRAZ, "图像区域运算", "btnApply", "wgSrcView", QSize(40, 30), [](QDialog* pDlg) {
+            EXPECT_EQ(pDlg->findChild<QLineEdit*>("edtDstVal")->text(), QString("6"));
+        });
 }

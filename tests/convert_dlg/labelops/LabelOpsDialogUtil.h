@@ -7,27 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QMouseEvent>
 #include <QTableWidget>
 
-#include <ostream>
 #include <vector>
 
 #include "CanvasShot.h"
-#include "DlgDriver.h"
-#include "DlgPromptRecorder.h"
+#include "../ConvertDlgTestUtil.h"
 #include "DlgTestTools.h"
 #include "StepPluginLib.h"
 #include "StoreDigest.h"
 #include "UserImplement/dlgconfig.h"
 #include "viewform.h"
-
-inline void PrintTo(const QString& strText, std::ostream* pOut)
-{
-    *pOut << '"' << strText.toStdString() << '"';
-}
 
 namespace labeldlg
 {
@@ -60,17 +51,6 @@ inline Bytes labels(int w, int h)
     return v;
 }
 
-// A press and a release at a view point of a canvas, sent to the widget.
-inline void clickAt(QWidget* pcCanvas, QPoint cAt)
-{
-    QMouseEvent cPress(QEvent::MouseButtonPress, cAt, pcCanvas->mapToGlobal(cAt), Qt::LeftButton, Qt::LeftButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cPress);
-    QMouseEvent cRelease(QEvent::MouseButtonRelease, cAt, pcCanvas->mapToGlobal(cAt), Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cRelease);
-}
-
 // The label bytes the canvas holds now (what it was last shown).
 inline Bytes shownLabels(Form* pcCanvas)
 {
@@ -90,18 +70,9 @@ inline Bytes storeBytes(StepDataHub* pcRAZ, int nID)
     return Bytes(p->getGray8(), p->getGray8() + static_cast<size_t>(p->getWidth()) * p->getHeight());
 }
 
-class LabelOpsDialog : public ::testing::Test, public DlgDriver<DlgConfig>
+class LabelOpsDialog : public convertdlg::StoreDialogFixture<DlgConfig>
 {
 protected:
-    void SetUp() override
-    {
-        m_pcRAZ = StepDataHub::newInstance();
-    }
-    void TearDown() override
-    {
-        DlgDriver::close();
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
     void put(int nID, int w, int h, const Bytes& px, const QString& strName = QStringLiteral("labels"))
     {
         dlgtest::putGray8(m_pcRAZ, nID, w, h, px, strName);
@@ -120,9 +91,6 @@ protected:
     {
         w<QComboBox>("cmbArithm")->setCurrentIndex(nIndex);
     }
-
-    StepDataHub* m_pcRAZ = nullptr;
-    DlgPromptRecorder m_cPrompts;
 };
 
 } // namespace labeldlg
