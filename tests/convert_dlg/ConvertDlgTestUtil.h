@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QScrollArea>
 #include <QString>
@@ -43,6 +44,23 @@ protected:
     {
         DlgDriver<Dlg>::close();
         StepDataHub::deleteInstance(m_pcRAZ);
+    }
+
+    // The dialog opened with strConfig, its zoom changed twice, then OK:
+    // accepted with strConfig unchanged, without a prompt, the store as it was
+    // all along.
+    void expectRoundTrip(const QString& strConfig)
+    {
+        const QByteArray baStore = storeDigest(m_pcRAZ);
+        Dlg* pDlg = this->open(strConfig, m_pcRAZ);
+        this->template w<QComboBox>("cmbScale")->setCurrentIndex(5); // 0.5
+        this->template w<QComboBox>("cmbScale")->setCurrentIndex(3); // 0.7
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << "opening";
+        this->press("btnOK");
+        EXPECT_EQ(pDlg->result(), QDialog::Accepted);
+        EXPECT_EQ(pDlg->getConfigString(), strConfig);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << "OK";
+        EXPECT_TRUE(m_cPrompts.take().isEmpty());
     }
 
     StepDataHub* m_pcRAZ = nullptr;

@@ -84,16 +84,7 @@ TEST_F(ColorToolsDialog, RestoredConfigsComeBackUnchangedAcrossAZoomChange)
     for (const RoundTrip& st : s_astRoundTrips)
     {
         SCOPED_TRACE(st.pchName);
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        DlgConfig* pDlg = open(st.strConfig, m_pcRAZ);
-        w<QComboBox>("cmbScale")->setCurrentIndex(5);
-        w<QComboBox>("cmbScale")->setCurrentIndex(2);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << "opening";
-        press("btnOK");
-        EXPECT_EQ(pDlg->result(), QDialog::Accepted);
-        EXPECT_EQ(pDlg->getConfigString(), st.strConfig);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << "OK";
-        EXPECT_TRUE(m_cPrompts.take().isEmpty());
+        expectRoundTrip(st.strConfig);
     }
 }
 

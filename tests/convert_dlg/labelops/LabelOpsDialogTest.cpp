@@ -78,16 +78,7 @@ TEST_F(LabelOpsDialog, RestoredConfigsComeBackUnchangedAcrossAZoomChange)
     for (const RoundTrip& st : s_astRoundTrips)
     {
         SCOPED_TRACE(st.pchName);
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        DlgConfig* pDlg = open(st.strConfig, m_pcRAZ);
-        w<QComboBox>("cmbScale")->setCurrentIndex(5); // 0.5
-        w<QComboBox>("cmbScale")->setCurrentIndex(3); // 0.7
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << "opening";
-        press("btnOK");
-        EXPECT_EQ(pDlg->result(), QDialog::Accepted);
-        EXPECT_EQ(pDlg->getConfigString(), st.strConfig);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore) << "OK";
-        EXPECT_TRUE(m_cPrompts.take().isEmpty());
+        expectRoundTrip(st.strConfig);
     }
 }
 
@@ -151,27 +142,26 @@ TEST_F(LabelOpsDialog, ParameterLimitsApplyWhenWrittenAndApplyShowsThem)
         {"77", "12", "5", "x", "1,10,77,12,5,0.0", {"77", "12", "5", "0.0"}},
     };
     put(5, 40, 30, labels(40, 30));
-    for (const Case& c : astCases)
-    {
-        SCOPED_TRACE(c.pchParam);
+    auto openWith = [this](const Case& c) {
         DlgConfig* pDlg = open(QString(), m_pcRAZ);
         useInput(5);
         setText("edtSrcVal", c.pchSrc);
         setText("edtDstVal", c.pchDst);
         setText("edtTimes", c.pchTimes);
         setText("edtAcc", c.pchAcc);
+        return pDlg;
+    };
+    for (const Case& c : astCases)
+    {
+        SCOPED_TRACE(c.pchParam);
+        DlgConfig* pDlg = openWith(c);
         // OK writes the limits and leaves the edits as they are.
         press("btnOK");
         EXPECT_EQ(pDlg->getConfigString(),
                   QStringLiteral("<SrcPicID>5</SrcPicID><Arithm>0</Arithm><Param>%1</Param>").arg(c.pchParam));
         EXPECT_EQ(text("edtDstVal"), QString(c.pchDst));
 
-        open(QString(), m_pcRAZ);
-        useInput(5);
-        setText("edtSrcVal", c.pchSrc);
-        setText("edtDstVal", c.pchDst);
-        setText("edtTimes", c.pchTimes);
-        setText("edtAcc", c.pchAcc);
+        openWith(c);
         press("btnApply");
         EXPECT_EQ(text("edtSrcVal"), QString(c.apchShown[0]));
         EXPECT_EQ(text("edtDstVal"), QString(c.apchShown[1]));
