@@ -1,6 +1,7 @@
 #include "dlgconfig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,8 +113,10 @@ void DlgConfig::parseConfigString()
                                           (static_cast<unsigned>(g) << 8) | static_cast<unsigned>(b));
         ui->lblColor->setStyleSheet(colourStyle(r, g, b));
     }
-    ui->cmbOutputType->setCurrentIndex(StepKit::intItemOr(s, "OutType", 0));
-    ui->cmbColorType->setCurrentIndex(StepKit::intItemOr(s, "CrType", 0));
+    // Numbers outside the lists read as the first entry.
+    auto indexIn = [](const QComboBox* pcCombo, int nIndex) { return nIndex >= 0 && nIndex < pcCombo->count() ? nIndex : 0; };
+    ui->cmbOutputType->setCurrentIndex(indexIn(ui->cmbOutputType, StepKit::intItemOr(s, "OutType", 0)));
+    ui->cmbColorType->setCurrentIndex(indexIn(ui->cmbColorType, StepKit::intItemOr(s, "CrType", 0)));
 
     // The outputs are only shown: their values in the store keep their names
     // until OK.
@@ -225,7 +228,8 @@ bool DlgConfig::createConfigString()
 
 void DlgConfig::inputChosen(ArithmParam*)
 {
-    if (ui->tabWidget->currentIndex() == s_nAdjustTab)
+    // An empty picture has had its box already.
+    if (ui->tabWidget->currentIndex() == s_nAdjustTab && m_nSrcWidth > 0 && m_nSrcHeight > 0)
         updateAdjustedPic();
 }
 

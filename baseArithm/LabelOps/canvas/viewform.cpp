@@ -75,6 +75,10 @@ void Form::mousePressEvent(QMouseEvent* pEvent)
     RoiListCanvas::mousePressEvent(pEvent);
 }
 
+void Form::mouseDoubleClickEvent(QMouseEvent*)
+{
+}
+
 void Form::paintOver(QPainter& cPainter)
 {
     const float z = imgRatio();

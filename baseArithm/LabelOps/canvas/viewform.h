@@ -42,6 +42,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
+    // A double click is only its two presses.
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void paintOver(QPainter& cPainter) override;
 
 private:

@@ -109,6 +109,14 @@ TEST_F(ColorToolsDialog, RestoringShowsTheOperationsTabAndItsSettings)
     EXPECT_EQ(w<QSlider>("sldGammaR")->value(), 50);
     EXPECT_EQ(w<QSlider>("sldWBG")->value(), 300);
     EXPECT_EQ(text("edtSrcPic"), QString());
+
+    // Numbers outside the lists read as the first entry.
+    DlgConfig* pDlg = open("<OPType>0</OPType><OutType>7</OutType><CrType>9</CrType><CH1Name>h</CH1Name>"
+                           "<CH1Dscribe>hue</CH1Dscribe><CH1ID>11</CH1ID>" + s_strTail,
+                           m_pcRAZ);
+    press("btnOK");
+    EXPECT_EQ(pDlg->getConfigString(), "<OPType>0</OPType><OutType>0</OutType><CrType>0</CrType><CH1Name>h</CH1Name>"
+                                       "<CH1Dscribe>hue</CH1Dscribe><CH1ID>11</CH1ID>" + s_strTail);
 }
 
 TEST_F(ColorToolsDialog, OpeningNamesAndMakesNothingOkMakesAndNamesTheOutputs)

@@ -92,9 +92,10 @@ TEST_F(ColorToolsDialog, PreviewsOfAnEmptyOrMissingInputShowNothing)
 {
     putDIB(m_pcRAZ, 3, 0, 0, "empty");
     open(QString(), m_pcRAZ);
-    tab(0);
+    // On the adjustment tab too, one box says it.
     useInput(0, 3);
     EXPECT_EQ(m_cPrompts.take(), QStringList() << "警告/图片尺寸不能为0");
+    tab(0);
     press("btnPreview");
     EXPECT_EQ(m_cPrompts.take(), QStringList() << "警告/图片尺寸不能为0");
     EXPECT_EQ(dialog()->dstCanvas()->backImage().size(), QSize(0, 0));

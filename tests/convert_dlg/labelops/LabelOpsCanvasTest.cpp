@@ -23,6 +23,10 @@ TEST_F(LabelOpsDialog, AddModeAtHalfZoomPlacesThePositionInPicturePixelsWithItsC
     w<QComboBox>("cmbScale")->setCurrentIndex(5); // 0.5
     clickAt(canvas(), QPoint(41, 20));
     EXPECT_EQ(canvas()->getPos(), QList<QPoint>() << QPoint(82, 40));
+    // The second click of a double click adds nothing more.
+    sendMouse(canvas(), QEvent::MouseButtonDblClick, QPoint(41, 20), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(canvas(), QEvent::MouseButtonRelease, QPoint(41, 20), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(canvas()->getPos().size(), 1);
 
     const QImage c = canvasShot(canvas());
     ASSERT_EQ(c.size(), QSize(100, 50));
