@@ -10,21 +10,30 @@
 
 #include "ModalWatch.h"
 
+// One mouse event of the left button at a view point, sent to the widget.
+inline void sendMouse(QWidget* pcCanvas, QEvent::Type eType, QPoint cAt, Qt::MouseButton eButton,
+                      Qt::MouseButtons eButtons)
+{
+    QMouseEvent cEvent(eType, cAt, pcCanvas->mapToGlobal(cAt), eButton, eButtons, Qt::NoModifier);
+    QApplication::sendEvent(pcCanvas, &cEvent);
+}
+
 // A mouse drag on a canvas from one view point to another: a press, a move
 // with the button held and a release, sent to the widget (QTest's mouseMove
 // carries no button and reaches no widget offscreen, and its press takes the
 // point (0, 0) for the widget's centre).
 inline void drag(QWidget* pcCanvas, QPoint cFrom, QPoint cTo)
 {
-    QMouseEvent cPress(QEvent::MouseButtonPress, cFrom, pcCanvas->mapToGlobal(cFrom), Qt::LeftButton, Qt::LeftButton,
-                       Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cPress);
-    QMouseEvent cMove(QEvent::MouseMove, cTo, pcCanvas->mapToGlobal(cTo), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cMove);
-    QMouseEvent cRelease(QEvent::MouseButtonRelease, cTo, pcCanvas->mapToGlobal(cTo), Qt::LeftButton, Qt::NoButton,
-                         Qt::NoModifier);
-    QApplication::sendEvent(pcCanvas, &cRelease);
+    sendMouse(pcCanvas, QEvent::MouseButtonPress, cFrom, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(pcCanvas, QEvent::MouseMove, cTo, Qt::NoButton, Qt::LeftButton);
+    sendMouse(pcCanvas, QEvent::MouseButtonRelease, cTo, Qt::LeftButton, Qt::NoButton);
+}
+
+// A click (press and release, no move) at a view point of a canvas.
+inline void clickAt(QWidget* pcCanvas, QPoint cAt)
+{
+    sendMouse(pcCanvas, QEvent::MouseButtonPress, cAt, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(pcCanvas, QEvent::MouseButtonRelease, cAt, Qt::LeftButton, Qt::NoButton);
 }
 
 #endif

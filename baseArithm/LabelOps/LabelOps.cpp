@@ -1,6 +1,6 @@
 // Entry points of the label operations step.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_LabelOps", "区域处理", "基本算法", DlgConfig)

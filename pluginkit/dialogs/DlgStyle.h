@@ -9,10 +9,11 @@ class QAbstractButton;
 
 namespace DlgStyle
 {
-// Style sheet of a tool button whose mode is on (blue, framed, rounded).
-QString activeButton();
+// Style sheet of a tool button whose mode is on (blue, framed, rounded): the
+// three declarations with nGap blanks between them.
+QString activeButton(int nGap = 39);
 // Gives the button the style of an active mode, or the empty style sheet.
-void markActive(QAbstractButton* pcButton, bool bOn);
+void markActive(QAbstractButton* pcButton, bool bOn, int nGap = 39);
 } // namespace DlgStyle
 
 #endif

@@ -305,28 +305,8 @@ bool StepDialog::parseCommonOpening()
     if (m_pcRAZ == nullptr)
         return false;
     const QString& s = m_strConfigString;
-    if (m_stOptions.bKindItem)
-        m_nSrcPicType = StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1;
-    m_nSrcPicID = StepKit::intItemOr(s, "SrcPicID", -1);
-    const QMap<int, int>& mapIDToRow = m_nSrcPicType == 0 ? m_mapDIBParamIDR : m_mapGray8ParamIDR;
-    ArithmParam* pc = findPicture(m_nSrcPicType, m_nSrcPicID);
-    if (pc != nullptr)
-    {
-        if (mapIDToRow.contains(m_nSrcPicID))
-        {
-            // The tab of the kind (Gray8 only: its one tab), the row current.
-            if (m_pcTabs != nullptr)
-                m_pcTabs->setCurrentIndex(m_stOptions.bRgbTable ? m_nSrcPicType : 0);
-            QTableWidget* pcTable = m_nSrcPicType == 0 ? m_pcTblRGB : m_pcTblGray8;
-            if (pcTable != nullptr)
-                pcTable->setCurrentCell(mapIDToRow.value(m_nSrcPicID), 0);
-        }
-        if (m_pcEdtSrc != nullptr)
-            m_pcEdtSrc->setText(kindPrefix(m_nSrcPicType) + pc->getName());
-        unsigned char* puch = nullptr;
-        pictureOf(pc, m_nSrcPicType, m_nSrcWidth, m_nSrcHeight, puch);
-        showInput(pc);
-    }
+    const int nKind = m_stOptions.bKindItem ? (StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1) : 1;
+    restoreInput(nKind, StepKit::intItemOr(s, "SrcPicID", -1));
 
     if (m_stOptions.bOutputGroup)
     {
@@ -350,6 +330,30 @@ bool StepDialog::parseCommonOpening()
         }
     }
     return true;
+}
+
+void StepDialog::restoreInput(int nKind, int nID)
+{
+    m_nSrcPicType = nKind;
+    m_nSrcPicID = nID;
+    const QMap<int, int>& mapIDToRow = m_nSrcPicType == 0 ? m_mapDIBParamIDR : m_mapGray8ParamIDR;
+    ArithmParam* pc = findPicture(m_nSrcPicType, m_nSrcPicID);
+    if (pc == nullptr)
+        return;
+    if (mapIDToRow.contains(m_nSrcPicID))
+    {
+        // The tab of the kind (Gray8 only: its one tab), the row current.
+        if (m_pcTabs != nullptr)
+            m_pcTabs->setCurrentIndex(m_stOptions.bRgbTable ? m_nSrcPicType : 0);
+        QTableWidget* pcTable = m_nSrcPicType == 0 ? m_pcTblRGB : m_pcTblGray8;
+        if (pcTable != nullptr)
+            pcTable->setCurrentCell(mapIDToRow.value(m_nSrcPicID), 0);
+    }
+    if (m_pcEdtSrc != nullptr)
+        m_pcEdtSrc->setText(kindPrefix(m_nSrcPicType) + pc->getName());
+    unsigned char* puch = nullptr;
+    pictureOf(pc, m_nSrcPicType, m_nSrcWidth, m_nSrcHeight, puch);
+    showInput(pc);
 }
 
 bool StepDialog::createCommonOpening(bool& bRefused)

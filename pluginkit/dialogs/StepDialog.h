@@ -136,6 +136,10 @@ protected:
     // <DstPicType>, <DstPicID>. Values the store does not hold are looked up
     // without creating anything.
     bool parseCommonOpening();
+    // The input restored from a config string: kind and id recorded; when
+    // the store holds the picture, its row current (on its kind's tab), its
+    // name shown and the picture shown on the input canvas. Creates nothing.
+    void restoreInput(int nKind, int nID);
     // The common opening of createConfigString: false without a store (the
     // config string untouched; the caller answers true then, see
     // hasStore()); empties the config string; "未选中输入图像"; writes

@@ -11,17 +11,9 @@
 #include "StepDataHub.h"
 #include "stepframe.h"
 #include "stepkit.h"
+#include "userimplement.h"
 
 namespace {
-
-enum OutType
-{
-    OUT_CHANNELS = 0,
-    OUT_SELECTED_COLOUR = 1,
-    OUT_PRODUCT = 2,
-    OUT_MAXIMUM = 3,
-    OUT_MINIMUM = 4
-};
 
 const int s_nOutputs = 3;
 
@@ -40,6 +32,74 @@ float hundredths(const QString& strConfig, const char* pchTag)
 }
 
 } // namespace
+
+ColorRun::Settings ColorRun::readSettings(const QString& strConfig)
+{
+    Settings st;
+    st.bAdjust = StepKit::intItemOr(strConfig, "OPType", 0) != 0;
+    static const char* const s_apchGamma[3] = {"GammaR", "GammaG", "GammaB"};
+    static const char* const s_apchGain[3] = {"WhiteBalanceR", "WhiteBalanceG", "WhiteBalanceB"};
+    for (int n = 0; n < 3; ++n)
+    {
+        st.afGamma[n] = hundredths(strConfig, s_apchGamma[n]);
+        st.afGain[n] = hundredths(strConfig, s_apchGain[n]);
+    }
+    st.nOutType = StepKit::intItemOr(strConfig, "OutType", 0);
+    st.nCrType = StepKit::intItemOr(strConfig, "CrType", 0);
+    const QStringList lstColour = StepKit::splitKeep(StepKit::item(strConfig, "SelectedCr"), QLatin1Char(','));
+    if (lstColour.size() >= 3)
+    {
+        st.nRed = StepKit::toIntOr(lstColour.at(0), 0);
+        st.nGreen = StepKit::toIntOr(lstColour.at(1), 0);
+        st.nBlue = StepKit::toIntOr(lstColour.at(2), 0);
+    }
+    return st;
+}
+
+void ColorRun::adjust(const Settings& st, unsigned char* puchDIB, int nWidth, int nHeight, bool bUseCuda)
+{
+    Nivo::DIBOperator::adjustRGB(puchDIB, nWidth, nHeight, st.afGamma[0], st.afGamma[1], st.afGamma[2], st.afGain[0],
+                                 st.afGain[1], st.afGain[2], bUseCuda);
+}
+
+bool ColorRun::channels(const Settings& st, const unsigned char* puchDIB, int nWidth, int nHeight,
+                        unsigned char* apuchPlane[3], bool bUseCuda)
+{
+    std::unique_ptr<unsigned char[]> pWork;
+    if (st.nOutType >= OUT_PRODUCT && st.nOutType <= OUT_MINIMUM)
+    {
+        pWork = StepKit::newArray<unsigned char>(qint64(3) * nWidth * nHeight);
+        if (!pWork)
+            return false;
+    }
+    switch (st.nOutType)
+    {
+    case OUT_CHANNELS:
+        Nivo::DIBOperator::RGB2OtherColorSpace(st.nCrType, puchDIB, apuchPlane[0], apuchPlane[1], apuchPlane[2],
+                                               nWidth, nHeight, bUseCuda);
+        break;
+    case OUT_SELECTED_COLOUR:
+        Nivo::DIBOperator::ColorDistance(st.nCrType, st.nRed, st.nGreen, st.nBlue, puchDIB, apuchPlane[0], nWidth,
+                                         nHeight, bUseCuda);
+        break;
+    case OUT_PRODUCT:
+        Nivo::DIBOperator::ChannelMultiply(pWork.get(), st.nCrType, puchDIB, apuchPlane[0], nWidth, nHeight,
+                                           bUseCuda);
+        break;
+    case OUT_MAXIMUM:
+    case OUT_MINIMUM:
+        Nivo::DIBOperator::ChannelMaxMin(pWork.get(), st.nOutType == OUT_MAXIMUM, st.nCrType, puchDIB,
+                                         apuchPlane[0], nWidth, nHeight, bUseCuda);
+        break;
+    default:
+        // Not an operation: the planes hold no undefined pixels.
+        for (int n = 0; n < 3; ++n)
+            if (apuchPlane[n] != nullptr)
+                std::memset(apuchPlane[n], 0, static_cast<size_t>(nWidth) * nHeight);
+        break;
+    }
+    return true;
+}
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {
@@ -62,20 +122,16 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return StepKit::resultText(cGpu.errorText());
     const bool bUseCuda = cGpu.requested();
 
-    if (StepKit::intItemOr(strConfig, "OPType", 0) != 0)
+    const ColorRun::Settings st = ColorRun::readSettings(strConfig);
+    if (st.bAdjust)
     {
         // The adjustment works on the image itself, so it is applied again
         // every time the step runs on the same picture.
-        Nivo::DIBOperator::adjustRGB(puchDIB, nWidth, nHeight, hundredths(strConfig, "GammaR"),
-                                     hundredths(strConfig, "GammaG"), hundredths(strConfig, "GammaB"),
-                                     hundredths(strConfig, "WhiteBalanceR"), hundredths(strConfig, "WhiteBalanceG"),
-                                     hundredths(strConfig, "WhiteBalanceB"), bUseCuda);
+        ColorRun::adjust(st, puchDIB, nWidth, nHeight, bUseCuda);
         return gszBlank;
     }
 
-    const int nOutType = StepKit::intItemOr(strConfig, "OutType", 0);
-    const int nCrType = StepKit::intItemOr(strConfig, "CrType", 0);
-    const bool bKnownOp = nOutType >= OUT_CHANNELS && nOutType <= OUT_MINIMUM;
+    const bool bKnownOp = st.nOutType >= ColorRun::OUT_CHANNELS && st.nOutType <= ColorRun::OUT_MINIMUM;
 
     Output astOut[s_nOutputs];
     static const char* const s_apchID[s_nOutputs] = {"CH1ID", "CH2ID", "CH3ID"};
@@ -93,23 +149,15 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     // Checked before any output is touched: the operations that write output
     // 1 need it, and a colour space the library does not know would leave
     // the outputs undefined.
-    if (bKnownOp && nOutType != OUT_CHANNELS && !astOut[0].bGiven)
+    if (bKnownOp && st.nOutType != ColorRun::OUT_CHANNELS && !astOut[0].bGiven)
         return StepKit::gszErrConfigFormat;
-    if (bKnownOp && (nCrType < 0 || nCrType > 3))
+    if (bKnownOp && (st.nCrType < 0 || st.nCrType > 3))
         return StepKit::gszErrConfigFormat;
     // A negative id would make the store create a value under a new id on
     // every run: a running task would grow its store without bound.
     for (int n = 0; n < s_nOutputs; ++n)
         if (astOut[n].bGiven && astOut[n].nID < 0)
             return StepKit::gszErrConfigFormat;
-
-    std::unique_ptr<unsigned char[]> pWork;
-    if (nOutType >= OUT_PRODUCT && nOutType <= OUT_MINIMUM)
-    {
-        pWork = StepKit::newArray<unsigned char>(qint64(3) * nWidth * nHeight);
-        if (!pWork)
-            return StepKit::gszErrMemory;
-    }
 
     unsigned char* apuchPlane[s_nOutputs] = {nullptr, nullptr, nullptr};
     for (int n = 0; n < s_nOutputs; ++n)
@@ -124,44 +172,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         apuchPlane[n] = pcGray->getGray8();
     }
 
-    int nRed = 255;
-    int nGreen = 255;
-    int nBlue = 255;
-    const QStringList lstColour = StepKit::splitKeep(StepKit::item(strConfig, "SelectedCr"), QLatin1Char(','));
-    if (lstColour.size() >= 3)
-    {
-        nRed = StepKit::toIntOr(lstColour.at(0), 0);
-        nGreen = StepKit::toIntOr(lstColour.at(1), 0);
-        nBlue = StepKit::toIntOr(lstColour.at(2), 0);
-    }
-
-    switch (nOutType)
-    {
-    case OUT_CHANNELS:
-        Nivo::DIBOperator::RGB2OtherColorSpace(nCrType, puchDIB, apuchPlane[0], apuchPlane[1], apuchPlane[2], nWidth,
-                                               nHeight, bUseCuda);
-        break;
-    case OUT_SELECTED_COLOUR:
-        Nivo::DIBOperator::ColorDistance(nCrType, nRed, nGreen, nBlue, puchDIB, apuchPlane[0], nWidth, nHeight,
-                                         bUseCuda);
-        break;
-    case OUT_PRODUCT:
-        Nivo::DIBOperator::ChannelMultiply(pWork.get(), nCrType, puchDIB, apuchPlane[0], nWidth, nHeight, bUseCuda);
-        break;
-    case OUT_MAXIMUM:
-    case OUT_MINIMUM:
-        Nivo::DIBOperator::ChannelMaxMin(pWork.get(), nOutType == OUT_MAXIMUM, nCrType, puchDIB, apuchPlane[0], nWidth,
-                                         nHeight, bUseCuda);
-        break;
-    default:
-        // Not an operation: the outputs are labelled and sized, and cleared
-        // so that they hold no undefined pixels.
-        for (int n = 0; n < s_nOutputs; ++n)
-        {
-            if (apuchPlane[n] != nullptr)
-                std::memset(apuchPlane[n], 0, static_cast<size_t>(nWidth) * nHeight);
-        }
-        break;
-    }
+    if (!ColorRun::channels(st, puchDIB, nWidth, nHeight, apuchPlane, bUseCuda))
+        return StepKit::gszErrMemory;
     return gszBlank;
 }

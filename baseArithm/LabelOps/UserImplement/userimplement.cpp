@@ -10,6 +10,7 @@
 
 #include "StepDataHub.h"
 #include "arithm.h"
+#include "userimplement.h"
 #include "stepframe.h"
 #include "stepkit.h"
 
@@ -32,20 +33,13 @@ enum ArithmType
     TYPE_EXPAND_KEEP_SHAPE = 10
 };
 
-struct Params
-{
-    int nMin = 0;
-    int nMax = 0;
-    int nSource = 0;
-    int nTarget = 0;
-    int nTimes = 1;
-    float fAcceleration = 0.5f;
-};
+} // namespace
 
-Params readParams(const QString& strText)
+LabelRun::Settings LabelRun::readSettings(const QString& strConfig)
 {
-    Params st;
-    const QStringList lst = StepKit::splitKeep(strText, QLatin1Char(','));
+    Settings st;
+    st.nType = StepKit::intItemOr(strConfig, "Arithm", TYPE_ERODE);
+    const QStringList lst = StepKit::splitKeep(StepKit::item(strConfig, "Param"), QLatin1Char(','));
     if (lst.size() >= 1)
         st.nMin = StepKit::toIntOr(lst.at(0), 0);
     if (lst.size() >= 2)
@@ -61,10 +55,12 @@ Params readParams(const QString& strText)
         const float f = StepKit::toFloatOr(lst.at(5), 0.0f);
         st.fAcceleration = std::isnan(f) ? 0.0f : qBound(0.0f, f, 1.0f);
     }
+    st.lstPoints = readPoints(StepKit::item(strConfig, "Points"));
+    st.lstROIs = StepKit::readROIsItem(strConfig);
     return st;
 }
 
-QList<QPoint> readPoints(const QString& strText)
+QList<QPoint> LabelRun::readPoints(const QString& strText)
 {
     QList<QPoint> lst;
     for (const QString& strRecord : StepKit::splitKeep(strText, QLatin1Char(';')))
@@ -76,32 +72,21 @@ QList<QPoint> readPoints(const QString& strText)
     return lst;
 }
 
-} // namespace
-
-const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+const char* LabelRun::runOn(unsigned char* puchLabels, int nWidth, int nHeight, const Settings& st)
 {
-    if (pcRAZ == nullptr)
-        return gszErrArithmDataHubMsg;
-
-    const QString strConfig = StepKit::configText(szConfigString);
-    // The image is looked up, never created; the fill works in 16-bit
-    // coordinates, so larger sides are refused.
-    ParamGray8* pcSrc = StepKit::findGray8(pcRAZ, StepKit::intItemOr(strConfig, "SrcPicID", -1));
-    if (pcSrc == nullptr || pcSrc->getGray8() == nullptr || pcSrc->getWidth() < 1 || pcSrc->getHeight() < 1 ||
-        pcSrc->getWidth() > StepKit::gnMaxShortSide || pcSrc->getHeight() > StepKit::gnMaxShortSide)
+    // The fill works in 16-bit coordinates, so larger sides are refused.
+    if (puchLabels == nullptr || nWidth < 1 || nHeight < 1 || nWidth > StepKit::gnMaxShortSide ||
+        nHeight > StepKit::gnMaxShortSide)
         return s_szErrInput;
 
     Arithm::DataInfo cDI;
-    cDI.m_puchData = pcSrc->getGray8();
-    cDI.m_nWidth = pcSrc->getWidth();
-    cDI.m_nHeight = pcSrc->getHeight();
-    cDI.m_lstROIs = StepKit::readROIsItem(strConfig);
-
-    const int nType = StepKit::intItemOr(strConfig, "Arithm", TYPE_ERODE);
-    const Params st = readParams(StepKit::item(strConfig, "Param"));
+    cDI.m_puchData = puchLabels;
+    cDI.m_nWidth = nWidth;
+    cDI.m_nHeight = nHeight;
+    cDI.m_lstROIs = st.lstROIs;
 
     bool bDone = true;
-    switch (nType)
+    switch (st.nType)
     {
     case TYPE_ERODE:
         bDone = Arithm::erode(cDI, st.nTimes);
@@ -110,7 +95,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         bDone = Arithm::expand(cDI, st.nTimes);
         break;
     case TYPE_FLAG_AREA:
-        bDone = Arithm::flagArea(cDI, readPoints(StepKit::item(strConfig, "Points")), st.nTarget);
+        bDone = Arithm::flagArea(cDI, st.lstPoints, st.nTarget);
         break;
     case TYPE_REPLACE:
         bDone = Arithm::replaceFlag(cDI, st.nSource, st.nTarget);
@@ -140,4 +125,17 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         break;
     }
     return bDone ? gszBlank : StepKit::gszErrMemory;
+}
+
+const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
+{
+    if (pcRAZ == nullptr)
+        return gszErrArithmDataHubMsg;
+
+    const QString strConfig = StepKit::configText(szConfigString);
+    // The image is looked up, never created.
+    ParamGray8* pcSrc = StepKit::findGray8(pcRAZ, StepKit::intItemOr(strConfig, "SrcPicID", -1));
+    if (pcSrc == nullptr)
+        return s_szErrInput;
+    return LabelRun::runOn(pcSrc->getGray8(), pcSrc->getWidth(), pcSrc->getHeight(), LabelRun::readSettings(strConfig));
 }
