@@ -1,0 +1,18 @@
+#include "dlgconfig.h"
+
+#include "ui_dlgconfig.h"
+#include "userimplement.h"
+#include "viewform.h"
+
+DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
+    : CodeReaderDialog(strConfigString, pcRAZ, parent, &scanCodes, false), ui(new Ui_DlgConfig)
+{
+    ui->setupUi(this);
+    m_pcCanvas = new Form(nullptr);
+    setUpReader(m_pcCanvas);
+}
+
+DlgConfig::~DlgConfig()
+{
+    delete ui;
+}

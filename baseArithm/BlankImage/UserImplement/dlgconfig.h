@@ -1,0 +1,43 @@
+#ifndef BLANKIMAGE_DLGCONFIG_H
+#define BLANKIMAGE_DLGCONFIG_H
+
+// The new-image step's configuration dialog: the operation (new, copy from a
+// picture, cut a region of a picture), the source picture and the region
+// dragged on its canvas, the output's name, description and kind, and the
+// GPU option. OK stays open on a failed check; a successful OK makes the
+// output value when none is recorded yet.
+
+#include <QString>
+
+#include "SingleRegionDialog.h"
+
+class Form;
+class StepDataHub;
+class Ui_DlgConfig;
+
+class DlgConfig : public SingleRegionDialog
+{
+    Q_OBJECT
+
+public:
+    DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
+    ~DlgConfig() override;
+
+    bool createConfigString() override;
+    void parseConfigString() override;
+
+    Form* canvas() const
+    {
+        return m_pcCanvas;
+    }
+
+private slots:
+    void on_cmbOPType_currentIndexChanged(int nIndex);
+    void on_cmbDstPicType_currentIndexChanged(int nIndex);
+
+private:
+    Ui_DlgConfig* ui;
+    Form* m_pcCanvas = nullptr;
+};
+
+#endif
