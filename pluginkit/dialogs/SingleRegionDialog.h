@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 
 #include "StepDialog.h"
 #include "decoderinput.h"
@@ -41,6 +42,16 @@ public:
     bool isDrawingROI() const;
 
 protected:
+    // The dialog's generated form (Ui), set up on this dialog and kept as
+    // long as the dialog; to be called first.
+    template <class Ui>
+    Ui* setUpForm()
+    {
+        std::shared_ptr<Ui> pUi = std::make_shared<Ui>();
+        pUi->setupUi(this);
+        m_pForm = pUi;
+        return pUi.get();
+    }
     // After setupUi: setUpCommon with the canvas in wgSrcView (set to draw
     // its first rectangle in drag order, a press starting an empty one) and
     // btnDrawROI connected to the drawing switch.
@@ -60,6 +71,7 @@ private slots:
     void drawROIClicked();
 
 private:
+    std::shared_ptr<void> m_pForm;
     PictureCanvas* m_pcRegionCanvas = nullptr;
     QAbstractButton* m_pcBtnDrawROI = nullptr;
 };
@@ -84,7 +96,7 @@ public:
     }
 
 protected:
-    // After setupUi: the common set-up (both tables, "RGB" first, no GPU
+    // After setUpForm: the common set-up (both tables, "RGB" first, no GPU
     // option, OK kept open on a failed check), the output and Test widgets
     // found by name, then the config string restored.
     void setUpReader(PictureCanvas* pcCanvas);

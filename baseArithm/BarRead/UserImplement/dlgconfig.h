@@ -10,26 +10,12 @@
 
 #include "SingleRegionDialog.h"
 
-class Form;
-class StepDataHub;
-class Ui_DlgConfig;
-
 class DlgConfig : public CodeReaderDialog
 {
     Q_OBJECT
 
 public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
-    ~DlgConfig() override;
-
-    Form* canvas() const
-    {
-        return m_pcCanvas;
-    }
-
-private:
-    Ui_DlgConfig* ui;
-    Form* m_pcCanvas = nullptr;
 };
 
 #endif

@@ -22,14 +22,13 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     // The state of the operation "new".
     ui->btnDrawROI->hide();
     ui->btnUseSrc->setEnabled(false);
-    m_pcCanvas = new Form(nullptr);
 
     // Both picture tables, the GPU option, "Gray8" first; OK stays open on a
     // failed check.
     Options stOptions;
     stOptions.eOk = OkVariant::KeepOpenOnFault;
     stOptions.nStartTab = 1;
-    setUpSingleRegion(stOptions, m_pcCanvas);
+    setUpSingleRegion(stOptions, new Form(nullptr));
     parseConfigString();
 }
 

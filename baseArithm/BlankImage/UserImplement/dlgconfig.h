@@ -11,7 +11,6 @@
 
 #include "SingleRegionDialog.h"
 
-class Form;
 class StepDataHub;
 class Ui_DlgConfig;
 
@@ -26,18 +25,12 @@ public:
     bool createConfigString() override;
     void parseConfigString() override;
 
-    Form* canvas() const
-    {
-        return m_pcCanvas;
-    }
-
 private slots:
     void on_cmbOPType_currentIndexChanged(int nIndex);
     void on_cmbDstPicType_currentIndexChanged(int nIndex);
 
 private:
     Ui_DlgConfig* ui;
-    Form* m_pcCanvas = nullptr;
 };
 
 #endif

@@ -5,14 +5,8 @@
 #include "viewform.h"
 
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
-    : CodeReaderDialog(strConfigString, pcRAZ, parent, &readDataMatrix, true), ui(new Ui_DlgConfig)
+    : CodeReaderDialog(strConfigString, pcRAZ, parent, &readDataMatrix, true)
 {
-    ui->setupUi(this);
-    m_pcCanvas = new Form(nullptr);
-    setUpReader(m_pcCanvas);
-}
-
-DlgConfig::~DlgConfig()
-{
-    delete ui;
+    setUpForm<Ui_DlgConfig>();
+    setUpReader(new Form(nullptr));
 }

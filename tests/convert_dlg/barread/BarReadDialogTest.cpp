@@ -45,18 +45,10 @@ TEST_F(BarReadDialog, RoundTripsAndDropsTheTimeOut)
 {
     put(1, "qr", false);
     put(2, "ean13", true);
-    const QString aConfigs[] = {config(1, 1, QStringLiteral("20,20,99,79"), 10, QStringLiteral("codes"), QString()),
+    const QString aConfigs[3] = {config(1, 1, QStringLiteral("20,20,99,79"), 10, QStringLiteral("codes"), QString()),
                                 config(0, 2, QString(), 11, QStringLiteral("条码"), QStringLiteral("d")),
                                 config(1, 1, QStringLiteral("1,2,3,4"), 12, QStringLiteral("n"), QStringLiteral("d"))};
-    for (const QString& strConfig : aConfigs)
-        for (const char* pchZoom : {"1", "0.3"})
-        {
-            const QByteArray baStore = storeDigest(m_pcRAZ);
-            openDlg(strConfig);
-            zoom(pchZoom);
-            EXPECT_EQ(ok(), strConfig) << pchZoom;
-            EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-        }
+    expectRoundTrips({aConfigs[0], aConfigs[1], aConfigs[2]});
     QString strWithTimeout = config(1, 1, QStringLiteral("5,6,70,80"), 10, QStringLiteral("n"), QStringLiteral("d"));
     strWithTimeout.insert(strWithTimeout.indexOf(QStringLiteral("<DstName>")), QStringLiteral("<Timeout>500</Timeout>"));
     openDlg(strWithTimeout);
@@ -102,30 +94,14 @@ TEST_F(BarReadDialog, TestReadsAsTheStepDoes)
     put(1, "two_codes", false);
     put(2, "qr", true);
     put(3, "zero_byte", false);
-    const struct
-    {
-        int nType;
-        int nID;
-        QPoint cFrom, cTo; // a region dragged at zoom 1 (cFrom == cTo: none)
-        std::string strRead;
-    } aCases[] = {
+    const TestCase aCases[] = {
         {1, 1, {}, {}, pair("QR-Code", "https://lumora.example/qr") + pair("EAN-13", "5901234123457")},
         {0, 2, {}, {}, pair("QR-Code", "https://lumora.example/qr")},
         {1, 3, {}, {}, pair("EAN-13", "5901234123457") + pair("CODE-128", "ABCD")},
         {1, 1, {0, 0}, {20, 20}, ""},
     };
     for (const auto& stCase : aCases)
-    {
-        openDlg(config(stCase.nType, stCase.nID, QString(), 10, QStringLiteral("codes"), QString()));
-        if (stCase.cFrom != stCase.cTo)
-            drawRegion(stCase.cFrom, stCase.cTo);
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        const QString strShown = test();
-        EXPECT_EQ(strShown.toUtf8().toStdString(), stCase.strRead);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-        const QString strOut = ok();
-        EXPECT_EQ(execute(strOut, 10), strShown.toUtf8().toStdString()) << strOut.toStdString();
-    }
+        expectTestAsStep(config(stCase.nType, stCase.nID, QString(), 10, QStringLiteral("codes"), QString()), stCase);
 }
 
 TEST_F(BarReadDialog, ShowConfigWindowReturnsWhatOkWrote)

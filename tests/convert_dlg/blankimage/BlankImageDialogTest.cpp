@@ -2,32 +2,15 @@
 // restores and writes, its refusals, the region it writes as the step cuts
 // it, and what it leaves in the store.
 
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTest>
 
-#include <ostream>
+#include "SingleRegionDialogFixture.h"
 
-#include "CanvasShot.h"
-#include "ConfigWindowRun.h"
-#include "DlgDriver.h"
-#include "DlgPromptRecorder.h"
-#include "DlgText.h"
-#include "StepDataHub.h"
-#include "StepPluginLib.h"
-#include "StoreDigest.h"
-#include "UserImplement/dlgconfig.h"
-#include "viewform.h"
-
-inline void PrintTo(const QString& strText, std::ostream* pOut)
-{
-    *pOut << '"' << strText.toStdString() << '"';
-}
+using singleregion::gstrWarn;
 
 namespace
 {
@@ -62,12 +45,12 @@ struct Config
     }
 };
 
-class BlankImageDialog : public ::testing::Test, public DlgDriver<DlgConfig>
+class BlankImageDialog : public singleregion::DialogFixture
 {
 protected:
     void SetUp() override
     {
-        m_pcRAZ = StepDataHub::newInstance();
+        DialogFixture::SetUp();
         // A gray and a colour picture of 200 x 160 whose pixels tell their place.
         ParamGray8* pcGray = m_pcRAZ->getParamGray8(1);
         pcGray->resize(200, 160);
@@ -83,39 +66,9 @@ protected:
                     pcDIB->getDIB()[y * 600 + 3 * x + k] = static_cast<unsigned char>(x * (k + 1) + y);
             }
     }
-    void TearDown() override
-    {
-        DlgDriver::close();
-        StepDataHub::deleteInstance(m_pcRAZ);
-    }
-
-    DlgConfig* openDlg(const QString& strConfig)
-    {
-        DlgConfig* pDlg = DlgDriver::open(strConfig, m_pcRAZ);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(pDlg));
-        return pDlg;
-    }
-    void drawRegion(QPoint cFrom, QPoint cTo)
-    {
-        press("btnDrawROI");
-        drag(dialog()->canvas(), cFrom, cTo);
-        press("btnDrawROI");
-    }
-    void zoom(const char* pchRatio)
-    {
-        QComboBox* pc = w<QComboBox>("cmbScale");
-        pc->setCurrentIndex(pc->findText(QLatin1String(pchRatio)));
-    }
     void operation(int nOP)
     {
         w<QComboBox>("cmbOPType")->setCurrentIndex(nOP);
-    }
-    QString ok()
-    {
-        press("btnOK");
-        const QString str = dialog()->getConfigString();
-        EXPECT_EQ(dialog()->isVisible(), str.isEmpty()) << str.toStdString();
-        return str;
     }
     // The controls of the operation: the draw button shown, the choice enabled.
     void expectControls(bool bDraw, bool bChoose)
@@ -123,9 +76,6 @@ protected:
         EXPECT_EQ(!w<QPushButton>("btnDrawROI")->isHidden(), bDraw);
         EXPECT_EQ(w<QPushButton>("btnUseSrc")->isEnabled(), bChoose);
     }
-
-    StepDataHub* m_pcRAZ = nullptr;
-    DlgPromptRecorder m_cPrompts;
 };
 
 } // namespace
@@ -153,7 +103,7 @@ TEST_F(BlankImageDialog, EachOperationOffersItsControls)
     press("btnDrawROI");
     operation(0);
     EXPECT_TRUE(dialog()->isDrawingROI());
-    drag(dialog()->canvas(), QPoint(5, 5), QPoint(50, 50));
+    drag(canvas(), QPoint(5, 5), QPoint(50, 50));
     setText("edtDstPicName", QStringLiteral("out"));
     EXPECT_FALSE(ok().contains(QStringLiteral("<ROI>")));
 }
@@ -176,15 +126,7 @@ TEST_F(BlankImageDialog, RoundTripsThroughAZoomChange)
     cCrop.strName = QStringLiteral("子图");
     Config cCropOdd = cCrop;
     cCropOdd.strROI = QStringLiteral("3,7,11,13");
-    for (const Config& c : {cNew, cCopy, cCrop, cCropOdd})
-        for (const char* pchZoom : {"1", "0.3"})
-        {
-            const QByteArray baStore = storeDigest(m_pcRAZ);
-            openDlg(c.text());
-            zoom(pchZoom);
-            EXPECT_EQ(ok(), c.text()) << pchZoom;
-            EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-        }
+    expectRoundTrips({cNew.text(), cCopy.text(), cCrop.text(), cCropOdd.text()});
     openDlg(cCopy.text());
     EXPECT_EQ(text("edtSrcPic"), QStringLiteral("RGB:colour"));
     EXPECT_EQ(w<QTabWidget>("tabDataType")->currentIndex(), 0);
@@ -260,12 +202,12 @@ TEST_F(BlankImageDialog, RefusalsTable)
         if (stCase.bPressAfter)
         {
             press("btnDrawROI");
-            drag(dialog()->canvas(), QPoint(90, 90), QPoint(90, 90));
+            drag(canvas(), QPoint(90, 90), QPoint(90, 90));
         }
         setText("edtDstPicName", stCase.strName);
         setText("edtDstPicDescribe", stCase.strDescribe);
         EXPECT_EQ(ok(), QString()) << stCase.strSeen.toStdString();
-        EXPECT_EQ(m_cPrompts.take(), QStringList{QStringLiteral("警告/") + stCase.strSeen});
+        EXPECT_EQ(m_cPrompts.take(), QStringList{gstrWarn + stCase.strSeen});
         EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
         EXPECT_EQ(dialog()->dstPicID(), -1);
     }
@@ -302,12 +244,7 @@ TEST_F(BlankImageDialog, ChoiceWithoutARowChangesNothing)
 {
     Config c;
     c.nOP = 1;
-    openDlg(c.text());
-    w<QTabWidget>("tabDataType")->setCurrentIndex(0);
-    w<QTableWidget>("tblRGB")->clearSelection();
-    press("btnUseSrc");
-    EXPECT_EQ(text("edtSrcPic"), QStringLiteral("Gray8:gray"));
-    EXPECT_EQ(ok(), c.text());
+    expectChoiceWithoutRowChangesNothing(c.text(), QStringLiteral("Gray8:gray"));
 }
 
 // Ids that are absent, not numbers or negative name nothing (-1), never the
@@ -317,26 +254,13 @@ TEST_F(BlankImageDialog, UnreadableItems)
 {
     m_pcRAZ->getParamGray8(0)->setName(QStringLiteral("zero"));
     m_pcRAZ->getParamGray8(0)->resize(8, 8);
-    for (const QString& strSrc : {QStringLiteral("x"), QString(), QStringLiteral("-1")})
-    {
-        openDlg(QStringLiteral("<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>%1</SrcPicID>"
-                               "<DstPicType>1</DstPicType><DstPicID>0</DstPicID><DstName>n</DstName>")
-                    .arg(strSrc));
-        EXPECT_EQ(text("edtSrcPic"), QString());
-        EXPECT_EQ(ok(), QString());
-        EXPECT_EQ(m_cPrompts.take(), QStringList{QStringLiteral("警告/未选中输入图像")});
-    }
-    for (const QString& strDst : {QStringLiteral("x"), QString(), QStringLiteral("-2")})
-    {
-        openDlg(QStringLiteral("<OPType>0</OPType><DstPicType>1</DstPicType><DstPicID>%1</DstPicID>"
-                               "<DstName>n</DstName>")
-                    .arg(strDst));
-        EXPECT_EQ(dialog()->dstPicID(), -1);
-        const int nBefore = m_pcRAZ->requestParamGray8Map()->size();
-        const QString strOut = ok();
-        EXPECT_FALSE(strOut.contains(QStringLiteral("<DstPicID>0<"))) << strOut.toStdString();
-        EXPECT_EQ(m_pcRAZ->requestParamGray8Map()->size(), nBefore + 1);
-    }
+    expectUnreadableSourceIds(QStringLiteral("<OPType>1</OPType><SrcPicType>1</SrcPicType><SrcPicID>%1</SrcPicID>"
+                                             "<DstPicType>1</DstPicType><DstPicID>0</DstPicID><DstName>n</DstName>"));
+    const QString strPattern =
+        QStringLiteral("<OPType>0</OPType><DstPicType>1</DstPicType><DstPicID>%1</DstPicID><DstName>n</DstName>");
+    openDlg(strPattern.arg(QStringLiteral("-2")));
+    EXPECT_EQ(dialog()->dstPicID(), -1);
+    expectUnreadableOutputIds(strPattern, "DstPicID", [this] { return m_pcRAZ->requestParamGray8Map()->size(); });
     EXPECT_EQ(m_pcRAZ->getParamGray8(0)->getName(), QStringLiteral("zero"));
 
     for (const QString& strConfig : {QStringLiteral("<DstName>n</DstName>"),

@@ -76,16 +76,7 @@ TEST_F(DmCodeReadDialog, RoundTripsThroughAZoomChange)
     Config cOddRegion = cGray;
     cOddRegion.strROI = QStringLiteral("3,7,11,13");
     cOddRegion.strTimeout = QString();
-    for (const Config& c : {cGray, cColour, cOddRegion})
-        for (const char* pchZoom : {"1", "0.3", "0.7"})
-        {
-            const QByteArray baStore = storeDigest(m_pcRAZ);
-            openDlg(c.text());
-            zoom(pchZoom);
-            EXPECT_EQ(ok(), c.text()) << pchZoom;
-            EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-        }
-    EXPECT_TRUE(m_cPrompts.take().isEmpty());
+    expectRoundTrips({cGray.text(), cColour.text(), cOddRegion.text()});
 }
 
 TEST_F(DmCodeReadDialog, RestoresTheSourceAndTheTexts)
@@ -226,13 +217,7 @@ TEST_F(DmCodeReadDialog, ChoiceWithoutARowChangesNothing)
 {
     put(1, "dm_ascii", false);
     put(1, "dm_colour_odd", true);
-    Config c;
-    openDlg(c.text());
-    w<QTabWidget>("tabDataType")->setCurrentIndex(0);
-    w<QTableWidget>("tblRGB")->clearSelection();
-    press("btnUseSrc");
-    EXPECT_EQ(text("edtSrcPic"), QStringLiteral("Gray8:dm_ascii"));
-    EXPECT_EQ(ok(), c.text());
+    expectChoiceWithoutRowChangesNothing(Config().text(), QStringLiteral("Gray8:dm_ascii"));
 }
 
 // Ids that are absent, not numbers or negative name nothing (-1), never the
@@ -241,26 +226,13 @@ TEST_F(DmCodeReadDialog, AbsentOrUnreadableIdsNameNothing)
 {
     put(0, "dm_ascii", false);
     m_pcRAZ->getParamStrings(0)->setName(QStringLiteral("zero"));
-    for (const QString& strSrc : {QStringLiteral("x"), QString(), QStringLiteral("-1")})
-    {
-        openDlg(QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>%1</SrcPicID><DstStrID>0</DstStrID>"
-                               "<DstName>code</DstName>")
-                    .arg(strSrc));
-        EXPECT_EQ(text("edtSrcPic"), QString());
-        EXPECT_EQ(ok(), QString());
-        EXPECT_EQ(m_cPrompts.take(), QStringList{gstrWarn + QStringLiteral("未选中输入图像")});
-    }
-    for (const QString& strDst : {QStringLiteral("x"), QString(), QStringLiteral("-4")})
-    {
-        openDlg(QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>0</SrcPicID><DstStrID>%1</DstStrID>"
-                               "<DstName>code</DstName>")
-                    .arg(strDst));
-        EXPECT_EQ(dialog()->dstStrID(), -1);
-        const int nBefore = m_pcRAZ->requestParamStringsMap()->size();
-        const QString strOut = ok();
-        EXPECT_FALSE(strOut.contains(QStringLiteral("<DstStrID>0<"))) << strOut.toStdString();
-        EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->size(), nBefore + 1);
-    }
+    expectUnreadableSourceIds(QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>%1</SrcPicID>"
+                                             "<DstStrID>0</DstStrID><DstName>code</DstName>"));
+    const QString strPattern = QStringLiteral("<SrcPicType>1</SrcPicType><SrcPicID>0</SrcPicID>"
+                                              "<DstStrID>%1</DstStrID><DstName>code</DstName>");
+    openDlg(strPattern.arg(QStringLiteral("x")));
+    EXPECT_EQ(dialog()->dstStrID(), -1);
+    expectUnreadableOutputIds(strPattern, "DstStrID", [this] { return m_pcRAZ->requestParamStringsMap()->size(); });
     EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->value(0)->getName(), QStringLiteral("zero"));
 }
 
@@ -271,13 +243,7 @@ TEST_F(DmCodeReadDialog, TestReadsAsTheStepDoes)
     put(2, "dm_colour_odd", true);
     put(3, "dm_rotated", false);
     put(4, "dm_utf8", false);
-    const struct
-    {
-        int nType;
-        int nID;
-        QPoint cFrom, cTo; // a region dragged at zoom 1 (cFrom == cTo: none)
-        std::string strRead;
-    } aCases[] = {
+    const TestCase aCases[] = {
         {1, 1, {}, {}, "<Type>DPM</Type><Content>Lumora DM 2026</Content>"},
         {0, 2, {3, 2}, {132, 121}, "<Type>DPM</Type><Content>Lumora DM 2026</Content>"},
         {1, 3, {}, {}, "<Type>DPM</Type><Content>Lumora DM 2026</Content>"},
@@ -290,15 +256,7 @@ TEST_F(DmCodeReadDialog, TestReadsAsTheStepDoes)
         c.nType = stCase.nType;
         c.strSrcID = QString::number(stCase.nID);
         c.strTimeout = QStringLiteral("3000");
-        openDlg(c.text());
-        if (stCase.cFrom != stCase.cTo)
-            drawRegion(stCase.cFrom, stCase.cTo);
-        const QByteArray baStore = storeDigest(m_pcRAZ);
-        const QString strShown = test();
-        EXPECT_EQ(strShown.toUtf8().toStdString(), stCase.strRead);
-        EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
-        const QString strOut = ok();
-        EXPECT_EQ(execute(strOut, 10), strShown.toUtf8().toStdString()) << strOut.toStdString();
+        expectTestAsStep(c.text(), stCase);
     }
 }
 
