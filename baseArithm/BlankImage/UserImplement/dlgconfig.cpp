@@ -16,9 +16,9 @@ enum OPType
 } // namespace
 
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
-    : SingleRegionDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig)
+    : SingleRegionDialog(strConfigString, pcRAZ, parent)
 {
-    ui->setupUi(this);
+    ui = setUpForm<Ui_DlgConfig>();
     // The state of the operation "new".
     ui->btnDrawROI->hide();
     ui->btnUseSrc->setEnabled(false);
@@ -30,11 +30,6 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     stOptions.nStartTab = 1;
     setUpSingleRegion(stOptions, new Form(nullptr));
     parseConfigString();
-}
-
-DlgConfig::~DlgConfig()
-{
-    delete ui;
 }
 
 void DlgConfig::on_cmbOPType_currentIndexChanged(int nIndex)

@@ -20,7 +20,6 @@ class DlgConfig : public SingleRegionDialog
 
 public:
     DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent);
-    ~DlgConfig() override;
 
     bool createConfigString() override;
     void parseConfigString() override;
@@ -30,7 +29,7 @@ private slots:
     void on_cmbDstPicType_currentIndexChanged(int nIndex);
 
 private:
-    Ui_DlgConfig* ui;
+    Ui_DlgConfig* ui = nullptr; // kept by the base
 };
 
 #endif
