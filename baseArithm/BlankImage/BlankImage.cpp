@@ -1,6 +1,6 @@
 // Entry points of the new image step.
 
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
 
 LUMORA_STEP_PLUGIN("Nivo_BlankImage", "图像操作", "新增图像", DlgConfig)

@@ -138,7 +138,13 @@ void PictureCanvas::mousePressEvent(QMouseEvent* pEvent)
         if (m_nDrawingWhichROI == 1 || m_nDrawingWhichROI == 2)
         {
             QRect& r = m_acROI[m_nDrawingWhichROI - 1];
-            r.setTopLeft(cPoint); // the second corner stays until the mouse moves
+            if (m_bPressStartsEmpty)
+            {
+                r = QRect(cPoint, cPoint - QPoint(1, 1));
+                update();
+            }
+            else
+                r.setTopLeft(cPoint); // the second corner stays until the mouse moves
         }
         return;
     }

@@ -18,7 +18,10 @@
 //   up or to the left is not painted (x2 < x1 or y2 - y1 + 1 == 0) and the
 //   dialogs' checks refuse it. setDrawingWhichROI chooses the rectangle the
 //   mouse draws (0 none, 1 the first, 2 the second); setRectCount how many
-//   are painted (first red, second green).
+//   are painted (first red, second green). With setPressStartsEmpty(true)
+//   the press also puts the second corner one pixel above and left of the
+//   first, so a press without a move leaves an empty (unpainted, unusable)
+//   rectangle instead of one reaching back to the previous second corner.
 //
 // With drawing disabled (disableDrawing(true)) the canvas ignores the mouse:
 // a picture-only canvas, or a result canvas that only shows rectangles.
@@ -81,6 +84,11 @@ public:
 
     // --- rectangles kept in drag order ---
     void setKeepDragOrder(bool bOn);
+    // A press starts an empty rectangle (drag order kept only).
+    void setPressStartsEmpty(bool bOn)
+    {
+        m_bPressStartsEmpty = bOn;
+    }
     // Which rectangle the mouse draws: 0 none, 1 the first, 2 the second.
     void setDrawingWhichROI(int nWhich);
     int drawingWhichROI() const
@@ -184,6 +192,7 @@ private:
     bool m_bLDown = false;
     bool m_bCanDrawROI = false;
     bool m_bKeepDragOrder = false;
+    bool m_bPressStartsEmpty = false;
     bool m_bDisableDrawing = false;
     int m_nDrawingWhichROI = 0;
     int m_nRectNum = 1;

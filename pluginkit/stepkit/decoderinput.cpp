@@ -95,13 +95,9 @@ bool findReaderSource(StepDataHub* pcRAZ, int nType, int nID, const unsigned cha
     return bFound;
 }
 
-const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, ParamStrings*& pcOut,
-                             DecoderInput& stInput)
+const char* prepareReaderInput(const QString& strConfig, StepDataHub* pcRAZ, DecoderInput& stInput)
 {
-    pcOut = nullptr;
-    int nDstID = -1;
-    if (!intItem(strConfig, "DstStrID", nDstID) || nDstID < 0)
-        return gszErrConfigContent;
+    stInput = DecoderInput();
     int nSrcType = 0;
     int nSrcID = 0;
     if (!intItem(strConfig, "SrcPicType", nSrcType) || !intItem(strConfig, "SrcPicID", nSrcID))
@@ -114,6 +110,18 @@ const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, Param
     const DecoderWindow stWindow = decoderWindow(item(strConfig, "ROI"), nPicW, nPicH);
     if (prepareDecoderInput(puchPic, nSrcType == 0, nPicW, nPicH, stWindow, stInput) != DECODER_INPUT_OK)
         return gszErrConfigContent;
+    return nullptr;
+}
+
+const char* prepareReaderRun(const QString& strConfig, StepDataHub* pcRAZ, ParamStrings*& pcOut,
+                             DecoderInput& stInput)
+{
+    pcOut = nullptr;
+    int nDstID = -1;
+    if (!intItem(strConfig, "DstStrID", nDstID) || nDstID < 0)
+        return gszErrConfigContent;
+    if (const char* pchErr = prepareReaderInput(strConfig, pcRAZ, stInput))
+        return pchErr;
     // Fetched once nothing can fail: a failed run leaves the store as it was.
     pcOut = pcRAZ->getParamStrings(nDstID);
     pcOut->setName(item(strConfig, "DstName"));
@@ -134,9 +142,14 @@ const char* runCodeReader(char* szConfigString, StepDataHub* pcRAZ, GrayDecoder 
     return gszBlank;
 }
 
+QByteArray resultBytes(const QByteArray& baResult)
+{
+    return QByteArray(baResult.constData(), static_cast<int>(qstrnlen(baResult.constData(), baResult.size())));
+}
+
 void writeText0(ParamStrings* pcOut, const QByteArray& baResult)
 {
-    const QByteArray baText(baResult.constData(), static_cast<int>(qstrnlen(baResult.constData(), baResult.size())));
+    const QByteArray baText = resultBytes(baResult);
     if (pcOut->getStringNum() == 0)
         pcOut->addString(QString::fromUtf8(baText));
     else

@@ -74,6 +74,14 @@ bool findReaderSource(StepDataHub* pcRAZ, int nType, int nID, const unsigned cha
 // "Config string contain some error."
 extern const char gszErrConfigContent[];
 
+// The decoder input a reader's config names, from the items SrcPicType,
+// SrcPicID and ROI, as the run prepares it: a SrcPicType or SrcPicID that is
+// not a number gives gszErrConfigContent; a source the store does not hold,
+// without pixels or with a side below 2 gives gszErrConfigFormat; a window
+// too large gives gszErrConfigContent. Null when the input is ready. Looks
+// the source up without creating anything.
+const char* prepareReaderInput(const QString& strConfig, StepDataHub* pcRAZ, DecoderInput& stInput);
+
 // The run of a code reader up to its decoder input, from the config items
 // DstStrID, DstName, DstDescribe, SrcPicType, SrcPicID and ROI: a DstStrID
 // that is missing, not a number or negative gives gszErrConfigContent; a
@@ -98,6 +106,8 @@ const char* runCodeReader(char* szConfigString, StepDataHub* pcRAZ, GrayDecoder 
 // no text; further texts stay). The bytes are taken as UTF-8 up to the first
 // zero byte.
 void writeText0(ParamStrings* pcOut, const QByteArray& baResult);
+// The bytes of a reader's result that writeText0 stores: up to the first zero byte.
+QByteArray resultBytes(const QByteArray& baResult);
 
 } // namespace StepKit
 

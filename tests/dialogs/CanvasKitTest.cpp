@@ -59,6 +59,31 @@ TEST(PictureCanvasKit, TwoRectanglesInDragOrder)
     QTest::mouseRelease(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
 }
 
+// Asked to, a press starts an empty rectangle (second corner one pixel above
+// and left of the first): nothing is painted and nothing usable is left
+// until the mouse moves.
+TEST(PictureCanvasKit, PressStartsAnEmptyRectangleWhenAsked)
+{
+    PictureCanvas cCanvas;
+    QImage cGray = grayImage(200, 100, 128);
+    cCanvas.setBackImage(cGray);
+    cCanvas.setKeepDragOrder(true);
+    cCanvas.setPressStartsEmpty(true);
+    cCanvas.setDrawingWhichROI(1);
+    cCanvas.setImgRatio(0.5f);
+    cCanvas.show();
+    drag(&cCanvas, QPoint(10, 10), QPoint(40, 30));
+    EXPECT_EQ(cCanvas.getROI1(), QRect(QPoint(20, 20), QPoint(80, 60)));
+    EXPECT_EQ(painted(&cCanvas).pixel(25, 10), gRed);
+    QTest::mousePress(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    EXPECT_EQ(cCanvas.getROI1(), QRect(QPoint(10, 12), QPoint(9, 11)));
+    EXPECT_FALSE(PictureCanvas::usableRect(cCanvas.getROI1()));
+    const QImage c = painted(&cCanvas);
+    for (const QPoint& p : {QPoint(25, 10), QPoint(10, 20), QPoint(5, 6), QPoint(4, 5)})
+        EXPECT_EQ(c.pixel(p), qRgb(128, 128, 128)) << p.x() << "," << p.y();
+    QTest::mouseRelease(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+}
+
 TEST(PictureCanvasKit, ViewAndPicturePixels)
 {
     PictureCanvas cCanvas;

@@ -11,6 +11,7 @@
 #include "decoderinput.h"
 #include "stepframe.h"
 #include "stepkit.h"
+#include "userimplement.h"
 
 using namespace zbar;
 
@@ -30,7 +31,8 @@ void appendWithoutZeros(QByteArray& baText, const char* pch, unsigned int nLen)
             baText.append(pch[i]);
 }
 
-// "<Type>name</Type><Content>data</Content>" for every symbol, in zbar's order.
+} // namespace
+
 QByteArray scanCodes(const unsigned char* puchGray, int nWidth, int nHeight, const QString&)
 {
     QByteArray baResult;
@@ -63,8 +65,6 @@ QByteArray scanCodes(const unsigned char* puchGray, int nWidth, int nHeight, con
     zbar_image_scanner_destroy(pScanner);
     return baResult;
 }
-
-} // namespace
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {

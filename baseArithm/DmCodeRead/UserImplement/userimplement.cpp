@@ -10,6 +10,7 @@
 #include "decoderinput.h"
 #include "stepframe.h"
 #include "stepkit.h"
+#include "userimplement.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ QByteArray decodeDataMatrix(const unsigned char* puchGray, int nWidth, int nHeig
     return baContent;
 }
 
-// "<Type>DPM</Type><Content>bytes</Content>" for the symbol read, else nothing.
+} // namespace
+
 QByteArray readDataMatrix(const unsigned char* puchGray, int nWidth, int nHeight, const QString& strConfig)
 {
     bool bFound = false;
@@ -64,8 +66,6 @@ QByteArray readDataMatrix(const unsigned char* puchGray, int nWidth, int nHeight
         return QByteArray();
     return QByteArrayLiteral("<Type>DPM</Type><Content>") + baContent + QByteArrayLiteral("</Content>");
 }
-
-} // namespace
 
 const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 {

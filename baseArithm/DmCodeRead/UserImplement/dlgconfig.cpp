@@ -1,0 +1,12 @@
+#include "dlgconfig.h"
+
+#include "ui_dlgconfig.h"
+#include "userimplement.h"
+#include "viewform.h"
+
+DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
+    : CodeReaderDialog(strConfigString, pcRAZ, parent, &readDataMatrix, true)
+{
+    setUpForm<Ui_DlgConfig>();
+    setUpReader(new Form(nullptr));
+}

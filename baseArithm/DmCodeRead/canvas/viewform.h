@@ -1,0 +1,17 @@
+#ifndef DMCODEREAD_VIEWFORM_H
+#define DMCODEREAD_VIEWFORM_H
+
+// The dialog's canvas: the shared picture canvas with one region, drawn while
+// the dialog's drawing switch is on, kept in drag order.
+
+#include "PictureCanvas.h"
+
+class Form : public PictureCanvas
+{
+    Q_OBJECT
+
+public:
+    explicit Form(QWidget* parent = nullptr);
+};
+
+#endif
