@@ -115,16 +115,18 @@ bool DlgConfig::createConfigString()
     if (!hasStore())
         return true;
     m_strConfigString.clear();
-    if (m_nSrcPicID < 0)
+    // The checks in order; the first that fails is shown.
+    const struct
     {
-        warn(QStringLiteral("未选中输入图像"));
-        return false;
-    }
-    if (ui->edtFontLIb->text().isEmpty())
-    {
-        warn(QStringLiteral("未选择字库"));
-        return false;
-    }
+        bool bRefused;
+        const char* pchText;
+    } aChecks[] = {{m_nSrcPicID < 0, "未选中输入图像"}, {ui->edtFontLIb->text().isEmpty(), "未选择字库"}};
+    for (const auto& c : aChecks)
+        if (c.bRefused)
+        {
+            warn(QString::fromUtf8(c.pchText));
+            return false;
+        }
     if (!DlgText::checkSafe(this, ui->edtOutput->text()) || !DlgText::checkSafe(this, ui->edtFontLIb->text()))
         return false;
 
