@@ -194,3 +194,17 @@ TEST_F(ScriptEditor, ElementInformationOfEveryKind)
     EXPECT_EQ(edit("edtElementInfo")->toPlainText(), QString());
     EXPECT_EQ(m_cPrompts.take(), QStringList());
 }
+
+TEST_F(ScriptEditor, WithoutAStoreTheTablesStayEmptyAndNothingRuns)
+{
+    DlgDriver::open(config("DebugMessage(\"x\")"), nullptr);
+    m_pDlg = dialog();
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(m_pDlg->table(i)->rowCount(), 0) << i;
+    press("btnExecuteScript");
+    EXPECT_EQ(edit("edtDebugMessage")->toPlainText(), QString());
+    EXPECT_FALSE(ScriptLUA::IsExist(nullptr));
+    press("btnOK");
+    EXPECT_EQ(m_pDlg->getConfigString(), config("DebugMessage(\"x\")"));
+    EXPECT_EQ(m_cPrompts.take(), QStringList());
+}
