@@ -36,13 +36,11 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
 
     ui->setupUi(this);
     m_pcCanvas = new Form;
-    // The Gray8 table only, one canvas, no GPU option, no output group; a
-    // refused OK keeps the dialog open.
+    // The Gray8 table only, one canvas, no GPU option, no output group; by
+    // default a refused OK keeps the dialog open.
     Options stOptions;
     stOptions.bRgbTable = false;
     stOptions.bGpuOption = false;
-    stOptions.eOk = OkVariant::KeepOpenOnFault;
-    stOptions.nStartTab = 0;
     setUpCommon(stOptions, m_pcCanvas, nullptr);
     m_nSrcPicType = s_nGray8Kind;
 

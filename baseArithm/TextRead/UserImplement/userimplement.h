@@ -1,7 +1,7 @@
 #ifndef TEXTREAD_USERIMPLEMENT_H
 #define TEXTREAD_USERIMPLEMENT_H
 
-// The text reading step's run, in the pieces its dialog's test shares: the
+// The text reading step's run, in the parts its dialog's test shares: the
 // picture and regions a config string names, and the result text made of the
 // texts read.
 
