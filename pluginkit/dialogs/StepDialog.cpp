@@ -291,7 +291,10 @@ bool StepDialog::parseCommonOpening()
     if (m_pcRAZ == nullptr)
         return false;
     const QString& s = m_strConfigString;
-    m_nSrcPicType = StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1;
+    if (m_stOptions.nInputKind == 0 || m_stOptions.nInputKind == 1)
+        m_nSrcPicType = m_stOptions.nInputKind;
+    else
+        m_nSrcPicType = StepKit::intItemOr(s, "SrcPicType", 0) == 0 ? 0 : 1;
     m_nSrcPicID = StepKit::intItemOr(s, "SrcPicID", -1);
     const QMap<int, int>& mapIDToRow = m_nSrcPicType == 0 ? m_mapDIBParamIDR : m_mapGray8ParamIDR;
     ArithmParam* pc = findPicture(m_nSrcPicType, m_nSrcPicID);

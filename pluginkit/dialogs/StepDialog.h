@@ -60,6 +60,8 @@ public:
         OkVariant eOk = OkVariant::KeepOpenOnFault;
         bool bClearTemplate = false;    // OK that succeeds calls Nivo::Templates::clearTemplate()
         int nStartTab = 0;              // tab current at start: 0 "RGB", 1 "Gray8" (Gray8-only: 0)
+        int nInputKind = -1;            // 0 colour, 1 Gray8: the one kind the step reads, its config
+                                        // string naming none; -1: the kind is read from <SrcPicType>
     };
 
     StepDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidget* parent);
@@ -120,7 +122,8 @@ protected:
     void setUpCommon(const Options& stOptions, QWidget* pcSrcCanvas, QWidget* pcDstCanvas);
 
     // The common opening of parseConfigString: false (nothing read) without a
-    // store. Reads <SrcPicType>/<SrcPicID>, selects the row, shows the name
+    // store. Reads <SrcPicType> (unless Options::nInputKind fixes the kind)
+    // and <SrcPicID>, selects the row, shows the name
     // and the picture (showInput); with the output group also <DstType>,
     // <DstPicType>, <DstPicID>. Values the store does not hold are looked up
     // without creating anything.

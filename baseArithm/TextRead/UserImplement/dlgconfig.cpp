@@ -41,6 +41,7 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     Options stOptions;
     stOptions.bRgbTable = false;
     stOptions.bGpuOption = false;
+    stOptions.nInputKind = s_nGray8Kind;
     setUpCommon(stOptions, m_pcCanvas, nullptr);
     m_nSrcPicType = s_nGray8Kind;
 
@@ -79,12 +80,9 @@ void DlgConfig::parseConfigString()
 {
     if (m_strConfigString.isEmpty() || !hasStore())
         return;
-    const QString s = m_strConfigString;
+    const QString& s = m_strConfigString;
 
-    m_strConfigString = QStringLiteral("<SrcPicType>1</SrcPicType>") + s;
     parseCommonOpening();
-    m_strConfigString = s;
-    m_nSrcPicType = s_nGray8Kind;
     // Only a picture the store holds is the chosen one.
     if (findPicture(m_nSrcPicType, m_nSrcPicID) == nullptr)
         m_nSrcPicID = -1;
