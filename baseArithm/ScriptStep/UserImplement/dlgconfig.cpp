@@ -46,10 +46,59 @@ T* lookUp(const QMap<int, T*>* pmap, int nID)
     return pmap != nullptr ? pmap->value(nID, nullptr) : nullptr;
 }
 
+// The read-out of a picture (empty for none).
 template <class T>
 QString imageInfo(T* pc)
 {
-    return QString::asprintf("width=%d\r\nheight=%d", pc->getWidth(), pc->getHeight());
+    return pc != nullptr ? QString::asprintf("width=%d\r\nheight=%d", pc->getWidth(), pc->getHeight()) : QString();
+}
+
+// The read-out of a list (empty for none): "<kind> quantity=n", then one line
+// per element that can be read, each line ending in "\r\n".
+template <class T, class E, class F>
+QString listInfo(T* pc, const char* pchKind, int (T::*pfnNum)(), bool (T::*pfnGet)(E&, int), F fnLine)
+{
+    if (pc == nullptr)
+        return QString();
+    const int nCount = (pc->*pfnNum)();
+    QString s = QString::asprintf("%s quantity=%d\r\n", pchKind, nCount);
+    E e{};
+    for (int i = 0; i < nCount; ++i)
+        if ((pc->*pfnGet)(e, i))
+            s += fnLine(e);
+    return s;
+}
+
+QString polysInfo(ParamPolys* pc)
+{
+    if (pc == nullptr)
+        return QString();
+    QString s = QString::asprintf("Poly quantity=%d\r\n", pc->getPolyNum());
+    ParamPolys::Point p;
+    for (int i = 0; i < pc->getPolyNum(); ++i)
+    {
+        const int nVerts = pc->getPolyVertNum(i);
+        s += QString::asprintf("    Poly%d: vert quantity=%d\r\n", i, nVerts);
+        for (int k = 0; k < nVerts; ++k)
+            if (pc->getPolyVert(p, i, k))
+                s += QString::asprintf("        x=%d, y=%d\r\n", p.x, p.y);
+    }
+    return s;
+}
+
+// Each text read as at most 256 bytes and shown with at most its first 255.
+QString stringsInfo(ParamStrings* pc)
+{
+    if (pc == nullptr)
+        return QString();
+    QString s = QString::asprintf("String quantity=%d\r\n", pc->getStringNum());
+    char achBuff[256];
+    for (int i = 0; i < pc->getStringNum(); ++i)
+    {
+        const int n = pc->getString(achBuff, sizeof(achBuff), i);
+        s += QStringLiteral("    ") + QString::fromUtf8(achBuff, qBound(0, n, 255)) + QStringLiteral("\r\n");
+    }
+    return s;
 }
 
 const char s_szScriptEnd[] = "</LUAScript>";
@@ -196,114 +245,48 @@ void DlgConfig::addFunction(QAction* pcAction)
 
 QString DlgConfig::elementInfo(int nTab, int nID) const
 {
-    QString s;
+    StepDataHub* p = m_pcRAZ;
     switch (nTab)
     {
     case 0:
-        if (ParamDIB* pc = lookUp(m_pcRAZ->requestParamDIBMap(), nID))
-            s = imageInfo(pc);
-        break;
+        return imageInfo(lookUp(p->requestParamDIBMap(), nID));
     case 1:
-        if (ParamGray8* pc = lookUp(m_pcRAZ->requestParamGray8Map(), nID))
-            s = imageInfo(pc);
-        break;
+        return imageInfo(lookUp(p->requestParamGray8Map(), nID));
     case 2:
-        if (ParamGray16* pc = lookUp(m_pcRAZ->requestParamGray16Map(), nID))
-            s = imageInfo(pc);
-        break;
+        return imageInfo(lookUp(p->requestParamGray16Map(), nID));
     case 3:
-        if (ParamPoints* pc = lookUp(m_pcRAZ->requestParamPointsMap(), nID))
-        {
-            s = QString::asprintf("Point quantity=%d\r\n", pc->getPointNum());
-            ParamPoints::Point p;
-            for (int i = 0; i < pc->getPointNum(); ++i)
-                if (pc->getPoint(p, i))
-                    s += QString::asprintf("    x=%d, y=%d\r\n", p.x, p.y);
-        }
-        break;
+        return listInfo(lookUp(p->requestParamPointsMap(), nID), "Point", &ParamPoints::getPointNum,
+                        &ParamPoints::getPoint,
+                        [](const ParamPoints::Point& e) { return QString::asprintf("    x=%d, y=%d\r\n", e.x, e.y); });
     case 4:
-        if (ParamLines* pc = lookUp(m_pcRAZ->requestParamLinesMap(), nID))
-        {
-            s = QString::asprintf("Line quantity=%d\r\n", pc->getLineNum());
-            ParamLines::Line l;
-            for (int i = 0; i < pc->getLineNum(); ++i)
-                if (pc->getLine(l, i))
-                    s += QString::asprintf("    sx=%d, sy=%d, ex=%d, ey=%d\r\n", l.sx, l.sy, l.ex, l.ey);
-        }
-        break;
+        return listInfo(lookUp(p->requestParamLinesMap(), nID), "Line", &ParamLines::getLineNum, &ParamLines::getLine,
+                        [](const ParamLines::Line& e) {
+                            return QString::asprintf("    sx=%d, sy=%d, ex=%d, ey=%d\r\n", e.sx, e.sy, e.ex, e.ey);
+                        });
     case 5:
-        if (ParamPolys* pc = lookUp(m_pcRAZ->requestParamPolysMap(), nID))
-        {
-            s = QString::asprintf("Poly quantity=%d\r\n", pc->getPolyNum());
-            ParamPolys::Point p;
-            for (int i = 0; i < pc->getPolyNum(); ++i)
-            {
-                const int nVerts = pc->getPolyVertNum(i);
-                s += QString::asprintf("    Poly%d: vert quantity=%d\r\n", i, nVerts);
-                for (int k = 0; k < nVerts; ++k)
-                    if (pc->getPolyVert(p, i, k))
-                        s += QString::asprintf("        x=%d, y=%d\r\n", p.x, p.y);
-            }
-        }
-        break;
+        return polysInfo(lookUp(p->requestParamPolysMap(), nID));
     case 6:
-        if (ParamAreas* pc = lookUp(m_pcRAZ->requestParamAreasMap(), nID))
-        {
-            s = QString::asprintf("Area quantity=%d\r\n", pc->getAreaNum());
-            ParamAreas::Area a;
-            for (int i = 0; i < pc->getAreaNum(); ++i)
-                if (pc->getArea(a, i))
-                    s += QString::asprintf("    size=%d, top=%d, down=%d, left=%d, right=%d, seedx=%d, seedy=%d\r\n",
-                                           a.size, a.bounds[0], a.bounds[1], a.bounds[2], a.bounds[3], a.seedx,
-                                           a.seedy);
-        }
-        break;
+        return listInfo(lookUp(p->requestParamAreasMap(), nID), "Area", &ParamAreas::getAreaNum, &ParamAreas::getArea,
+                        [](const ParamAreas::Area& e) {
+                            return QString::asprintf(
+                                "    size=%d, top=%d, down=%d, left=%d, right=%d, seedx=%d, seedy=%d\r\n", e.size,
+                                e.bounds[0], e.bounds[1], e.bounds[2], e.bounds[3], e.seedx, e.seedy);
+                        });
     case 7:
-        if (ParamStrings* pc = lookUp(m_pcRAZ->requestParamStringsMap(), nID))
-        {
-            s = QString::asprintf("String quantity=%d\r\n", pc->getStringNum());
-            char achBuff[256];
-            for (int i = 0; i < pc->getStringNum(); ++i)
-            {
-                const int n = pc->getString(achBuff, sizeof(achBuff), i);
-                s += QStringLiteral("    ") + QString::fromUtf8(achBuff, qBound(0, n, 255)) + QStringLiteral("\r\n");
-            }
-        }
-        break;
+        return stringsInfo(lookUp(p->requestParamStringsMap(), nID));
     case 8:
-        if (ParamLongs* pc = lookUp(m_pcRAZ->requestParamLongsMap(), nID))
-        {
-            s = QString::asprintf("Long quantity=%d\r\n", pc->getLongNum());
-            long l = 0;
-            for (int i = 0; i < pc->getLongNum(); ++i)
-                if (pc->getLong(l, i))
-                    s += QString::asprintf("    value=%d\r\n", static_cast<int>(l));
-        }
-        break;
+        return listInfo(lookUp(p->requestParamLongsMap(), nID), "Long", &ParamLongs::getLongNum, &ParamLongs::getLong,
+                        [](const long& e) { return QString::asprintf("    value=%d\r\n", static_cast<int>(e)); });
     case 9:
-        if (ParamDoubles* pc = lookUp(m_pcRAZ->requestParamDoublesMap(), nID))
-        {
-            s = QString::asprintf("Double quantity=%d\r\n", pc->getDoubleNum());
-            double d = 0;
-            for (int i = 0; i < pc->getDoubleNum(); ++i)
-                if (pc->getDouble(d, i))
-                    s += QString::asprintf("    value=%f\r\n", d);
-        }
-        break;
+        return listInfo(lookUp(p->requestParamDoublesMap(), nID), "Double", &ParamDoubles::getDoubleNum,
+                        &ParamDoubles::getDouble,
+                        [](const double& e) { return QString::asprintf("    value=%f\r\n", e); });
     case 10:
-        if (ParamBools* pc = lookUp(m_pcRAZ->requestParamBoolsMap(), nID))
-        {
-            s = QString::asprintf("Bool quantity=%d\r\n", pc->getBoolNum());
-            bool b = false;
-            for (int i = 0; i < pc->getBoolNum(); ++i)
-                if (pc->getBool(b, i))
-                    s += b ? QStringLiteral("    true\r\n") : QStringLiteral("    false\r\n");
-        }
-        break;
+        return listInfo(lookUp(p->requestParamBoolsMap(), nID), "Bool", &ParamBools::getBoolNum, &ParamBools::getBool,
+                        [](const bool& e) { return e ? QStringLiteral("    true\r\n") : QStringLiteral("    false\r\n"); });
     default:
-        break;
+        return QString();
     }
-    return s;
 }
 
 void DlgConfig::on_btnGetSelectedElementInfo_clicked()
