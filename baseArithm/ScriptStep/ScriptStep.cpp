@@ -13,11 +13,11 @@
 #include <QString>
 
 #include "StepDataHub.h"
-#include "dlgconfig.h"
+#include "UserImplement/dlgconfig.h"
 #include "globalfunction.h"
 #include "stepframe.h"
 
-#include "ScriptLUA.h"
+#include "UserImplement/ScriptLUA.h"
 
 // Per-key return buffers, guarded by gcMutexForMap (taken before
 // ScriptLUA's instance lock where both are held).

@@ -18,12 +18,11 @@ lumora_gtest(ScriptEngineTest
 lumora_test_plugin(ScriptEngineTest ScriptStep baseArithm)
 lumora_test_plugin(ScriptEngineTest TestSource DataSource)
 
-# ScriptLUA compiled in: its tables and texts are not exported by the plug-in.
+# ScriptLUA linked in: its tables and texts are not exported by the plug-in.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA52CXX_TEST REQUIRED IMPORTED_TARGET lua5.2-c++)
 find_package(Qt5 5.15 REQUIRED COMPONENTS SerialPort Network)
-file(GLOB LUMO_SCRIPT_STEP_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/baseArithm/ScriptStep/UserImplement/*.cpp)
 lumora_gtest(ScriptTableTest
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptTableTest.cpp ${LUMO_SCRIPT_STEP_PARTS}
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptTableTest.cpp
   LIBS PluginKit GpuKernels StepDataHub PkgConfig::LUA52CXX_TEST Qt5::SerialPort Qt5::Network)
-target_include_directories(ScriptTableTest PRIVATE ${CMAKE_SOURCE_DIR}/baseArithm/ScriptStep/UserImplement)
+lumora_link_plugin_core(ScriptTableTest ScriptStep)

@@ -1,0 +1,5 @@
+#include "viewform.h"
+
+Form::Form(QWidget* parent) : RoiListCanvas(parent)
+{
+}
