@@ -1,9 +1,5 @@
 #include "GrayRoiDialog.h"
 
-#include <QAbstractButton>
-#include <QTableWidget>
-
-#include "RegionTable.h"
 #include "RoiListCanvas.h"
 #include "StepDataHub.h"
 #include "stepkit.h"
@@ -19,11 +15,7 @@ GrayRoiDialog::GrayRoiDialog(const QString& strConfigString, StepDataHub* pcRAZ,
 {
 }
 
-GrayRoiDialog::~GrayRoiDialog()
-{
-    // The list goes before the canvas it points at.
-    m_pRegions.reset();
-}
+GrayRoiDialog::~GrayRoiDialog() = default;
 
 void GrayRoiDialog::setUpGrayRoi(Options stOptions, RoiListCanvas* pcSrcCanvas, QWidget* pcDstCanvas)
 {
@@ -31,22 +23,12 @@ void GrayRoiDialog::setUpGrayRoi(Options stOptions, RoiListCanvas* pcSrcCanvas, 
     stOptions.nStartTab = 0;
     setUpCommon(stOptions, pcSrcCanvas, pcDstCanvas);
     m_nSrcPicType = s_nGray8Kind;
-    m_pRegions.reset(new RegionTable(findChild<QTableWidget*>(QStringLiteral("tblROI")), pcSrcCanvas, this));
-    if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnAddROI")))
-        connect(pc, &QAbstractButton::clicked, this, &GrayRoiDialog::addRegionClicked);
-    if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnDeleteROI")))
-        connect(pc, &QAbstractButton::clicked, this, &GrayRoiDialog::deleteRegionClicked);
+    setUpRegionList(pcSrcCanvas);
 }
 
 void GrayRoiDialog::restoreInput(int nSrcID)
 {
-    // The common opening over the input alone, as a Gray8 picture.
-    const QString strConfig = m_strConfigString;
-    m_strConfigString = QString::asprintf("<SrcPicType>%d</SrcPicType><SrcPicID>%d</SrcPicID>", s_nGray8Kind, nSrcID);
-    parseCommonOpening();
-    m_strConfigString = strConfig;
-    m_nSrcPicType = s_nGray8Kind;
-    m_nSrcPicID = nSrcID < 0 ? -1 : nSrcID;
+    StepDialog::restoreInput(s_nGray8Kind, nSrcID < 0 ? -1 : nSrcID);
 }
 
 ParamGray8* GrayRoiDialog::previewInput()
@@ -63,16 +45,6 @@ ParamGray8* GrayRoiDialog::previewInput()
         return nullptr;
     }
     return pc;
-}
-
-void GrayRoiDialog::addRegionClicked()
-{
-    m_pRegions->addCurrent();
-}
-
-void GrayRoiDialog::deleteRegionClicked()
-{
-    m_pRegions->deleteSelected();
 }
 
 #include "moc_GrayRoiDialog.cpp"

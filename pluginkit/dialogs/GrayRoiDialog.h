@@ -12,7 +12,6 @@
 #include "StepDialog.h"
 
 class ParamGray8;
-class RegionTable;
 class RoiListCanvas;
 
 class GrayRoiDialog : public StepDialog
@@ -22,11 +21,6 @@ class GrayRoiDialog : public StepDialog
 public:
     GrayRoiDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~GrayRoiDialog() override;
-
-    RegionTable* regions() const
-    {
-        return m_pRegions.get();
-    }
 
 protected:
     // setUpCommon with the Gray8 table only (stOptions.bRgbTable is ignored),
@@ -40,13 +34,6 @@ protected:
     // after the box "警告" / "图片尺寸不能为0", when there is none, the store
     // no longer holds it or it has no pixels. Notes its size.
     ParamGray8* previewInput();
-
-private slots:
-    void addRegionClicked();
-    void deleteRegionClicked();
-
-private:
-    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

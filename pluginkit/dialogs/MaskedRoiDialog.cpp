@@ -1,17 +1,14 @@
 #include "MaskedRoiDialog.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
 
 #include <cstring>
 #include <vector>
 
 #include "DlgText.h"
-#include "RegionTable.h"
 #include "RoiListCanvas.h"
 #include "StepDataHub.h"
 #include "stepkit.h"
@@ -23,11 +20,7 @@ MaskedRoiDialog::MaskedRoiDialog(const QString& strConfigString, StepDataHub* pc
 {
 }
 
-MaskedRoiDialog::~MaskedRoiDialog()
-{
-    // The list goes before the canvases it points at.
-    m_pRegions.reset();
-}
+MaskedRoiDialog::~MaskedRoiDialog() = default;
 
 void MaskedRoiDialog::setUpMaskedRoi(const Output& stOutput, RoiListCanvas* pcSrcCanvas, QWidget* pcDstCanvas)
 {
@@ -39,11 +32,7 @@ void MaskedRoiDialog::setUpMaskedRoi(const Output& stOutput, RoiListCanvas* pcSr
     stOptions.eOk = OkVariant::KeepOpenAndEmpty;
     setUpCommon(stOptions, pcSrcCanvas, pcDstCanvas);
 
-    m_pRegions.reset(new RegionTable(findChild<QTableWidget*>(QStringLiteral("tblROI")), pcSrcCanvas, this));
-    if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnAddROI")))
-        connect(pc, &QAbstractButton::clicked, this, [this] { m_pRegions->addCurrent(); });
-    if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnDeleteROI")))
-        connect(pc, &QAbstractButton::clicked, this, [this] { m_pRegions->deleteSelected(); });
+    setUpRegionList(pcSrcCanvas);
     if (QComboBox* pc = findChild<QComboBox*>(QStringLiteral("cmbArithm")))
         connect(pc, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MaskedRoiDialog::arithmChanged);
 }
@@ -74,9 +63,7 @@ void MaskedRoiDialog::parseConfigString()
     const QStringList lstParams = StepKit::splitKeep(StepKit::item(s, "Params"), QLatin1Char(','));
     if (nArithm == 0 && lstParams.size() >= m_stOutput.nParamCount)
         parseParams(lstParams);
-    m_pRegions->restore(StepKit::item(s, "ROIs"));
-    if (m_pcSrcCanvasWidget != nullptr)
-        m_pcSrcCanvasWidget->update();
+    restoreRegions(s);
 }
 
 RoiListCanvas* MaskedRoiDialog::srcCanvas() const
@@ -99,8 +86,7 @@ QString MaskedRoiDialog::itemsAfterInput(int nOutputID) const
                 tagged("ArithmType", nArithm);
     if (nArithm == 0)
         s += paramsItem();
-    if (m_pRegions->count() > 0)
-        s += tagged("ROIs", m_pRegions->roisText());
+    s += regionsItem();
     return s;
 }
 

@@ -26,7 +26,6 @@
 
 class ParamGray8;
 class QLineEdit;
-class RegionTable;
 class RoiListCanvas;
 
 class MaskedRoiDialog : public StepDialog
@@ -49,10 +48,6 @@ public:
     int outputID() const
     {
         return m_nOutputID;
-    }
-    RegionTable* regions() const
-    {
-        return m_pRegions.get();
     }
 
 protected:
@@ -104,7 +99,6 @@ private:
 
     Output m_stOutput;
     int m_nOutputID = -1;
-    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

@@ -15,7 +15,6 @@
 #include "StepDialog.h"
 
 class ArithmParam;
-class RegionTable;
 class RoiListCanvas;
 
 class RegionListDialog : public StepDialog
@@ -24,7 +23,6 @@ class RegionListDialog : public StepDialog
 
 public:
     RegionListDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidget* parent);
-    // The region list goes before the canvases it points at.
     ~RegionListDialog() override;
 
     // The common opening (its refusals), then composedConfig().
@@ -34,24 +32,10 @@ public:
     virtual QString composedConfig() const = 0;
 
 protected:
-    // After setUpCommon: the region list over tblROI and the input canvas,
-    // "加入" and "删除" connected to it.
-    void setUpRegions(RoiListCanvas* pcSrcCanvas);
-    // "<ROIs>" with the regions' records and "</ROIs>"; empty without regions.
-    QString regionsItem() const;
-    // The list from the config string's <ROIs> item; the canvas repaints.
-    void restoreRegions(const QString& strConfig);
     // The preview: fnRun (the step's run: its result text, empty on success)
     // on a copy of the input (alignedCopy) and the copy on the result canvas;
     // a text of the run in a box "警告" instead, nothing shown.
     void showTrial(ArithmParam* pcInput, const std::function<const char*(unsigned char*, int, int)>& fnRun);
-
-private slots:
-    void addRegionClicked();
-    void deleteRegionClicked();
-
-private:
-    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

@@ -22,6 +22,7 @@
 #include "DlgPrompt.h"
 #include "GpuProbe.h"
 #include "PictureCanvas.h"
+#include "RegionTable.h"
 #include "RoiListCanvas.h"
 #include "RotatedRectCanvas.h"
 #include "StepDataHub.h"
@@ -87,6 +88,8 @@ StepDialog::StepDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidg
 
 StepDialog::~StepDialog()
 {
+    // The ROI list before the canvas it points at.
+    m_pRegions.reset();
     // Canvases first, then their scroll areas.
     delete m_pcSrcCanvasWidget;
     m_pcSrcCanvasWidget = nullptr;
@@ -678,3 +681,28 @@ void StepDialog::cancelClicked()
 }
 
 #include "moc_StepDialog.cpp"
+
+void StepDialog::setUpRegionList(RoiListCanvas* pcCanvas)
+{
+    m_pRegions.reset(new RegionTable(findChild<QTableWidget*>(QStringLiteral("tblROI")), pcCanvas, this));
+    RegionTable* pcRegions = m_pRegions.get();
+    if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnAddROI")))
+        connect(pc, &QAbstractButton::clicked, pcRegions, [pcRegions] { pcRegions->addCurrent(); });
+    if (QAbstractButton* pc = findChild<QAbstractButton*>(QStringLiteral("btnDeleteROI")))
+        connect(pc, &QAbstractButton::clicked, pcRegions, [pcRegions] { pcRegions->deleteSelected(); });
+}
+
+QString StepDialog::regionsItem() const
+{
+    if (!m_pRegions || m_pRegions->count() == 0)
+        return QString();
+    return QStringLiteral("<ROIs>") + m_pRegions->roisText() + QStringLiteral("</ROIs>");
+}
+
+void StepDialog::restoreRegions(const QString& strConfig)
+{
+    if (m_pRegions)
+        m_pRegions->restore(StepKit::item(strConfig, "ROIs"));
+    if (m_pcSrcCanvasWidget != nullptr)
+        m_pcSrcCanvasWidget->update();
+}

@@ -37,6 +37,8 @@ class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
+class RegionTable;
+class RoiListCanvas;
 class StepDataHub;
 
 class StepDialog : public QDialog
@@ -69,6 +71,12 @@ public:
 
     StepDialog(const QString& strConfigString, StepDataHub* pcRAZ, QWidget* parent);
     ~StepDialog() override;
+
+    // The ROI list (setUpRegionList), or null.
+    RegionTable* regions() const
+    {
+        return m_pRegions.get();
+    }
 
     QString getConfigString() const
     {
@@ -217,6 +225,14 @@ private:
 protected:
     void showEvent(QShowEvent* pEvent) override;
 
+    // The ROI list: tblROI tied to the canvas the ROIs are drawn on (the
+    // input canvas), "加入" (btnAddROI) and "删除" (btnDeleteROI) connected.
+    void setUpRegionList(RoiListCanvas* pcCanvas);
+    // "<ROIs>" with the list's records and "</ROIs>"; empty without ROIs.
+    QString regionsItem() const;
+    // The list from a config string's <ROIs> item; the input canvas repaints.
+    void restoreRegions(const QString& strConfig);
+
 protected slots:
     // The common widgets' slots, connected by setUpCommon to the widgets the
     // form has (btnUseSrc, btnUseDst, rbOverwrite, rbSelect, cmbScale, btnOK,
@@ -265,6 +281,9 @@ protected:
     QWidget* m_pcLblNewDst = nullptr;
     QWidget* m_pcBtnUseDst = nullptr;
     QLineEdit* m_pcEdtMask = nullptr;
+
+private:
+    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

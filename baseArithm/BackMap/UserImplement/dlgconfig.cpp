@@ -12,7 +12,6 @@
 #include "DlgText.h"
 #include "GrayCapture.h"
 #include "FormatTransform.h"
-#include "RegionTable.h"
 #include "StepDataHub.h"
 #include "TemplateCache.h"
 #include "ToneTools.h"
@@ -55,15 +54,13 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     stOptions.nStartTab = s_nGray8Tab;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
-    m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvasSrc, this));
+    setUpRegionList(m_pcCanvasSrc);
 
     parseConfigString();
 }
 
 DlgConfig::~DlgConfig()
 {
-    // The list goes before the canvases it points at.
-    m_pRegions.reset();
 }
 
 void DlgConfig::parseConfigString()
@@ -91,7 +88,7 @@ void DlgConfig::parseConfigString()
     ui->cmbArithm->setCurrentIndex(StepKit::intItemOr(s, "ArithmType", 0));
     ui->cmbAccDeg->setCurrentIndex(StepKit::intItemOr(s, "AccDeg", 0));
 
-    m_pRegions->restore(StepKit::item(s, "ROIs"));
+    restoreRegions(s);
     m_pcCanvasSrc->update();
 }
 
@@ -101,8 +98,7 @@ QString DlgConfig::itemsAfterInput(int nDstID) const
                 tagged("DstName", ui->edtDstPic->text()) + tagged("TmplFile", m_strTmplPath) +
                 tagged("UseCUDA", ui->chkUseCuda->isChecked() ? 1 : 0) +
                 tagged("ArithmType", ui->cmbArithm->currentIndex()) + tagged("AccDeg", ui->cmbAccDeg->currentIndex());
-    if (m_pRegions->count() > 0)
-        s += tagged("ROIs", m_pRegions->roisText());
+    s += regionsItem();
     return s;
 }
 
@@ -238,16 +234,6 @@ void DlgConfig::on_cmbArithm_currentIndexChanged(int nIndex)
     ui->lblMask->setVisible(bMask);
     ui->edtMaskPic->setVisible(bMask);
     ui->btnUseMask->setVisible(bMask);
-}
-
-void DlgConfig::on_btnAddROI_clicked()
-{
-    m_pRegions->addCurrent();
-}
-
-void DlgConfig::on_btnDeleteROI_clicked()
-{
-    m_pRegions->deleteSelected();
 }
 
 void DlgConfig::clearResult()

@@ -14,7 +14,6 @@
 #include "StepDialog.h"
 
 class Form;
-class RegionTable;
 class StepDataHub;
 class Ui_DlgConfig;
 
@@ -59,8 +58,6 @@ private slots:
     void on_btnMakeTmpl_clicked();
     void on_btnUseMask_clicked();
     void on_btnDelMask_clicked();
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
     void on_btnApply_clicked();
     void on_cmbArithm_currentIndexChanged(int nIndex);
 
@@ -78,7 +75,6 @@ private:
     int m_nOutputID = -1;
     Form* m_pcCanvasSrc = nullptr;
     Form* m_pcCanvasDst = nullptr;
-    std::unique_ptr<RegionTable> m_pRegions;
 };
 
 #endif

@@ -68,7 +68,7 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     stOptions.nStartTab = s_nGray8Tab;
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
 
-    setUpRegions(m_pcCanvasSrc);
+    setUpRegionList(m_pcCanvasSrc);
 
     on_cmbArithm_currentIndexChanged(0);
     parseConfigString();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "DlgStyle.h"
-#include "RegionTable.h"
 #include "StepDataHub.h"
 #include "stepkit.h"
 #include "ui_dlgconfig.h"
@@ -59,7 +58,7 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     setUpCommon(stOptions, m_pcCanvas, nullptr);
     m_nSrcPicType = s_nGray8Kind;
 
-    m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvas, this));
+    setUpRegionList(m_pcCanvas);
 
     showOperation(0);
     parseConfigString();
@@ -69,8 +68,6 @@ DlgConfig::~DlgConfig()
 {
     if (gAreaVal == ui->lblAreaVal)
         gAreaVal = nullptr;
-    // The list goes before the canvas it points at.
-    m_pRegions.reset();
 }
 
 void DlgConfig::parseConfigString()
@@ -93,7 +90,7 @@ void DlgConfig::parseConfigString()
             apcEdits[i]->setText(lstParams.at(i));
 
     m_pcCanvas->setPos(LabelRun::readPoints(StepKit::item(s, "Points")));
-    m_pRegions->restore(StepKit::item(s, "ROIs"));
+    restoreRegions(s);
     m_pcCanvas->update();
 }
 
@@ -114,8 +111,7 @@ QString DlgConfig::composed() const
             lst << QString::asprintf("%d,%d", c.x(), c.y());
         s += QStringLiteral("<Points>") + lst.join(QLatin1Char(';')) + QStringLiteral("</Points>");
     }
-    if (m_pRegions->count() > 0)
-        s += QStringLiteral("<ROIs>") + m_pRegions->roisText() + QStringLiteral("</ROIs>");
+    s += regionsItem();
     return s;
 }
 
@@ -241,12 +237,3 @@ void DlgConfig::on_btnGetVal_clicked()
     }
 }
 
-void DlgConfig::on_btnAddROI_clicked()
-{
-    m_pRegions->addCurrent();
-}
-
-void DlgConfig::on_btnDeleteROI_clicked()
-{
-    m_pRegions->deleteSelected();
-}

@@ -16,7 +16,6 @@
 
 class Form;
 class QLabel;
-class RegionTable;
 class StepDataHub;
 class Ui_DlgConfig;
 
@@ -48,8 +47,6 @@ private slots:
     void on_btnRemovePos_clicked();
     void on_btnClearPos_clicked();
     void on_btnGetVal_clicked();
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
 
 private:
     // The config string as OK writes it for the source id.
@@ -61,7 +58,6 @@ private:
 
     std::unique_ptr<Ui_DlgConfig> ui;
     Form* m_pcCanvas = nullptr;
-    std::unique_ptr<RegionTable> m_pRegions;
     bool m_bPicking = false;
 };
 

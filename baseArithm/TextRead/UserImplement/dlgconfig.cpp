@@ -9,7 +9,6 @@
 
 #include "DlgPrompt.h"
 #include "DlgText.h"
-#include "RegionTable.h"
 #include "StepDataHub.h"
 #include "arithm.h"
 #include "stepkit.h"
@@ -43,14 +42,12 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     stOptions.bGpuOption = false;
     setUpCommon(stOptions, m_pcCanvas, nullptr);
 
-    m_pRegions.reset(new RegionTable(ui->tblROI, m_pcCanvas, this));
+    setUpRegionList(m_pcCanvas);
     parseConfigString();
 }
 
 DlgConfig::~DlgConfig()
 {
-    // The list goes before the canvas it points at.
-    m_pRegions.reset();
 }
 
 bool DlgConfig::inTessdata(const QString& strFontLib)
@@ -91,7 +88,7 @@ void DlgConfig::parseConfigString()
         m_nOutputID = -1;
     ui->edtOutput->setText(StepKit::item(s, "OutputName"));
 
-    m_pRegions->restore(StepKit::item(s, "ROIs"));
+    restoreRegions(s);
     m_pcCanvas->update();
 }
 
@@ -99,8 +96,7 @@ QString DlgConfig::itemsText(int nOutputID) const
 {
     QString s = StepKit::tagged("SrcPicID", m_nSrcPicID) + StepKit::tagged("FontLib", ui->edtFontLIb->text()) +
                 StepKit::tagged("OutputStrID", nOutputID) + StepKit::tagged("OutputName", ui->edtOutput->text());
-    if (m_pRegions->count() > 0)
-        s += StepKit::tagged("ROIs", m_pRegions->roisText());
+    s += regionsItem();
     return s;
 }
 
@@ -129,16 +125,6 @@ bool DlgConfig::createConfigString()
         m_nOutputID = m_pcRAZ->getParamStrings(-1)->getID();
     m_strConfigString = itemsText(m_nOutputID);
     return true;
-}
-
-void DlgConfig::on_btnAddROI_clicked()
-{
-    m_pRegions->addCurrent();
-}
-
-void DlgConfig::on_btnDeleteROI_clicked()
-{
-    m_pRegions->deleteSelected();
 }
 
 void DlgConfig::on_btnSelectFontLib_clicked()

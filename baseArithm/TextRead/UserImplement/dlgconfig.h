@@ -16,7 +16,6 @@
 
 class Arithm;
 class Form;
-class RegionTable;
 class StepDataHub;
 class Ui_DlgConfig;
 
@@ -51,8 +50,6 @@ public:
     }
 
 private slots:
-    void on_btnAddROI_clicked();
-    void on_btnDeleteROI_clicked();
     void on_btnTest_clicked();
     void on_btnSelectFontLib_clicked();
 
@@ -70,7 +67,6 @@ private:
     QString m_strEngineFont;
     int m_nOutputID = -1;
     Form* m_pcCanvas = nullptr;
-    std::unique_ptr<RegionTable> m_pRegions;
     QList<QString> m_lstTestTexts;
 };
 

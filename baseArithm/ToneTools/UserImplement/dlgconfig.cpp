@@ -59,7 +59,7 @@ DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* paren
     setUpCommon(stOptions, m_pcCanvasSrc, m_pcCanvasDst);
     m_nSrcPicType = s_nKitGray8;
 
-    setUpRegions(m_pcCanvasSrc);
+    setUpRegionList(m_pcCanvasSrc);
 
     on_cmbArithm_currentIndexChanged(0);
     parseConfigString();
