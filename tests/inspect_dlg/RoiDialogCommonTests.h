@@ -27,8 +27,8 @@
 #include "DlgTextFit.h"
 #include "RoiDialogTestUtil.h"
 
-namespace
-{
+// Not in an unnamed namespace: the tests below, defined in this header,
+// derive from it.
 class ROI_DIALOG_COMMON : public roidlg::RoiDialogFixture<DlgConfig>
 {
 protected:
@@ -39,7 +39,6 @@ protected:
         return m_pDlg->getConfigString();
     }
 };
-} // namespace
 
 // The form as the step's users know it: its title and size, every caption
 // shown whole.

@@ -79,7 +79,9 @@ TEST_F(BoundBoxPreview, BoxIsWhatTheRunWrites)
         const std::vector<double> vRun = doubles(m_pDlg->areaID());
         EXPECT_EQ(vShown, vRun);
         if (!c.vKnown.empty())
+        {
             EXPECT_EQ(vRun, c.vKnown);
+        }
     }
 }
 

@@ -79,7 +79,9 @@ TEST_F(FlatZonePreview, ResultCanvasIsWhatTheRunWrites)
             }
         EXPECT_EQ(nWrong, 0);
         if (fZoom == 1.0f)
+        {
             EXPECT_EQ(cPainted, cShown.convertToFormat(QImage::Format_RGB32));
+        }
         for (const QPoint& p : c.lstWhite)
             EXPECT_EQ(vRun[size_t(p.y()) * 64 + p.x()], 1) << p.x() << "," << p.y();
         for (const QPoint& p : c.lstBlack)
