@@ -14,8 +14,7 @@
 # object library <Name>Core that the plug-in and the tests which build the
 # step's classes in both link (lumora_link_plugin_core), so a test program
 # does not compile the plug-in again. INCLUDES are the plug-in's own header
-# folders; they come before PluginKit's (its placeholder dialog has the same
-# header names).
+# folders; they come before PluginKit's.
 
 function(_lumora_plugin name default_dir)
   cmake_parse_arguments(P "" "DIR" "SOURCES;LIBS;CORE;INCLUDES" ${ARGN})
