@@ -1,5 +1,4 @@
-// Entry points of the back-projection step. Its dialog is named by its
-// folder: the shared placeholder has the same header name.
+// Entry points of the back-projection step.
 
 #include "UserImplement/dlgconfig.h"
 #include "stepframe.h"

@@ -1,5 +1,4 @@
-// Entry points of the alignment step by a straight border. Its dialog is
-// named by its folder: the shared placeholder has the same header name.
+// Entry points of the alignment step by a straight border.
 
 #include "UserImplement/dlgconfig.h"
 #include "stepframe.h"
