@@ -1,7 +1,8 @@
 // The conversion steps, run through their plug-ins' execute on a store, beside
 // OpenCV doing the same job on one thread: ImageClarify's filters and
 // ColorTools' channel operations and adjustment. The in-place filters put the
-// scene back before every timed run (a copy of the picture, counted on our side).
+// scene back before every timed run (a copy of the one picture, counted on our
+// side). Each row also prints the library call alone.
 
 #include <algorithm>
 #include <cmath>
@@ -75,9 +76,25 @@ public:
     {
         return m_fn != nullptr;
     }
+    // Puts the scene back: both pictures, or the one a row works on.
     void restore()
     {
+        restoreDIB();
+        restoreGray();
+    }
+    void restore(bool bGray)
+    {
+        if (bGray)
+            restoreGray();
+        else
+            restoreDIB();
+    }
+    void restoreDIB()
+    {
         std::memcpy(dib(), Bench::sceneDIB().data(), Bench::sceneDIB().size());
+    }
+    void restoreGray()
+    {
         std::memcpy(gray(), Bench::sceneGray().data(), Bench::sceneGray().size());
     }
     void run(const std::string& strConfig)
@@ -136,6 +153,49 @@ std::string agreement(const unsigned char* puchOurs, int nOursStride, const cv::
 }
 #endif
 
+// The filter's library call alone on a copy of the scene, put back before
+// each call (a copy of the one picture, counted as in the step's row); 0 for
+// the operations without a row of their own here.
+double clarifyLibrary(bool bGray, int nType, const char* pchParam)
+{
+    const int nRadius = std::atoi(pchParam);
+    const float fSigma = static_cast<float>(std::atof(std::strchr(pchParam, ',') + 1));
+    const std::vector<unsigned char>& vecScene = bGray ? Bench::sceneGray() : Bench::sceneDIB();
+    std::vector<unsigned char> vecPic(vecScene.size()), vecWork(vecScene.size());
+    unsigned char* p = vecPic.data();
+    auto restore = [&]() { std::memcpy(p, vecScene.data(), vecScene.size()); };
+    switch (nType)
+    {
+    case 0:
+        return Bench::timeIt([&]() {
+            restore();
+            char* pchWork = reinterpret_cast<char*>(vecWork.data());
+            if (bGray)
+                Nivo::DeNoise::MiddleValueGray(pchWork, p, W, H, nRadius);
+            else
+                Nivo::DeNoise::MiddleValue(pchWork, p, W, H, nRadius);
+        });
+    case 1:
+        return Bench::timeIt([&]() {
+            restore();
+            if (bGray)
+                Nivo::DeNoise::GaussianSmoothGray(vecWork.data(), p, W, H, fSigma, false);
+            else
+                Nivo::DeNoise::GaussianSmooth(vecWork.data(), p, W, H, fSigma, false);
+        });
+    case 5:
+        return Bench::timeIt([&]() {
+            restore();
+            if (bGray)
+                Nivo::DeNoise::FastBlurGray(p, W, W, H, nRadius);
+            else
+                Nivo::DeNoise::FastBlur(p, W, H, nRadius);
+        });
+    default:
+        return 0.0;
+    }
+}
+
 void clarifyRows()
 {
     Step c("ImageClarify");
@@ -171,7 +231,7 @@ void clarifyRows()
             continue;
         const std::string strConfig = clarify(r.bGray, r.nType, r.pchParam, r.pchROIs);
         const double dOurs = Bench::timeIt([&]() {
-            c.restore();
+            c.restore(r.bGray);
             c.run(strConfig);
         });
         // One run from the scene for the comparison.
@@ -292,6 +352,12 @@ void clarifyRows()
         }
 #endif
         Bench::printRow(r.pchName, dOurs, dTheirs, strAgree);
+        if (r.pchROIs == nullptr)
+        {
+            const double dLibrary = clarifyLibrary(r.bGray, r.nType, r.pchParam);
+            if (dLibrary > 0.0)
+                printLibraryRow(r.pchName, dLibrary, dTheirs);
+        }
     }
 }
 
@@ -410,7 +476,7 @@ void colourRows()
                                   "<GammaG>100</GammaG><GammaB>120</GammaB><WhiteBalanceR>110</WhiteBalanceR>"
                                   "<WhiteBalanceG>100</WhiteBalanceG><WhiteBalanceB>90</WhiteBalanceB>";
     const double dOurs = Bench::timeIt([&]() {
-        c.restore();
+        c.restoreDIB();
         c.run(strAdjust);
     });
     double dTheirs = 0.0;
