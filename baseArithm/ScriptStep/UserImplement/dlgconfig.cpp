@@ -318,10 +318,12 @@ void DlgConfig::on_btnSaveToFile_clicked()
     // written: a failure leaves the old file as it was.
     const QByteArray baScript = ui->edtScript->toPlainText().toUtf8();
     QSaveFile cFile(strPath);
-    bool bSaved = cFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (bSaved)
-        bSaved = cFile.write(baScript) == baScript.size() && cFile.commit();
-    if (!bSaved)
+    if (!cFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        DlgPrompt::about(nullptr, QStringLiteral("警告"), QStringLiteral("打开文件失败."));
+        return;
+    }
+    if (cFile.write(baScript) != baScript.size() || !cFile.commit())
     {
         cFile.cancelWriting();
         DlgPrompt::about(nullptr, QStringLiteral("警告"), QStringLiteral("保存文件失败."));

@@ -138,13 +138,14 @@ TEST_F(ScriptTools, SaveWritesTheScriptAsUtf8AndReplacesTheOldFile)
 
 TEST_F(ScriptTools, ASaveThatFailsSaysSoAndLeavesTheOldFile)
 {
-    // The folder of the new file is a regular file: no one can write there.
+    // The folder of the new file is a regular file: no one can open a file
+    // there (a failed write or commit after the open says "保存文件失败.").
     const QString strOld = m_cTemp.path() + "/old.txt";
     writeFile(strOld, "old script");
     open(config("x = 1"));
     m_cPrompts.answerPath(strOld + "/new.txt");
     press("btnSaveToFile");
-    EXPECT_EQ(m_cPrompts.take(), QStringList({s_pchSaveAsked, "警告/保存文件失败."}));
+    EXPECT_EQ(m_cPrompts.take(), QStringList({s_pchSaveAsked, "警告/打开文件失败."}));
     EXPECT_EQ(m_cPrompts.m_vAsked.back().pParent, nullptr);
     EXPECT_EQ(readFile(strOld), QByteArray("old script"));
     EXPECT_EQ(QDir(m_cTemp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"old.txt"}));
