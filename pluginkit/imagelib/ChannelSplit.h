@@ -1,6 +1,7 @@
 #pragma once
 
-// Splitting 3-byte pixels (a DIB row) into planes. On x86-64 in 32-byte
+// Splitting 3-byte pixels (a DIB row) into planes, and spreading gray bytes
+// into 3-byte pixels. On x86-64 in 32-byte
 // vectors the compiler lowers to byte shuffles within 16-byte halves
 // (pshufb); elsewhere (NEON) the plain loop, which the compiler vectorises
 // with three-way de-interleaving loads (ld3). Always inlined, so that a
@@ -41,6 +42,11 @@ const Select32 kByte0X = {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 
 const Select32 kByte0Y = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
 const Bytes32 kByte0Order = {0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29};
 
+// Gray bytes 0..15 spread to 48 bytes (each three times), in three shuffles.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+const Bytes16 kSpread0 = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
+const Bytes16 kSpread1 = {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10};
+const Bytes16 kSpread2 = {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
 } // namespace ChannelSplit
 #endif
 
@@ -73,5 +79,28 @@ __attribute__((always_inline)) inline void splitChannels(const unsigned char* __
         d1[x] = s[3 * x + 1];
         d2[x] = s[3 * x + 2];
     }
+}
+// n gray bytes into n 3-byte pixels, each byte three times (16 pixels at a
+// time on x86-64; elsewhere the plain loop, which NEON stores with st3).
+__attribute__((always_inline)) inline void spreadGray(const unsigned char* __restrict s, unsigned char* __restrict d,
+                                                      int n)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    using namespace ChannelSplit;
+    for (; x + 16 <= n; x += 16)
+    {
+        Bytes16 v;
+        std::memcpy(&v, s + x, 16);
+        const Bytes16 a = __builtin_shuffle(v, kSpread0);
+        const Bytes16 b = __builtin_shuffle(v, kSpread1);
+        const Bytes16 c = __builtin_shuffle(v, kSpread2);
+        std::memcpy(d + 3 * x, &a, 16);
+        std::memcpy(d + 3 * x + 16, &b, 16);
+        std::memcpy(d + 3 * x + 32, &c, 16);
+    }
+#endif
+    for (; x < n; ++x)
+        d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = s[x];
 }
 } // namespace Nivo

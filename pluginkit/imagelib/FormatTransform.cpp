@@ -329,15 +329,7 @@ void grayToDIB(const uchar* puchGray, int nGrayStride, uchar* puchDIB, int nWidt
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
     for (int y = 0; y < nHeight; ++y)
     {
-        const uchar* puchSrc = rowAt(puchGray, nGrayStride, y);
-        uchar* puchDst = rowAt(puchDIB, nDIBStride, y);
-        for (int x = 0; x < nWidth; ++x)
-        {
-            const uchar uch = puchSrc[x];
-            puchDst[3 * x] = uch;
-            puchDst[3 * x + 1] = uch;
-            puchDst[3 * x + 2] = uch;
-        }
+        Nivo::spreadGray(rowAt(puchGray, nGrayStride, y), rowAt(puchDIB, nDIBStride, y), nWidth);
     }
 }
 

@@ -473,6 +473,32 @@ TEST(FormatTransformGray, WideOddRowsOfMixedPixelsMatchTheDoubleFormula)
     }
 }
 
+// Rows the spreading loop cuts into (around its 16-pixel blocks): every
+// pixel is its gray byte three times, the DIB rows' padding is not written.
+TEST(FormatTransformGray, GrayToDIBOverRowsOfEveryBlockCut)
+{
+    for (int w : {1, 15, 16, 17, 33, 47, 300})
+    {
+        const int h = 3;
+        const Bytes gray = randomBytes(static_cast<size_t>(w) * h, 91u * w);
+        Bytes dib(static_cast<size_t>(DIBSize(w, h)), SENTINEL);
+        FormatTransform::Gray8_To_DIB(false, gray.data(), dib.data(), w, h, false);
+        long long nWrong = 0;
+        for (int y = 0; y < h; ++y)
+        {
+            const unsigned char* p = &dib[static_cast<size_t>(y) * DIBStride(w)];
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned char v = gray[static_cast<size_t>(y) * w + x];
+                nWrong += (p[3 * x] != v) + (p[3 * x + 1] != v) + (p[3 * x + 2] != v);
+            }
+            for (int x = 3 * w; x < DIBStride(w); ++x)
+                nWrong += p[x] != SENTINEL;
+        }
+        EXPECT_EQ(nWrong, 0) << "width " << w;
+    }
+}
+
 TEST(FormatTransformGray, AlignedAndPackedRowsForSmallSizes)
 {
     for (int w = 1; w <= 5; ++w)
