@@ -16,12 +16,6 @@
 #include "userimplement.h"
 #include "viewform.h"
 
-namespace
-{
-// The step reads gray pictures only; its config string names no kind.
-const int s_nGray8Kind = 1;
-} // namespace
-
 DlgConfig::DlgConfig(QString strConfigString, StepDataHub* pcRAZ, QWidget* parent)
     : StepDialog(strConfigString, pcRAZ, parent), ui(new Ui_DlgConfig), m_pHolder(new Arithm(QString()))
 {
