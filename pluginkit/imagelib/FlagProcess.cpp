@@ -1,7 +1,68 @@
 #include "FlagProcess.h"
+#include "VectorClones.h"
 
 namespace Nivo
 {
+
+namespace FillDetail
+{
+
+LUMO_VECTOR_CLONES
+std::size_t erodeFlagRow(const unsigned char* a, const unsigned char* b, const unsigned char* c, unsigned char* out,
+                         int n)
+{
+    return crossFlags<true>(a, b, c, out, n);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t dilateFlagRow(const unsigned char* a, const unsigned char* b, const unsigned char* c, unsigned char* out,
+                          int n)
+{
+    return crossFlags<false>(a, b, c, out, n);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t interiorFlags(const unsigned char* up, const unsigned char* p, const unsigned char* down,
+                          unsigned char* out, int n, unsigned char background)
+{
+    return interiorFlags<unsigned char>(up, p, down, out, n, background);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t sourceFlags(const unsigned char* p, unsigned char* out, int n, unsigned char background)
+{
+    return sourceFlags<unsigned char>(p, out, n, background);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t erodedRow(const unsigned char* p, const unsigned char* keep, unsigned char* dst, int n,
+                      unsigned char background)
+{
+    return erodedRow<unsigned char>(p, keep, dst, n, background);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t erodedRow(unsigned char* p, const unsigned char* keep, int n, unsigned char background)
+{
+    return erodedRow<unsigned char>(p, keep, n, background);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsigned char* dst, int n,
+                       unsigned char background, unsigned char fillValue)
+{
+    return dilatedRow<unsigned char>(p, reach, dst, n, background, fillValue);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t dilatedRow(unsigned char* p, const unsigned char* reach, int n, unsigned char background,
+                       unsigned char fillValue)
+{
+    return dilatedRow<unsigned char>(p, reach, n, background, fillValue);
+}
+
+} // namespace FillDetail
+
 
 template int FlagProcess::flagArea<unsigned char>(short*, unsigned char*, int, int, int, int, int, int*);
 template int FlagProcess::flagArea<unsigned short>(short*, unsigned short*, int, int, int, int, int, int*);

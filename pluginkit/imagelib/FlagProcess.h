@@ -251,6 +251,406 @@ inline int singleRound(const ImageView<T>& img, const PixelRect& r, T* pRowA, T*
     return nChanged;
 }
 
+// Layer rounds as passes of 0/1 flag rows over a ring of rows. Over the
+// bounds rectangle, erosion by layers clears every pixel whose 4-distance to
+// a boundary pixel is below the number of rounds, and dilation with one fill
+// value gives it to every background pixel within that 4-distance of a
+// non-background pixel (the lists' rounds grow one 4-neighbour layer each,
+// through pixels that are not yet taken, and a shortest 4-path between two
+// pixels of the rectangle stays inside it). So round k is the k-th erosion or
+// dilation by the 4-cross of a flag image: flag rows of stage j are formed
+// from three rows of stage j - 1 as soon as these exist, all stages in one
+// pass from the top of the rectangle down.
+//
+// Each stage row is counted as it is formed: the counts give the size of
+// each round's list, so that a round the lists could not hold (more than
+// w x h / 2 pixels) sends the operation back to its lists.
+
+// Flag rows are handled in fixed blocks: the block's 0/1 flags are summed in a
+// byte, and the loop has no scalar tail inside a row but the row's last part.
+constexpr int LAYER_BLOCK = 128;
+
+// out[x] = a[x] & b[x - 1] & b[x] & b[x + 1] & c[x] (bAll) or the same with |,
+// for x = 0..n - 1; the rows have a 0 flag at -1 and n. Returns the number of
+// 1s written.
+template <bool bAll>
+inline std::size_t crossFlags(const unsigned char* __restrict a, const unsigned char* __restrict b,
+                              const unsigned char* __restrict c, unsigned char* __restrict out, int n)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const unsigned char f = bAll ? static_cast<unsigned char>(a[k] & b[k - 1] & b[k] & b[k + 1] & c[k])
+                                         : static_cast<unsigned char>(a[k] | b[k - 1] | b[k] | b[k + 1] | c[k]);
+            out[k] = f;
+            uchSum = static_cast<unsigned char>(uchSum + f);
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const unsigned char f = bAll ? static_cast<unsigned char>(a[x] & b[x - 1] & b[x] & b[x + 1] & c[x])
+                                     : static_cast<unsigned char>(a[x] | b[x - 1] | b[x] | b[x + 1] | c[x]);
+        out[x] = f;
+        nCount += f;
+    }
+    return nCount;
+}
+
+// out[x] = 1 for a pixel p[x] (x = 1..n - 2) that is not background and whose
+// four neighbours share its value; out[0] and out[n - 1] are 0 (a neighbour
+// lies outside). up and down are the rows above and below. Returns the number
+// of 1s.
+template <typename T>
+inline std::size_t interiorFlags(const T* __restrict up, const T* __restrict p, const T* __restrict down,
+                                 unsigned char* __restrict out, int n, T background)
+{
+    out[0] = 0;
+    out[n - 1] = 0;
+    std::size_t nCount = 0;
+    int x = 1;
+    const int xEnd = n - 1;
+    const auto interior = [&](int k) {
+        const T v = p[k];
+        const T d = static_cast<T>((up[k] ^ v) | (down[k] ^ v) | (p[k - 1] ^ v) | (p[k + 1] ^ v));
+        return static_cast<unsigned char>((d == 0) & (v != background));
+    };
+    for (; x + LAYER_BLOCK <= xEnd; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const unsigned char f = interior(k);
+            out[k] = f;
+            uchSum = static_cast<unsigned char>(uchSum + f);
+        }
+        nCount += uchSum;
+    }
+    for (; x < xEnd; ++x)
+    {
+        const unsigned char f = interior(x);
+        out[x] = f;
+        nCount += f;
+    }
+    return nCount;
+}
+
+// out[x] = 1 where p[x] is not background, x = 0..n - 1. Returns the number of 1s.
+template <typename T>
+inline std::size_t sourceFlags(const T* __restrict p, unsigned char* __restrict out, int n, T background)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const unsigned char f = static_cast<unsigned char>(p[k] != background);
+            out[k] = f;
+            uchSum = static_cast<unsigned char>(uchSum + f);
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const unsigned char f = static_cast<unsigned char>(p[x] != background);
+        out[x] = f;
+        nCount += f;
+    }
+    return nCount;
+}
+
+// The final row of an erosion: p[x] stays where keep[x] is set and becomes
+// background elsewhere, written to dst (the image row itself, or another row).
+// Returns the number of pixels that became background.
+template <typename T>
+inline std::size_t erodedRow(const T* __restrict p, const unsigned char* __restrict keep, T* __restrict dst, int n,
+                             T background)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const T v = p[k];
+            uchSum = static_cast<unsigned char>(uchSum + ((v != background) & (keep[k] == 0)));
+            dst[k] = keep[k] != 0 ? v : background;
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const T v = p[x];
+        nCount += (v != background) & (keep[x] == 0);
+        dst[x] = keep[x] != 0 ? v : background;
+    }
+    return nCount;
+}
+template <typename T>
+inline std::size_t erodedRow(T* __restrict p, const unsigned char* __restrict keep, int n, T background)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const T v = p[k];
+            uchSum = static_cast<unsigned char>(uchSum + ((v != background) & (keep[k] == 0)));
+            p[k] = keep[k] != 0 ? v : background;
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const T v = p[x];
+        nCount += (v != background) & (keep[x] == 0);
+        p[x] = keep[x] != 0 ? v : background;
+    }
+    return nCount;
+}
+
+// The final row of a dilation: fillValue where p[x] is background and
+// reach[x] is set, p[x] elsewhere, written to dst (the image row itself, or
+// another row). Returns the number of pixels given the value.
+template <typename T>
+inline std::size_t dilatedRow(const T* __restrict p, const unsigned char* __restrict reach, T* __restrict dst, int n,
+                              T background, T fillValue)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const T v = p[k];
+            const bool bNew = (v == background) & (reach[k] != 0);
+            uchSum = static_cast<unsigned char>(uchSum + bNew);
+            dst[k] = bNew ? fillValue : v;
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const T v = p[x];
+        const bool bNew = (v == background) & (reach[x] != 0);
+        nCount += bNew;
+        dst[x] = bNew ? fillValue : v;
+    }
+    return nCount;
+}
+template <typename T>
+inline std::size_t dilatedRow(T* __restrict p, const unsigned char* __restrict reach, int n, T background,
+                              T fillValue)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const T v = p[k];
+            const bool bNew = (v == background) & (reach[k] != 0);
+            uchSum = static_cast<unsigned char>(uchSum + bNew);
+            p[k] = bNew ? fillValue : v;
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const T v = p[x];
+        const bool bNew = (v == background) & (reach[x] != 0);
+        nCount += bNew;
+        p[x] = bNew ? fillValue : v;
+    }
+    return nCount;
+}
+
+// The byte forms of the row kernels above, out of line in FlagProcess.cpp
+// (with wider x86 clones there); the templates take them for bytes.
+std::size_t erodeFlagRow(const unsigned char* a, const unsigned char* b, const unsigned char* c, unsigned char* out,
+                         int n);
+std::size_t dilateFlagRow(const unsigned char* a, const unsigned char* b, const unsigned char* c, unsigned char* out,
+                          int n);
+std::size_t interiorFlags(const unsigned char* up, const unsigned char* p, const unsigned char* down,
+                          unsigned char* out, int n, unsigned char background);
+std::size_t sourceFlags(const unsigned char* p, unsigned char* out, int n, unsigned char background);
+std::size_t erodedRow(const unsigned char* p, const unsigned char* keep, unsigned char* dst, int n,
+                      unsigned char background);
+std::size_t erodedRow(unsigned char* p, const unsigned char* keep, int n, unsigned char background);
+std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsigned char* dst, int n,
+                       unsigned char background, unsigned char fillValue);
+std::size_t dilatedRow(unsigned char* p, const unsigned char* reach, int n, unsigned char background,
+                       unsigned char fillValue);
+
+// Most rounds done by flag passes: each round is one more stage of every row,
+// while the lists' rounds cost only what they take off or add.
+constexpr int LAYER_MAX_ROUNDS = 8;
+
+// One pass over nRows rows of nWidth pixels: stage 0 of row y is
+// source(y, flags) (its count returned), stage j (1..nStages) of row y the
+// 4-cross (all or any, bAll) of stage j - 1 over rows y - 1..y + 1, rows
+// outside counting as 0; finish(y, flags) gets the last stage of row y once it
+// exists, and not before stage 0 of row y + 1 (so that finish may write the
+// image row y that stage 0 of row y + 1 reads). anCounts[j] receives the
+// number of 1s of stage j. pScratch holds layerPassBytes(nWidth, nStages).
+inline std::ptrdiff_t layerPitch(int nWidth)
+{
+    return (static_cast<std::ptrdiff_t>(nWidth) + 2 + 63) & ~static_cast<std::ptrdiff_t>(63);
+}
+inline std::size_t layerPassBytes(int nWidth, int nStages)
+{
+    return static_cast<std::size_t>(1 + 3 * (nStages + 1)) * static_cast<std::size_t>(layerPitch(nWidth));
+}
+template <bool bAll, typename SourceFn, typename FinishFn>
+inline void layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratch, std::size_t* anCounts,
+                      SourceFn source, FinishFn finish)
+{
+    const std::ptrdiff_t nPitch = layerPitch(nWidth);
+    // Row 0 of the scratch is the row of 0 flags; then three rows a stage.
+    // Every row has a 0 flag before its first and after its last pixel.
+    std::memset(pScratch, 0, layerPassBytes(nWidth, nStages));
+    const unsigned char* pZero = pScratch + 1;
+    const auto slot = [&](int j, int y) { return pScratch + (1 + 3 * j + y % 3) * nPitch + 1; };
+    const auto rowOf = [&](int j, int y) -> const unsigned char* {
+        return y < 0 || y >= nRows ? pZero : slot(j, y);
+    };
+    for (int j = 0; j <= nStages; ++j)
+        anCounts[j] = 0;
+    const int nDelay = nStages > 0 ? nStages : 1;
+    for (int i = 0; i < nRows + nDelay; ++i)
+    {
+        if (i < nRows)
+            anCounts[0] += source(i, slot(0, i));
+        for (int j = 1; j <= nStages; ++j)
+        {
+            const int y = i - j;
+            if (y >= 0 && y < nRows)
+                anCounts[j] += bAll ? erodeFlagRow(rowOf(j - 1, y - 1), rowOf(j - 1, y), rowOf(j - 1, y + 1),
+                                                   slot(j, y), nWidth)
+                                    : dilateFlagRow(rowOf(j - 1, y - 1), rowOf(j - 1, y), rowOf(j - 1, y + 1),
+                                                    slot(j, y), nWidth);
+        }
+        const int yOut = i - nDelay;
+        if (yOut >= 0 && yOut < nRows)
+            finish(yOut, slot(nStages, yOut));
+    }
+}
+
+// Layer erosion of nRounds (1..LAYER_MAX_ROUNDS) rounds over r by flag passes.
+// One round is written into the image as the pass goes; more rounds are
+// written into the stack first and copied into the image only when no round's
+// list would have run full (a round after the first lists at most
+// w x h / 2 pixels). False when the lists must do the work: the image is then
+// unchanged.
+template <typename T>
+inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRect& r, int nRounds, T background,
+                          int& nResult)
+{
+    const int nW = r.width();
+    const int nH = r.height();
+    const int nStages = nRounds - 1;
+    const std::size_t nPixels = img.pixelCount();
+    const bool bDirect = nRounds == 1;
+    const std::size_t nOutBytes = bDirect ? 0 : static_cast<std::size_t>(nW) * nH * sizeof(T);
+    if (nRounds < 1 || nRounds > LAYER_MAX_ROUNDS ||
+        nOutBytes + layerPassBytes(nW, nStages) > fillStackValues(img.width, img.height) * sizeof(short))
+        return false;
+    unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
+    T* pOut = reinterpret_cast<T*>(pBytes);
+    std::size_t anCounts[LAYER_MAX_ROUNDS + 1];
+    std::size_t nChanged = 0;
+    layerPass<true>(
+        nH, nW, nStages, pBytes + nOutBytes, anCounts,
+        [&](int y, unsigned char* pFlags) -> std::size_t {
+            // Pixels on the rectangle's edges miss a neighbour: none is inside.
+            if (y == 0 || y == nH - 1 || nW < 3)
+            {
+                std::memset(pFlags, 0, static_cast<std::size_t>(nW));
+                return 0;
+            }
+            const int iy = r.y0 + y;
+            return interiorFlags(img.row(iy - 1) + r.x0, img.row(iy) + r.x0, img.row(iy + 1) + r.x0, pFlags, nW,
+                                    background);
+        },
+        [&](int y, const unsigned char* pKeep) {
+            T* p = img.row(r.y0 + y) + r.x0;
+            if (bDirect)
+                nChanged += erodedRow(p, pKeep, nW, background);
+            else
+                nChanged += erodedRow(p, pKeep, pOut + static_cast<std::size_t>(y) * nW, nW, background);
+        });
+    if (!bDirect)
+    {
+        // Round k takes off the pixels kept by stage k - 2 but not by stage k - 1.
+        for (int k = 2; k <= nRounds; ++k)
+            if (anCounts[k - 2] - anCounts[k - 1] > nPixels / 2)
+                return false;
+        for (int y = 0; y < nH; ++y)
+            std::memcpy(img.row(r.y0 + y) + r.x0, pOut + static_cast<std::size_t>(y) * nW,
+                        static_cast<std::size_t>(nW) * sizeof(T));
+    }
+    nResult = static_cast<int>(nChanged);
+    return true;
+}
+
+// Layer dilation with one fill value, as erodeByLayers (stage 0: the pixels
+// that are not background; round k reaches stage k). The stack holds
+// 3 x w x h values.
+template <typename T>
+inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelRect& r, int nRounds, T background,
+                           T fillValue, int& nResult)
+{
+    const int nW = r.width();
+    const int nH = r.height();
+    const int nStages = nRounds;
+    const std::size_t nPixels = img.pixelCount();
+    const bool bDirect = nRounds == 1;
+    const std::size_t nOutBytes = bDirect ? 0 : static_cast<std::size_t>(nW) * nH * sizeof(T);
+    if (nRounds < 1 || nRounds > LAYER_MAX_ROUNDS ||
+        nOutBytes + layerPassBytes(nW, nStages) > fillStackValuesWithMap(img.width, img.height) * sizeof(short))
+        return false;
+    unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
+    T* pOut = reinterpret_cast<T*>(pBytes);
+    std::size_t anCounts[LAYER_MAX_ROUNDS + 1];
+    std::size_t nChanged = 0;
+    layerPass<false>(
+        nH, nW, nStages, pBytes + nOutBytes, anCounts,
+        [&](int y, unsigned char* pFlags) -> std::size_t {
+            return sourceFlags(img.row(r.y0 + y) + r.x0, pFlags, nW, background);
+        },
+        [&](int y, const unsigned char* pReach) {
+            T* p = img.row(r.y0 + y) + r.x0;
+            if (bDirect)
+                nChanged += dilatedRow(p, pReach, nW, background, fillValue);
+            else
+                nChanged += dilatedRow(p, pReach, pOut + static_cast<std::size_t>(y) * nW, nW, background,
+                                          fillValue);
+        });
+    if (!bDirect)
+    {
+        // Round k gives the value to the pixels of stage k that stage k - 1 lacks.
+        for (int k = 2; k <= nRounds; ++k)
+            if (anCounts[k] - anCounts[k - 1] > nPixels / 2)
+                return false;
+        for (int y = 0; y < nH; ++y)
+            std::memcpy(img.row(r.y0 + y) + r.x0, pOut + static_cast<std::size_t>(y) * nW,
+                        static_cast<std::size_t>(nW) * sizeof(T));
+    }
+    nResult = static_cast<int>(nChanged);
+    return true;
+}
+
 } // namespace FillDetail
 
 class FlagProcess
@@ -377,24 +777,10 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    if (nTimes <= 1)
-    {
-        // One round needs no list: the stack holds two rows instead.
-        T* pRows = reinterpret_cast<T*>(psStack);
-        return FillDetail::singleRound(
-            img, r, pRows, pRows + r.width(),
-            [background](const T* above, const T* cur, const T* below, int x) {
-                // A pixel whose four neighbours all share its value stays; any
-                // other becomes background (a background pixel stays so).
-                const T v = cur[x];
-                const bool bInner = ((above[x] ^ v) | (below[x] ^ v) | (cur[x - 1] ^ v) | (cur[x + 1] ^ v)) == 0;
-                return bInner ? v : background;
-            },
-            [background](const T*, const T*, const T*, int, bool, bool) {
-                // A missing neighbour: every pixel at an edge of the rectangle is a boundary pixel.
-                return background;
-            });
-    }
+    // A few rounds go as flag passes (nTimes below 1 does one round).
+    int nLayered = 0;
+    if (FillDetail::erodeByLayers(psStack, img, r, nTimes > 1 ? nTimes : 1, background, nLayered))
+        return nLayered;
 
     // Every pixel is listed at most once, so the rounds' lists follow each
     // other in the stack and never overlap.
@@ -440,7 +826,15 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
     if (!bOwnValue && static_cast<T>(nFillValue) == background)
         return 0;
     const T fillValue = static_cast<T>(nFillValue);
-    if (nTimes <= 1)
+    if (!bOwnValue)
+    {
+        // With one fill value a few rounds go as flag passes (nTimes below 1
+        // does one round).
+        int nLayered = 0;
+        if (FillDetail::expandByLayers(psStack, img, r, nTimes > 1 ? nTimes : 1, background, fillValue, nLayered))
+            return nLayered;
+    }
+    if (nTimes <= 1 && bOwnValue)
     {
         // One round needs no list: the stack holds two rows instead.
         T* pRows = reinterpret_cast<T*>(psStack);
@@ -457,21 +851,8 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
                 first = cur[x + 1];
             else if (above != nullptr && above[x] != background)
                 first = above[x];
-            if (first == background)
-                return v;
-            return bOwnValue ? first : fillValue;
+            return first;
         };
-        if (!bOwnValue)
-        {
-            return FillDetail::singleRound(
-                img, r, pRows, pRows + r.width(),
-                [=](const T* above, const T* cur, const T* below, int x) {
-                    const bool bNext = ((below[x] ^ background) | (cur[x - 1] ^ background) |
-                                        (cur[x + 1] ^ background) | (above[x] ^ background)) != 0;
-                    return ((cur[x] == background) & bNext) ? fillValue : cur[x];
-                },
-                edge);
-        }
         return FillDetail::singleRound(
             img, r, pRows, pRows + r.width(),
             [=](const T* above, const T* cur, const T* below, int x) {

@@ -3,6 +3,7 @@
 // TwoValuedReference.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,6 +214,118 @@ TEST(FlagProcess, ErodeAndExpandEqualThePlainForms)
                 EXPECT_EQ(refX, oursX) << "expand seed " << nSeed;
             }
         }
+    }
+}
+
+// Pictures for the layer passes: mono noise, labels, all set, all clear.
+Bytes layerPicture(int nKind, int w, int h, unsigned int nSeed)
+{
+    std::mt19937 rng(nSeed);
+    Bytes img(static_cast<size_t>(w) * h, 0);
+    switch (nKind)
+    {
+    case 0:
+        for (auto& v : img)
+            v = rng() % 4 != 0 ? 1 : 0;
+        break;
+    case 1:
+        img = randomLabels(w, h, nSeed, 3);
+        break;
+    case 2:
+        std::fill(img.begin(), img.end(), 1);
+        break;
+    default:
+        break;
+    }
+    return img;
+}
+
+// Erode and expand (one fill value: the flag passes; own value: rows and
+// lists) against the plain forms over every width 1..70 and a wide one, short
+// and tall pictures, with and without bounds, 0..9 rounds.
+TEST(FlagProcess, LayerPassesEqualThePlainFormsOverEveryWidth)
+{
+    std::vector<int> vWidths;
+    for (int w = 1; w <= 70; ++w)
+        vWidths.push_back(w);
+    vWidths.push_back(300);
+    for (const int w : vWidths)
+    {
+        for (const int h : {1, 2, 3, 6, 19})
+        {
+            for (int nKind = 0; nKind < 4; ++nKind)
+            {
+                const unsigned int nSeed = static_cast<unsigned int>(w * 131 + h * 7 + nKind);
+                const Bytes src = layerPicture(nKind, w, h, nSeed);
+                int anInside[4] = {h - 2, 1, 1, w - 3};
+                int anBeyond[4] = {h + 3, -2, -1, w / 2};
+                for (int* pnBounds : {static_cast<int*>(nullptr), anInside, anBeyond})
+                {
+                    for (const int nTimes : {0, 1, 2, 3, 4, 5, 8, 9})
+                    {
+                        const int nBackground = nKind == 1 && nTimes == 3 ? 1 : 0;
+                        const std::string strCase = "w " + std::to_string(w) + " h " + std::to_string(h) + " kind " +
+                                                    std::to_string(nKind) + " times " + std::to_string(nTimes) +
+                                                    (pnBounds == nullptr ? "" : " bounds");
+                        auto stack2 = stackFor(w, h, 2);
+                        Bytes ours(src), ref(src);
+                        EXPECT_EQ(Ref::erode(ref, w, h, nTimes, nBackground, pnBounds),
+                                  FlagProcess::erode<unsigned char>(stack2.data(), ours.data(), w, h, nTimes,
+                                                                    nBackground, pnBounds))
+                            << "erode " << strCase;
+                        EXPECT_EQ(ref, ours) << "erode " << strCase;
+                        // (A fill value equal to the background gives nothing: see above.)
+                        for (const int nFill : {-1, 1 + nBackground, 9})
+                        {
+                            auto stack3 = stackFor(w, h, 3);
+                            Bytes oursX(src), refX(src);
+                            EXPECT_EQ(Ref::expand(refX, w, h, nTimes, nBackground, nFill, pnBounds),
+                                      FlagProcess::expand<unsigned char>(stack3.data(), oursX.data(), w, h, nTimes,
+                                                                         nBackground, nFill, pnBounds))
+                                << "expand " << nFill << " " << strCase;
+                            EXPECT_EQ(refX, oursX) << "expand " << nFill << " " << strCase;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A round after the first lists at most w x h / 2 pixels. Points one in 13
+// on the diagonals x + 5y = 0 mod 13 leave 8 of 13 pixels at distance 2 from
+// them: the second round of an erosion around such holes, and of a dilation
+// from such dots, finds its list full, and the passes leave the work to the
+// lists.
+TEST(FlagProcess, ARoundBeyondItsListCapacityEqualsThePlainForm)
+{
+    const int w = 65, h = 64;
+    Bytes holes(static_cast<size_t>(w) * h, 1), dots(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x + 5 * y) % 13 == 0)
+            {
+                holes[y * w + x] = 0;
+                dots[y * w + x] = 1;
+            }
+    const int nCapacity = w * h / 2;
+    for (const int nTimes : {2, 3, 5})
+    {
+        auto stack2 = stackFor(w, h, 2);
+        Bytes once(holes), ours(holes), ref(holes);
+        const int nFirst = FlagProcess::erode<unsigned char>(stack2.data(), once.data(), w, h, 1, 0, nullptr);
+        const int nOurs = FlagProcess::erode<unsigned char>(stack2.data(), ours.data(), w, h, nTimes, 0, nullptr);
+        EXPECT_EQ(Ref::erode(ref, w, h, nTimes, 0, nullptr), nOurs) << nTimes;
+        EXPECT_EQ(ref, ours) << nTimes;
+        EXPECT_GE(nOurs - nFirst, nCapacity) << nTimes; // the second round ran full
+
+        auto stack3 = stackFor(w, h, 3);
+        Bytes onceX(dots), oursX(dots), refX(dots);
+        const int nFirstX = FlagProcess::expand<unsigned char>(stack3.data(), onceX.data(), w, h, 1, 0, 1, nullptr);
+        const int nOursX = FlagProcess::expand<unsigned char>(stack3.data(), oursX.data(), w, h, nTimes, 0, 1, nullptr);
+        EXPECT_EQ(Ref::expand(refX, w, h, nTimes, 0, 1, nullptr), nOursX) << nTimes;
+        EXPECT_EQ(refX, oursX) << nTimes;
+        EXPECT_GE(nOursX - nFirstX, nCapacity) << nTimes;
     }
 }
 
