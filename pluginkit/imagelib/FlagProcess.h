@@ -314,17 +314,14 @@ inline std::size_t interiorFlags(const T* __restrict up, const T* __restrict p, 
     std::size_t nCount = 0;
     int x = 1;
     const int xEnd = n - 1;
-    const auto interior = [&](int k) {
-        const T v = p[k];
-        const T d = static_cast<T>((up[k] ^ v) | (down[k] ^ v) | (p[k - 1] ^ v) | (p[k + 1] ^ v));
-        return static_cast<unsigned char>((d == 0) & (v != background));
-    };
     for (; x + LAYER_BLOCK <= xEnd; x += LAYER_BLOCK)
     {
         unsigned char uchSum = 0;
         for (int k = x; k < x + LAYER_BLOCK; ++k)
         {
-            const unsigned char f = interior(k);
+            const T v = p[k];
+            const T d = static_cast<T>((up[k] ^ v) | (down[k] ^ v) | (p[k - 1] ^ v) | (p[k + 1] ^ v));
+            const unsigned char f = static_cast<unsigned char>((d == 0) & (v != background));
             out[k] = f;
             uchSum = static_cast<unsigned char>(uchSum + f);
         }
@@ -332,7 +329,9 @@ inline std::size_t interiorFlags(const T* __restrict up, const T* __restrict p, 
     }
     for (; x < xEnd; ++x)
     {
-        const unsigned char f = interior(x);
+        const T v = p[x];
+        const T d = static_cast<T>((up[x] ^ v) | (down[x] ^ v) | (p[x - 1] ^ v) | (p[x + 1] ^ v));
+        const unsigned char f = static_cast<unsigned char>((d == 0) & (v != background));
         out[x] = f;
         nCount += f;
     }
