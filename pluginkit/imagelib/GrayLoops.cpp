@@ -32,6 +32,24 @@ bool RampTable::find(const unsigned char* puchTable, int lo, int hi)
     return false;
 }
 
+void applyTableRow(unsigned char* p, int w, const unsigned char* puchTable)
+{
+    int x = 0;
+    for (; x + 4 <= w; x += 4)
+    {
+        const unsigned char a = puchTable[p[x]];
+        const unsigned char b = puchTable[p[x + 1]];
+        const unsigned char c = puchTable[p[x + 2]];
+        const unsigned char d = puchTable[p[x + 3]];
+        p[x] = a;
+        p[x + 1] = b;
+        p[x + 2] = c;
+        p[x + 3] = d;
+    }
+    for (; x < w; ++x)
+        p[x] = puchTable[p[x]];
+}
+
 void applyRamp(const GrayView& img, const Mask& mask, const RampTable& cRamp)
 {
     const unsigned char uchLo = static_cast<unsigned char>(cRamp.nLo);

@@ -74,6 +74,11 @@ inline void mapMaskedTo(const ConstGrayView& src, const GrayView& dst, const Mas
     }
 }
 
+// p[x] = table[p[x]] for x = 0..w - 1, four look-ups before their four
+// stores (one word). Out of line: inlined into a caller, the compiler packs
+// the four bytes through vector registers and the stack, a third slower.
+void applyTableRow(unsigned char* p, int w, const unsigned char* puchTable);
+
 // v = table[v] on every pixel that takes part (a look-up per byte does not
 // vectorise; the loop is kept free of anything else). The table must not lie
 // inside the image.
@@ -86,23 +91,7 @@ inline void applyTable(const GrayView& img, const Mask& mask, const unsigned cha
         unsigned char* p = img.row(y);
         const unsigned char* m = mask.row(y);
         if (m == nullptr)
-        {
-            // Four look-ups before their four stores keep the loads apart.
-            int x = 0;
-            for (; x + 4 <= w; x += 4)
-            {
-                const unsigned char a = puchTable[p[x]];
-                const unsigned char b = puchTable[p[x + 1]];
-                const unsigned char c = puchTable[p[x + 2]];
-                const unsigned char d = puchTable[p[x + 3]];
-                p[x] = a;
-                p[x + 1] = b;
-                p[x + 2] = c;
-                p[x + 3] = d;
-            }
-            for (; x < w; ++x)
-                p[x] = puchTable[p[x]];
-        }
+            applyTableRow(p, w, puchTable);
         else
         {
             for (int x = 0; x < w; ++x)
