@@ -42,12 +42,6 @@ std::size_t erodedRow(const unsigned char* p, const unsigned char* keep, unsigne
 }
 
 LUMO_VECTOR_CLONES
-std::size_t erodedRow(unsigned char* p, const unsigned char* keep, int n, unsigned char background)
-{
-    return erodedRow<unsigned char>(p, keep, n, background);
-}
-
-LUMO_VECTOR_CLONES
 std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsigned char* dst, int n,
                        unsigned char background, unsigned char fillValue)
 {
@@ -55,10 +49,17 @@ std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsig
 }
 
 LUMO_VECTOR_CLONES
-std::size_t dilatedRow(unsigned char* p, const unsigned char* reach, int n, unsigned char background,
-                       unsigned char fillValue)
+std::size_t erodeOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
+                         int n, unsigned char background)
 {
-    return dilatedRow<unsigned char>(p, reach, n, background, fillValue);
+    return erodeOnceRow<unsigned char>(a, c, b, out, n, background);
+}
+
+LUMO_VECTOR_CLONES
+std::size_t dilateOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
+                          int n, unsigned char background, unsigned char fillValue)
+{
+    return dilateOnceRow<unsigned char>(a, c, b, out, n, background, fillValue);
 }
 
 } // namespace FillDetail

@@ -230,11 +230,12 @@ inline int singleRound(const ImageView<T>& img, const PixelRect& r, T* pRowA, T*
             const T* __restrict c = pCur;
             const T* __restrict b = below;
             T* __restrict out = row;
-            // Changes counted in bytes over runs of at most 255 pixels.
+            // Changes counted in bytes over runs of 192 pixels (whole vectors of
+            // 16, 32 or 64 bytes, no scalar tail but the last run's).
             const int xEnd = r.x1;
-            for (int xRun = r.x0 + 1; xRun < xEnd; xRun += 255)
+            for (int xRun = r.x0 + 1; xRun < xEnd; xRun += 192)
             {
-                const int xRunEnd = xEnd - xRun > 255 ? xRun + 255 : xEnd;
+                const int xRunEnd = xEnd - xRun > 192 ? xRun + 192 : xEnd;
                 unsigned char uchRun = 0;
                 for (int x = xRun; x < xRunEnd; ++x)
                 {
@@ -365,8 +366,8 @@ inline std::size_t sourceFlags(const T* __restrict p, unsigned char* __restrict 
 }
 
 // The final row of an erosion: p[x] stays where keep[x] is set and becomes
-// background elsewhere, written to dst (the image row itself, or another row).
-// Returns the number of pixels that became background.
+// background elsewhere, written to dst. Returns the number of pixels that
+// became background.
 template <typename T>
 inline std::size_t erodedRow(const T* __restrict p, const unsigned char* __restrict keep, T* __restrict dst, int n,
                              T background)
@@ -392,34 +393,10 @@ inline std::size_t erodedRow(const T* __restrict p, const unsigned char* __restr
     }
     return nCount;
 }
-template <typename T>
-inline std::size_t erodedRow(T* __restrict p, const unsigned char* __restrict keep, int n, T background)
-{
-    std::size_t nCount = 0;
-    int x = 0;
-    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
-    {
-        unsigned char uchSum = 0;
-        for (int k = x; k < x + LAYER_BLOCK; ++k)
-        {
-            const T v = p[k];
-            uchSum = static_cast<unsigned char>(uchSum + ((v != background) & (keep[k] == 0)));
-            p[k] = keep[k] != 0 ? v : background;
-        }
-        nCount += uchSum;
-    }
-    for (; x < n; ++x)
-    {
-        const T v = p[x];
-        nCount += (v != background) & (keep[x] == 0);
-        p[x] = keep[x] != 0 ? v : background;
-    }
-    return nCount;
-}
 
 // The final row of a dilation: fillValue where p[x] is background and
-// reach[x] is set, p[x] elsewhere, written to dst (the image row itself, or
-// another row). Returns the number of pixels given the value.
+// reach[x] is set, p[x] elsewhere, written to dst. Returns the number of
+// pixels given the value.
 template <typename T>
 inline std::size_t dilatedRow(const T* __restrict p, const unsigned char* __restrict reach, T* __restrict dst, int n,
                               T background, T fillValue)
@@ -447,9 +424,14 @@ inline std::size_t dilatedRow(const T* __restrict p, const unsigned char* __rest
     }
     return nCount;
 }
+
+// One round of erosion on a row whose four neighbours all lie inside the
+// rectangle: out[x] = c[x] where its four neighbours share its value, else
+// background, x = 0..n - 1, from the rows as they were (a above, c the row,
+// readable at -1 and n, b below). Returns the number of changed pixels.
 template <typename T>
-inline std::size_t dilatedRow(T* __restrict p, const unsigned char* __restrict reach, int n, T background,
-                              T fillValue)
+inline std::size_t erodeOnceRow(const T* __restrict a, const T* __restrict c, const T* __restrict b,
+                                T* __restrict out, int n, T background)
 {
     std::size_t nCount = 0;
     int x = 0;
@@ -458,19 +440,55 @@ inline std::size_t dilatedRow(T* __restrict p, const unsigned char* __restrict r
         unsigned char uchSum = 0;
         for (int k = x; k < x + LAYER_BLOCK; ++k)
         {
-            const T v = p[k];
-            const bool bNew = (v == background) & (reach[k] != 0);
-            uchSum = static_cast<unsigned char>(uchSum + bNew);
-            p[k] = bNew ? fillValue : v;
+            const T v = c[k];
+            const T d = static_cast<T>((a[k] ^ v) | (b[k] ^ v) | (c[k - 1] ^ v) | (c[k + 1] ^ v));
+            const T o = d == 0 ? v : background;
+            uchSum = static_cast<unsigned char>(uchSum + (o != v));
+            out[k] = o;
         }
         nCount += uchSum;
     }
     for (; x < n; ++x)
     {
-        const T v = p[x];
-        const bool bNew = (v == background) & (reach[x] != 0);
+        const T v = c[x];
+        const T d = static_cast<T>((a[x] ^ v) | (b[x] ^ v) | (c[x - 1] ^ v) | (c[x + 1] ^ v));
+        const T o = d == 0 ? v : background;
+        nCount += o != v;
+        out[x] = o;
+    }
+    return nCount;
+}
+
+// One round of dilation with one fill value, as erodeOnceRow: a background
+// pixel with a neighbour that is not background takes fillValue.
+template <typename T>
+inline std::size_t dilateOnceRow(const T* __restrict a, const T* __restrict c, const T* __restrict b,
+                                 T* __restrict out, int n, T background, T fillValue)
+{
+    std::size_t nCount = 0;
+    int x = 0;
+    for (; x + LAYER_BLOCK <= n; x += LAYER_BLOCK)
+    {
+        unsigned char uchSum = 0;
+        for (int k = x; k < x + LAYER_BLOCK; ++k)
+        {
+            const T v = c[k];
+            const T d = static_cast<T>((a[k] ^ background) | (b[k] ^ background) | (c[k - 1] ^ background) |
+                                       (c[k + 1] ^ background));
+            const bool bNew = (v == background) & (d != 0);
+            uchSum = static_cast<unsigned char>(uchSum + bNew);
+            out[k] = bNew ? fillValue : v;
+        }
+        nCount += uchSum;
+    }
+    for (; x < n; ++x)
+    {
+        const T v = c[x];
+        const T d = static_cast<T>((a[x] ^ background) | (b[x] ^ background) | (c[x - 1] ^ background) |
+                                   (c[x + 1] ^ background));
+        const bool bNew = (v == background) & (d != 0);
         nCount += bNew;
-        p[x] = bNew ? fillValue : v;
+        out[x] = bNew ? fillValue : v;
     }
     return nCount;
 }
@@ -486,11 +504,12 @@ std::size_t interiorFlags(const unsigned char* up, const unsigned char* p, const
 std::size_t sourceFlags(const unsigned char* p, unsigned char* out, int n, unsigned char background);
 std::size_t erodedRow(const unsigned char* p, const unsigned char* keep, unsigned char* dst, int n,
                       unsigned char background);
-std::size_t erodedRow(unsigned char* p, const unsigned char* keep, int n, unsigned char background);
 std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsigned char* dst, int n,
                        unsigned char background, unsigned char fillValue);
-std::size_t dilatedRow(unsigned char* p, const unsigned char* reach, int n, unsigned char background,
-                       unsigned char fillValue);
+std::size_t erodeOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
+                         int n, unsigned char background);
+std::size_t dilateOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
+                          int n, unsigned char background, unsigned char fillValue);
 
 // Most rounds done by flag passes: each round is one more stage of every row,
 // while the lists' rounds cost only what they take off or add.
@@ -500,9 +519,8 @@ constexpr int LAYER_MAX_ROUNDS = 8;
 // source(y, flags) (its count returned), stage j (1..nStages) of row y the
 // 4-cross (all or any, bAll) of stage j - 1 over rows y - 1..y + 1, rows
 // outside counting as 0; finish(y, flags) gets the last stage of row y once it
-// exists, and not before stage 0 of row y + 1 (so that finish may write the
-// image row y that stage 0 of row y + 1 reads). anCounts[j] receives the
-// number of 1s of stage j. pScratch holds layerPassBytes(nWidth, nStages).
+// exists. anCounts[j] receives the number of 1s of stage j. pScratch holds
+// layerPassBytes(nWidth, nStages).
 inline std::ptrdiff_t layerPitch(int nWidth)
 {
     return (static_cast<std::ptrdiff_t>(nWidth) + 2 + 63) & ~static_cast<std::ptrdiff_t>(63);
@@ -526,8 +544,7 @@ inline void layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratc
     };
     for (int j = 0; j <= nStages; ++j)
         anCounts[j] = 0;
-    const int nDelay = nStages > 0 ? nStages : 1;
-    for (int i = 0; i < nRows + nDelay; ++i)
+    for (int i = 0; i < nRows + nStages; ++i)
     {
         if (i < nRows)
             anCounts[0] += source(i, slot(0, i));
@@ -540,14 +557,72 @@ inline void layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratc
                                     : dilateFlagRow(rowOf(j - 1, y - 1), rowOf(j - 1, y), rowOf(j - 1, y + 1),
                                                     slot(j, y), nWidth);
         }
-        const int yOut = i - nDelay;
+        const int yOut = i - nStages;
         if (yOut >= 0 && yOut < nRows)
             finish(yOut, slot(nStages, yOut));
     }
 }
 
-// Layer erosion of nRounds (1..LAYER_MAX_ROUNDS) rounds over r by flag passes.
-// One round is written into the image as the pass goes; more rounds are
+// A single round of erosion (bErode) or of dilation with one fill value over
+// r, written into the image row by row without lists: the row above is kept
+// as it was in the stack and each row is copied there before it is written;
+// the row below is not yet written. Returns the number of changed pixels.
+template <bool bErode, typename T>
+inline int layerOnce(short* psStack, const ImageView<T>& img, const PixelRect& r, T background, T fillValue)
+{
+    const int nW = r.width();
+    T* pAbove = reinterpret_cast<T*>(psStack);
+    T* pCur = pAbove + nW;
+    std::size_t nChanged = 0;
+    for (int y = r.y0; y <= r.y1; ++y)
+    {
+        T* row = img.row(y) + r.x0;
+        std::memcpy(pCur, row, static_cast<std::size_t>(nW) * sizeof(T));
+        const T* above = y > r.y0 ? pAbove : nullptr;
+        const T* below = y < r.y1 ? img.row(y + 1) + r.x0 : nullptr;
+        // A pixel at an edge of the rectangle misses a neighbour: erosion
+        // takes it off; dilation looks at the neighbours it has.
+        const auto edgeAt = [&](int x) {
+            const T v = pCur[x];
+            T o = v;
+            if (bErode)
+                o = background;
+            else if (v == background &&
+                     ((below != nullptr && below[x] != background) || (x > 0 && pCur[x - 1] != background) ||
+                      (x < nW - 1 && pCur[x + 1] != background) || (above != nullptr && above[x] != background)))
+                o = fillValue;
+            nChanged += o != v;
+            row[x] = o;
+        };
+        if (above == nullptr || below == nullptr || nW < 3)
+        {
+            for (int x = 0; x < nW; ++x)
+                edgeAt(x);
+        }
+        else
+        {
+            edgeAt(0);
+            if (bErode)
+                nChanged += erodeOnceRow(above + 1, pCur + 1, below + 1, row + 1, nW - 2, background);
+            else
+                nChanged += dilateOnceRow(above + 1, pCur + 1, below + 1, row + 1, nW - 2, background, fillValue);
+            edgeAt(nW - 1);
+        }
+        std::swap(pAbove, pCur);
+    }
+    return static_cast<int>(nChanged);
+}
+
+// The rows of r, packed in pRows, copied into the image.
+template <typename T>
+inline void copyRowsInto(const ImageView<T>& img, const PixelRect& r, const T* pRows)
+{
+    const std::size_t nW = static_cast<std::size_t>(r.width());
+    for (int y = r.y0; y <= r.y1; ++y)
+        std::memcpy(img.row(y) + r.x0, pRows + static_cast<std::size_t>(y - r.y0) * nW, nW * sizeof(T));
+}
+
+// Layer erosion of nRounds (2..LAYER_MAX_ROUNDS) rounds over r by flag passes,
 // written into the stack first and copied into the image only when no round's
 // list would have run full (a round after the first lists at most
 // w x h / 2 pixels). False when the lists must do the work: the image is then
@@ -560,9 +635,8 @@ inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRe
     const int nH = r.height();
     const int nStages = nRounds - 1;
     const std::size_t nPixels = img.pixelCount();
-    const bool bDirect = nRounds == 1;
-    const std::size_t nOutBytes = bDirect ? 0 : static_cast<std::size_t>(nW) * nH * sizeof(T);
-    if (nRounds < 1 || nRounds > LAYER_MAX_ROUNDS ||
+    const std::size_t nOutBytes = static_cast<std::size_t>(nW) * nH * sizeof(T);
+    if (nRounds < 2 || nRounds > LAYER_MAX_ROUNDS ||
         nOutBytes + layerPassBytes(nW, nStages) > fillStackValues(img.width, img.height) * sizeof(short))
         return false;
     unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
@@ -580,25 +654,17 @@ inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRe
             }
             const int iy = r.y0 + y;
             return interiorFlags(img.row(iy - 1) + r.x0, img.row(iy) + r.x0, img.row(iy + 1) + r.x0, pFlags, nW,
-                                    background);
+                                 background);
         },
         [&](int y, const unsigned char* pKeep) {
-            T* p = img.row(r.y0 + y) + r.x0;
-            if (bDirect)
-                nChanged += erodedRow(p, pKeep, nW, background);
-            else
-                nChanged += erodedRow(p, pKeep, pOut + static_cast<std::size_t>(y) * nW, nW, background);
+            nChanged += erodedRow(img.row(r.y0 + y) + r.x0, pKeep, pOut + static_cast<std::size_t>(y) * nW, nW,
+                                  background);
         });
-    if (!bDirect)
-    {
-        // Round k takes off the pixels kept by stage k - 2 but not by stage k - 1.
-        for (int k = 2; k <= nRounds; ++k)
-            if (anCounts[k - 2] - anCounts[k - 1] > nPixels / 2)
-                return false;
-        for (int y = 0; y < nH; ++y)
-            std::memcpy(img.row(r.y0 + y) + r.x0, pOut + static_cast<std::size_t>(y) * nW,
-                        static_cast<std::size_t>(nW) * sizeof(T));
-    }
+    // Round k takes off the pixels kept by stage k - 2 but not by stage k - 1.
+    for (int k = 2; k <= nRounds; ++k)
+        if (anCounts[k - 2] - anCounts[k - 1] > nPixels / 2)
+            return false;
+    copyRowsInto(img, r, pOut);
     nResult = static_cast<int>(nChanged);
     return true;
 }
@@ -614,9 +680,8 @@ inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelR
     const int nH = r.height();
     const int nStages = nRounds;
     const std::size_t nPixels = img.pixelCount();
-    const bool bDirect = nRounds == 1;
-    const std::size_t nOutBytes = bDirect ? 0 : static_cast<std::size_t>(nW) * nH * sizeof(T);
-    if (nRounds < 1 || nRounds > LAYER_MAX_ROUNDS ||
+    const std::size_t nOutBytes = static_cast<std::size_t>(nW) * nH * sizeof(T);
+    if (nRounds < 2 || nRounds > LAYER_MAX_ROUNDS ||
         nOutBytes + layerPassBytes(nW, nStages) > fillStackValuesWithMap(img.width, img.height) * sizeof(short))
         return false;
     unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
@@ -629,23 +694,14 @@ inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelR
             return sourceFlags(img.row(r.y0 + y) + r.x0, pFlags, nW, background);
         },
         [&](int y, const unsigned char* pReach) {
-            T* p = img.row(r.y0 + y) + r.x0;
-            if (bDirect)
-                nChanged += dilatedRow(p, pReach, nW, background, fillValue);
-            else
-                nChanged += dilatedRow(p, pReach, pOut + static_cast<std::size_t>(y) * nW, nW, background,
-                                          fillValue);
+            nChanged += dilatedRow(img.row(r.y0 + y) + r.x0, pReach, pOut + static_cast<std::size_t>(y) * nW, nW,
+                                   background, fillValue);
         });
-    if (!bDirect)
-    {
-        // Round k gives the value to the pixels of stage k that stage k - 1 lacks.
-        for (int k = 2; k <= nRounds; ++k)
-            if (anCounts[k] - anCounts[k - 1] > nPixels / 2)
-                return false;
-        for (int y = 0; y < nH; ++y)
-            std::memcpy(img.row(r.y0 + y) + r.x0, pOut + static_cast<std::size_t>(y) * nW,
-                        static_cast<std::size_t>(nW) * sizeof(T));
-    }
+    // Round k gives the value to the pixels of stage k that stage k - 1 lacks.
+    for (int k = 2; k <= nRounds; ++k)
+        if (anCounts[k] - anCounts[k - 1] > nPixels / 2)
+            return false;
+    copyRowsInto(img, r, pOut);
     nResult = static_cast<int>(nChanged);
     return true;
 }
@@ -776,9 +832,12 @@ int FlagProcess::erode(short* psStack, T* pImg, int nWidth, int nHeight, int nTi
         return 0;
     const ImageView<T> img(pImg, nWidth, nHeight);
     const T background = static_cast<T>(nBackground);
-    // A few rounds go as flag passes (nTimes below 1 does one round).
+    // One round (also for nTimes below 1) needs no list; a few rounds go as
+    // flag passes.
+    if (nTimes <= 1)
+        return FillDetail::layerOnce<true>(psStack, img, r, background, background);
     int nLayered = 0;
-    if (FillDetail::erodeByLayers(psStack, img, r, nTimes > 1 ? nTimes : 1, background, nLayered))
+    if (FillDetail::erodeByLayers(psStack, img, r, nTimes, background, nLayered))
         return nLayered;
 
     // Every pixel is listed at most once, so the rounds' lists follow each
@@ -827,10 +886,12 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
     const T fillValue = static_cast<T>(nFillValue);
     if (!bOwnValue)
     {
-        // With one fill value a few rounds go as flag passes (nTimes below 1
-        // does one round).
+        // With one fill value one round (also for nTimes below 1) needs no
+        // list; a few rounds go as flag passes.
+        if (nTimes <= 1)
+            return FillDetail::layerOnce<false>(psStack, img, r, background, fillValue);
         int nLayered = 0;
-        if (FillDetail::expandByLayers(psStack, img, r, nTimes > 1 ? nTimes : 1, background, fillValue, nLayered))
+        if (FillDetail::expandByLayers(psStack, img, r, nTimes, background, fillValue, nLayered))
             return nLayered;
     }
     if (nTimes <= 1 && bOwnValue)

@@ -264,6 +264,31 @@ TEST(GrayPointLoops, PointOperationsMatchThePlainRules)
     }
 }
 
+// The table look-up row goes four bytes at a time: every width 1..70 and a
+// wide one, each row followed by bytes that stay.
+TEST(GrayPointLoops, GammaMatchesThePlainRuleForEveryWidth)
+{
+    std::mt19937 cRng(11);
+    std::vector<int> vWidths;
+    for (int w = 1; w <= 70; ++w)
+        vWidths.push_back(w);
+    vWidths.push_back(2593);
+    for (const int w : vWidths)
+    {
+        const int nPitch = w + 5;
+        const int h = 3;
+        const Bytes img = randomImage(cRng, static_cast<size_t>(nPitch) * h, 0, 255);
+        for (float g : {0.45f, 3.0f})
+        {
+            Bytes ours = img;
+            Bytes theirs = img;
+            Nivo::ToneTools::gamma(ours.data(), w, nPitch, h, g);
+            plainGamma(theirs, w, nPitch, h, g);
+            EXPECT_EQ(theirs, ours) << "gamma " << g << ", width " << w;
+        }
+    }
+}
+
 TEST(GrayPointLoops, StretchMatchesThePlainRuleForEveryKindOfCut)
 {
     std::mt19937 cRng(5);
