@@ -62,6 +62,12 @@ std::size_t dilateOnceRow(const unsigned char* a, const unsigned char* c, const 
     return dilateOnceRow<unsigned char>(a, c, b, out, n, background, fillValue);
 }
 
+LUMO_VECTOR_CLONES
+void valueRange(const unsigned char* p, int n, unsigned char background, unsigned char& low, unsigned char& high)
+{
+    valueRange<unsigned char>(p, n, background, low, high);
+}
+
 } // namespace FillDetail
 
 

@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "ImageView.h"
@@ -493,6 +495,38 @@ inline std::size_t dilateOnceRow(const T* __restrict a, const T* __restrict c, c
     return nCount;
 }
 
+// low and high lowered and raised to the least and greatest value of
+// p[0..n - 1] other than background. (For unsigned values a background pixel
+// counts as all ones for the least and as 0 for the greatest: plain minimum
+// and maximum, which vectorise.)
+template <typename T>
+inline void valueRange(const T* __restrict p, int n, T background, T& low, T& high)
+{
+    T lo = low;
+    T hi = high;
+    for (int x = 0; x < n; ++x)
+    {
+        const T v = p[x];
+        T vLo;
+        T vHi;
+        if (std::is_unsigned<T>::value)
+        {
+            const T nAll = static_cast<T>(v == background ? std::numeric_limits<T>::max() : 0);
+            vLo = static_cast<T>(v | nAll);
+            vHi = static_cast<T>(v & static_cast<T>(~nAll));
+        }
+        else
+        {
+            vLo = v != background ? v : std::numeric_limits<T>::max();
+            vHi = v != background ? v : std::numeric_limits<T>::min();
+        }
+        lo = vLo < lo ? vLo : lo;
+        hi = vHi > hi ? vHi : hi;
+    }
+    low = lo;
+    high = hi;
+}
+
 // The byte forms of the row kernels above, out of line in FlagProcess.cpp
 // (with wider x86 clones there); the templates take them for bytes.
 std::size_t erodeFlagRow(const unsigned char* a, const unsigned char* b, const unsigned char* c, unsigned char* out,
@@ -508,19 +542,23 @@ std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsig
                        unsigned char background, unsigned char fillValue);
 std::size_t erodeOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
                          int n, unsigned char background);
+void valueRange(const unsigned char* p, int n, unsigned char background, unsigned char& low, unsigned char& high);
 std::size_t dilateOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
                           int n, unsigned char background, unsigned char fillValue);
 
-// Most rounds done by flag passes: each round is one more stage of every row,
-// while the lists' rounds cost only what they take off or add.
-constexpr int LAYER_MAX_ROUNDS = 8;
+// Most rounds done by flag passes: each round is one more stage over every
+// row of the rectangle, while a list round costs only what it takes off or
+// adds; from 6 rounds on the lists were as fast on the benchmark's two-valued
+// scene.
+constexpr int LAYER_MAX_ROUNDS = 5;
 
 // One pass over nRows rows of nWidth pixels: stage 0 of row y is
 // source(y, flags) (its count returned), stage j (1..nStages) of row y the
 // 4-cross (all or any, bAll) of stage j - 1 over rows y - 1..y + 1, rows
 // outside counting as 0; finish(y, flags) gets the last stage of row y once it
 // exists. anCounts[j] receives the number of 1s of stage j. pScratch holds
-// layerPassBytes(nWidth, nStages).
+// layerPassBytes(nWidth, nStages). stop() after each stage-0 row ends the
+// pass early: the result is then false.
 inline std::ptrdiff_t layerPitch(int nWidth)
 {
     return (static_cast<std::ptrdiff_t>(nWidth) + 2 + 63) & ~static_cast<std::ptrdiff_t>(63);
@@ -529,9 +567,9 @@ inline std::size_t layerPassBytes(int nWidth, int nStages)
 {
     return static_cast<std::size_t>(1 + 3 * (nStages + 1)) * static_cast<std::size_t>(layerPitch(nWidth));
 }
-template <bool bAll, typename SourceFn, typename FinishFn>
-inline void layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratch, std::size_t* anCounts,
-                      SourceFn source, FinishFn finish)
+template <bool bAll, typename SourceFn, typename FinishFn, typename StopFn>
+inline bool layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratch, std::size_t* anCounts,
+                      SourceFn source, FinishFn finish, StopFn stop)
 {
     const std::ptrdiff_t nPitch = layerPitch(nWidth);
     // Row 0 of the scratch is the row of 0 flags; then three rows a stage.
@@ -547,7 +585,11 @@ inline void layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratc
     for (int i = 0; i < nRows + nStages; ++i)
     {
         if (i < nRows)
+        {
             anCounts[0] += source(i, slot(0, i));
+            if (stop())
+                return false;
+        }
         for (int j = 1; j <= nStages; ++j)
         {
             const int y = i - j;
@@ -561,6 +603,7 @@ inline void layerPass(int nRows, int nWidth, int nStages, unsigned char* pScratc
         if (yOut >= 0 && yOut < nRows)
             finish(yOut, slot(nStages, yOut));
     }
+    return true;
 }
 
 // A single round of erosion (bErode) or of dilation with one fill value over
@@ -659,7 +702,8 @@ inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRe
         [&](int y, const unsigned char* pKeep) {
             nChanged += erodedRow(img.row(r.y0 + y) + r.x0, pKeep, pOut + static_cast<std::size_t>(y) * nW, nW,
                                   background);
-        });
+        },
+        [] { return false; });
     // Round k takes off the pixels kept by stage k - 2 but not by stage k - 1.
     for (int k = 2; k <= nRounds; ++k)
         if (anCounts[k - 2] - anCounts[k - 1] > nPixels / 2)
@@ -671,10 +715,13 @@ inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRe
 
 // Layer dilation with one fill value, as erodeByLayers (stage 0: the pixels
 // that are not background; round k reaches stage k). The stack holds
-// 3 x w x h values.
+// 3 x w x h values. With bOwnValue the pixels take their neighbour's value:
+// the same as one fill value while all pixels of r that are not background
+// share one value, which is then the fill value; a second value ends the pass
+// (false: the lists must do it).
 template <typename T>
 inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelRect& r, int nRounds, T background,
-                           T fillValue, int& nResult)
+                           T fillValue, bool bOwnValue, int& nResult)
 {
     const int nW = r.width();
     const int nH = r.height();
@@ -688,15 +735,25 @@ inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelR
     T* pOut = reinterpret_cast<T*>(pBytes);
     std::size_t anCounts[LAYER_MAX_ROUNDS + 1];
     std::size_t nChanged = 0;
-    layerPass<false>(
-        nH, nW, nStages, pBytes + nOutBytes, anCounts,
-        [&](int y, unsigned char* pFlags) -> std::size_t {
-            return sourceFlags(img.row(r.y0 + y) + r.x0, pFlags, nW, background);
-        },
-        [&](int y, const unsigned char* pReach) {
-            nChanged += dilatedRow(img.row(r.y0 + y) + r.x0, pReach, pOut + static_cast<std::size_t>(y) * nW, nW,
-                                   background, fillValue);
-        });
+    // The least and the greatest value other than background so far (none
+    // while the least is above the greatest). A pixel that a round reaches by
+    // the row it is finished in has a source pixel among the rows seen.
+    T low = std::numeric_limits<T>::max();
+    T high = std::numeric_limits<T>::min();
+    if (!layerPass<false>(
+            nH, nW, nStages, pBytes + nOutBytes, anCounts,
+            [&](int y, unsigned char* pFlags) -> std::size_t {
+                const T* p = img.row(r.y0 + y) + r.x0;
+                if (bOwnValue)
+                    valueRange(p, nW, background, low, high);
+                return sourceFlags(p, pFlags, nW, background);
+            },
+            [&](int y, const unsigned char* pReach) {
+                nChanged += dilatedRow(img.row(r.y0 + y) + r.x0, pReach, pOut + static_cast<std::size_t>(y) * nW,
+                                       nW, background, bOwnValue ? low : fillValue);
+            },
+            [&] { return bOwnValue && low < high; }))
+        return false;
     // Round k gives the value to the pixels of stage k that stage k - 1 lacks.
     for (int k = 2; k <= nRounds; ++k)
         if (anCounts[k] - anCounts[k - 1] > nPixels / 2)
@@ -891,7 +948,15 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
         if (nTimes <= 1)
             return FillDetail::layerOnce<false>(psStack, img, r, background, fillValue);
         int nLayered = 0;
-        if (FillDetail::expandByLayers(psStack, img, r, nTimes, background, fillValue, nLayered))
+        if (FillDetail::expandByLayers(psStack, img, r, nTimes, background, fillValue, false, nLayered))
+            return nLayered;
+    }
+    else if (nTimes > 1)
+    {
+        // Regions of one value (a two-valued picture) grow as with that value
+        // as the fill value.
+        int nLayered = 0;
+        if (FillDetail::expandByLayers(psStack, img, r, nTimes, background, fillValue, true, nLayered))
             return nLayered;
     }
     if (nTimes <= 1 && bOwnValue)

@@ -292,6 +292,31 @@ TEST(FlagProcess, LayerPassesEqualThePlainFormsOverEveryWidth)
     }
 }
 
+// expand with the neighbour's value: regions of one value grow as with a fill
+// value; a second value, here in the last row or the first, sends the work
+// back to the lists, which give each new pixel its first neighbour's value.
+TEST(FlagProcess, ExpandByTheNeighboursValueWithASecondValueEqualsThePlainForm)
+{
+    const int w = 150, h = 40;
+    for (const int nSecondRow : {-1, 0, h - 1})
+    {
+        Bytes src = layerPicture(0, w, h, 77);
+        for (auto& v : src)
+            v = v != 0 && (&v - src.data()) % 7 == 0 ? 1 : 0;
+        if (nSecondRow >= 0)
+            src[static_cast<size_t>(nSecondRow) * w + w / 2] = 2;
+        for (const int nTimes : {2, 3, 5})
+        {
+            auto stack3 = stackFor(w, h, 3);
+            Bytes ours(src), ref(src);
+            EXPECT_EQ(Ref::expand(ref, w, h, nTimes, 0, -1, nullptr),
+                      FlagProcess::expand<unsigned char>(stack3.data(), ours.data(), w, h, nTimes, 0, -1, nullptr))
+                << nSecondRow << " " << nTimes;
+            EXPECT_EQ(ref, ours) << nSecondRow << " " << nTimes;
+        }
+    }
+}
+
 // A round after the first lists at most w x h / 2 pixels. Points one in 13
 // on the diagonals x + 5y = 0 mod 13 leave 8 of 13 pixels at distance 2 from
 // them: the second round of an erosion around such holes, and of a dilation
