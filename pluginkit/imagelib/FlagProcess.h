@@ -542,9 +542,9 @@ std::size_t dilatedRow(const unsigned char* p, const unsigned char* reach, unsig
                        unsigned char background, unsigned char fillValue);
 std::size_t erodeOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
                          int n, unsigned char background);
-void valueRange(const unsigned char* p, int n, unsigned char background, unsigned char& low, unsigned char& high);
 std::size_t dilateOnceRow(const unsigned char* a, const unsigned char* c, const unsigned char* b, unsigned char* out,
                           int n, unsigned char background, unsigned char fillValue);
+void valueRange(const unsigned char* p, int n, unsigned char background, unsigned char& low, unsigned char& high);
 
 // Most rounds done by flag passes: each round is one more stage over every
 // row of the rectangle, while a list round costs only what it takes off or
