@@ -13,19 +13,60 @@
 #include "GrayLoops.h"
 #include "ImageView.h"
 #include "Thinning.h"
+#include "VectorClones.h"
 
 namespace {
+
+// d[x] = (lo <= s[x] <= lo + span) ^ flip over one row, the band test in byte
+// arithmetic (s[x] - lo wraps below lo). Out of line and compiled for AVX2 too:
+// a streaming test whose only cost is the width of the vectors. s may be d.
+LUMO_VECTOR_CLONES
+void bandRow(const unsigned char* s, unsigned char* d, int w, unsigned char uchLo, unsigned char uchSpan,
+             unsigned char uchFlip)
+{
+    for (int x = 0; x < w; ++x)
+        d[x] = static_cast<unsigned char>((static_cast<unsigned char>(s[x] - uchLo) <= uchSpan) ^ uchFlip);
+}
+
+// The band test on the pixels that take part: rows without a mask through
+// bandRow, masked rows keep their other bytes.
+void bandTo(const Nivo::ConstGrayView& src, const Nivo::GrayView& dst, const Nivo::Mask& mask, unsigned char uchLo,
+            unsigned char uchSpan, unsigned char uchFlip)
+{
+    for (int y = 0; y < src.height; ++y)
+    {
+        const unsigned char* s = src.row(y);
+        unsigned char* d = dst.row(y);
+        const unsigned char* m = mask.row(y);
+        if (m == nullptr)
+        {
+            bandRow(s, d, src.width, uchLo, uchSpan, uchFlip);
+            continue;
+        }
+        for (int x = 0; x < src.width; ++x)
+        {
+            const unsigned char r =
+                static_cast<unsigned char>((static_cast<unsigned char>(s[x] - uchLo) <= uchSpan) ^ uchFlip);
+            d[x] = m[x] != 0 ? r : d[x];
+        }
+    }
+}
 
 // Writes 1 where v > t (0 where v > t with bInvert) on the pixels that take part.
 void thresholdAbove(const unsigned char* puchGray, unsigned char* puchMono, int nWidth, int nHeight, int t,
                     bool bInvert, const unsigned char* puchMask)
 {
     const Nivo::ConstGrayView src(puchGray, nWidth, nHeight);
+    const Nivo::GrayView dst(puchMono, nWidth, nHeight);
+    const Nivo::Mask mask = Nivo::Mask::like(puchMask, src);
     const unsigned char uchFlip = bInvert ? 1 : 0;
-    // t runs from 0 to 255.
-    const unsigned char uchT = static_cast<unsigned char>(t);
-    Nivo::GrayLoops::mapMaskedTo(src, Nivo::GrayView(puchMono, nWidth, nHeight), Nivo::Mask::like(puchMask, src),
-                                 [=](unsigned char v) { return static_cast<unsigned char>((v > uchT) ^ uchFlip); });
+    // t runs from 0 to 255; v > t is the band t + 1..255, empty for 255.
+    if (t >= 255)
+    {
+        Nivo::GrayLoops::mapMaskedTo(src, dst, mask, [=](unsigned char) { return uchFlip; });
+        return;
+    }
+    bandTo(src, dst, mask, static_cast<unsigned char>(t + 1), static_cast<unsigned char>(254 - t), uchFlip);
 }
 
 // Sum of (neighbour - v) over the 8-neighbours of (x, y) inside the image.
@@ -75,11 +116,7 @@ void MonoProcess::Gray2Mono(const unsigned char* puchGray, unsigned char* puchMo
         GrayLoops::mapMaskedTo(src, dst, mask, [=](unsigned char) { return uchFlip; });
         return;
     }
-    const unsigned char uchLo = static_cast<unsigned char>(nLo);
-    const unsigned char uchSpan = static_cast<unsigned char>(nHi - nLo);
-    GrayLoops::mapMaskedTo(src, dst, mask, [=](unsigned char v) {
-        return static_cast<unsigned char>((static_cast<unsigned char>(v - uchLo) <= uchSpan) ^ uchFlip);
-    });
+    bandTo(src, dst, mask, static_cast<unsigned char>(nLo), static_cast<unsigned char>(nHi - nLo), uchFlip);
 }
 
 int MonoProcess::Gray2MonoRatio(const unsigned char* puchGray, unsigned char* puchMono, int nWidth, int nHeight,

@@ -377,6 +377,14 @@ TEST(GrayPointLoops, ThresholdsMatchThePlainRules)
                                                  m);
                     plainGray2Mono(gray, theirs, anRange[0], anRange[1], bInvert, m);
                     EXPECT_EQ(theirs, ours) << "Gray2Mono " << anRange[0] << ".." << anRange[1];
+                    // In place: each byte is read before its result is written.
+                    if (m == nullptr)
+                    {
+                        Bytes inPlace = gray;
+                        Nivo::MonoProcess::Gray2Mono(inPlace.data(), inPlace.data(), s.w, s.h, anRange[0],
+                                                     anRange[1], bInvert, nullptr);
+                        EXPECT_EQ(theirs, inPlace) << "Gray2Mono in place " << anRange[0] << ".." << anRange[1];
+                    }
                 }
                 for (float fRatio : {0.0f, 0.3f, 0.5f, 1.0f, 2.0f})
                 {
