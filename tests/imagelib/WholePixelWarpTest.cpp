@@ -50,14 +50,11 @@ std::vector<float> move(float dx, float dy)
     return {1, 0, 0, 0, 1, 0, dx, dy, 1};
 }
 
-// The general affine warp (the sampling path) of the rectangle.
+// The general warp (the sampling path) of the rectangle.
 void generalWarp(const geometry::View& dst, const geometry::ConstView& src, const double q[9], int x0, int x1, int y0,
                  int y1)
 {
-    if (src.channels == 1)
-        geometry::warpAffineRect<1>(dst, src, q, x0, x1, y0, y1);
-    else
-        geometry::warpAffineRect<3>(dst, src, q, x0, x1, y0, y1);
+    geometry::warpSampled(dst, src, q, x0, x1, y0, y1);
 }
 
 struct Shift

@@ -1,0 +1,356 @@
+#ifndef NIVO_BILINEARROWS_H
+#define NIVO_BILINEARROWS_H
+
+// The bilinear rule (ImageView.h) over row pieces of destination pixels of 1
+// or 3 interleaved channels: the one sampling body of the gray and colour
+// warps, rotations and turned crops (ImageGeometry.h). A piece works in
+// plain loops the compiler vectorises, each over the whole piece: the
+// acceptance, cells and weights of every pixel; the cell reads of all
+// channels at once (a pixel pair of a row as one 16-bit value for one
+// channel, one 32-bit and one 16-bit value for three); the blend of all
+// channels, whose bytes are packed into one value a pixel; the writes. Only
+// the pixels between the first and the last accepted one are read and
+// blended; when none between them is refused, the values are written without
+// a test a pixel.
+
+#include "ImageView.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Nivo
+{
+namespace geometry
+{
+
+// Four bytes from p, the first in the low bits.
+inline std::uint32_t loadLittle32(const unsigned char* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint32_t n;
+    std::memcpy(&n, p, sizeof(n));
+    return n;
+#else
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+#endif
+}
+
+// Writes the four bytes of n to p, the low bits first.
+inline void storeLittle32(unsigned char* p, std::uint32_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &n, sizeof(n));
+#else
+    p[0] = static_cast<unsigned char>(n);
+    p[1] = static_cast<unsigned char>(n >> 8);
+    p[2] = static_cast<unsigned char>(n >> 16);
+    p[3] = static_cast<unsigned char>(n >> 24);
+#endif
+}
+
+// Two bytes from p, the first in the low bits.
+inline std::uint16_t loadLittle16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// v where nOk is 1, +0 where it is 0, selected on the float's bits: a
+// conditional expression on floats keeps such a loop from vectorising.
+inline float keepIf(int nOk, float v)
+{
+    std::uint32_t n;
+    std::memcpy(&n, &v, sizeof(n));
+    n &= 0u - static_cast<std::uint32_t>(nOk);
+    float f;
+    std::memcpy(&f, &n, sizeof(f));
+    return f;
+}
+
+// a where nOk is 1, b where it is 0, selected on the bits.
+inline float chooseIf(int nOk, float a, float b)
+{
+    std::uint32_t na;
+    std::uint32_t nb;
+    std::memcpy(&na, &a, sizeof(na));
+    std::memcpy(&nb, &b, sizeof(nb));
+    const std::uint32_t nMask = 0u - static_cast<std::uint32_t>(nOk);
+    const std::uint32_t n = (na & nMask) | (nb & ~nMask);
+    float f;
+    std::memcpy(&f, &n, sizeof(f));
+    return f;
+}
+
+// Bilinear samples of row pieces of at most BLOCK pixels of N channels
+// (1 or 3) from a source of at least 2 x 2 pixels. A position is accepted
+// when its integer parts lie in 0..w-2 and 0..h-2, that is, exactly when it
+// lies in (-1, w - 1) x (-1, h - 1) (not a number never); a refused pixel
+// gets the fill bytes (bFill, puchFill one a channel) or keeps its own.
+// Where every fraction of a piece is 0, each sample is its cell's first
+// pixel unchanged (weights 1, 0, 0, 0) and is copied.
+template <int N>
+class BilinearRows
+{
+    static_assert(N == 1 || N == 3, "1 or 3 channels");
+
+public:
+    enum { BLOCK = 128 };
+
+    BilinearRows(const ImageView<const unsigned char>& src, bool bFill, const unsigned char* puchFill)
+        : m_puchSrc(src.data), m_nStride(src.stride), m_fHiX(static_cast<float>(src.width - 1)),
+          m_fHiY(static_cast<float>(src.height - 1)), m_bFill(bFill)
+    {
+        for (int c = 0; c < N; ++c)
+            m_nFill |= static_cast<std::uint32_t>(puchFill[c]) << (8 * c);
+    }
+
+    // Samples the n positions (sx[k], sy[k]) into the n pixels from d on.
+    void sample(const float* __restrict psx, const float* __restrict psy, int n, unsigned char* d)
+    {
+        const int nCount = prepare(psx, psy, n);
+        if (nCount == 0)
+        {
+            if (m_bFill)
+            {
+                setFill(0, n - 1);
+                store(d, 0, n - 1);
+            }
+            return;
+        }
+        int a = 0;
+        while (m_anOk[a] == 0)
+            ++a;
+        int b = n - 1;
+        while (m_anOk[b] == 0)
+            --b;
+        if (m_bWhole)
+            copyCells(a, b);
+        else
+        {
+            gather(a, b);
+            blend(a, b);
+        }
+        if (nCount != b - a + 1)
+            selectRefused(d, a, b);
+        if (m_bFill)
+        {
+            setFill(0, a - 1);
+            setFill(b + 1, n - 1);
+            store(d, 0, n - 1);
+        }
+        else
+            store(d, a, b);
+    }
+
+private:
+    // Acceptance, cell offsets and weights of every pixel, without branches;
+    // a refused position samples the cell at (0, 0). Returns the number
+    // accepted.
+    int prepare(const float* __restrict psx, const float* __restrict psy, int n)
+    {
+        int* __restrict pnX = m_anX;
+        int* __restrict pnY = m_anY;
+        int* __restrict pnOk = m_anOk;
+        float* __restrict pw0 = m_afW0;
+        float* __restrict pw1 = m_afW1;
+        float* __restrict pw2 = m_afW2;
+        float* __restrict pw3 = m_afW3;
+        const float fHiX = m_fHiX;
+        const float fHiY = m_fHiY;
+        int nCount = 0;
+        int nFraction = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            const float sx = psx[k];
+            const float sy = psy[k];
+            const int nOk = (sx > -1.0f) & (sx < fHiX) & (sy > -1.0f) & (sy < fHiY);
+            const float fx = keepIf(nOk, sx);
+            const float fy = keepIf(nOk, sy);
+            const int ix = static_cast<int>(fx);
+            const int iy = static_cast<int>(fy);
+            const float ax = fx - static_cast<float>(ix);
+            const float ay = fy - static_cast<float>(iy);
+            // The weights of bilinearValue, formed as it forms them.
+            pw0[k] = (1.0f - ax) * (1.0f - ay);
+            pw1[k] = ax * (1.0f - ay);
+            pw2[k] = (1.0f - ax) * ay;
+            pw3[k] = ax * ay;
+            pnX[k] = ix * N;
+            pnY[k] = iy;
+            pnOk[k] = nOk;
+            nCount += nOk;
+            nFraction |= static_cast<int>(ax != 0.0f) | static_cast<int>(ay != 0.0f);
+        }
+        m_bWhole = nFraction == 0;
+        return nCount;
+    }
+
+    const unsigned char* cell(int k) const
+    {
+        return m_puchSrc + static_cast<std::ptrdiff_t>(m_anY[k]) * m_nStride + m_anX[k];
+    }
+
+    // The cells' pixel pairs of pixels a..b, upper and lower row.
+    void gather(int a, int b)
+    {
+        const std::ptrdiff_t nStride = m_nStride;
+        for (int k = a; k <= b; ++k)
+        {
+            const unsigned char* p = cell(k);
+            const unsigned char* r = p + nStride;
+            if (N == 1)
+            {
+                m_aushUpper[k] = loadLittle16(p);
+                m_aushLower[k] = loadLittle16(r);
+            }
+            else
+            {
+                m_aunUpper[k] = loadLittle32(p);
+                m_aunLower[k] = loadLittle32(r);
+                m_aushUpper[k] = loadLittle16(p + 4);
+                m_aushLower[k] = loadLittle16(r + 4);
+            }
+        }
+    }
+
+    // Every fraction 0: the cells' first pixels.
+    void copyCells(int a, int b)
+    {
+        for (int k = a; k <= b; ++k)
+        {
+            const unsigned char* p = cell(k);
+            if (N == 1)
+                m_auchValue[k] = p[0];
+            else
+                m_aunValue[k] = loadLittle32(p) & 0xFFFFFFu;
+        }
+    }
+
+    // The blend of every channel, held to 0..255 and truncated: a position
+    // in (-1, 0) has a negative fraction and may leave 0..255.
+    void blend(int a, int b)
+    {
+        const float* __restrict pw0 = m_afW0;
+        const float* __restrict pw1 = m_afW1;
+        const float* __restrict pw2 = m_afW2;
+        const float* __restrict pw3 = m_afW3;
+        const std::uint16_t* __restrict pushUpper = m_aushUpper;
+        const std::uint16_t* __restrict pushLower = m_aushLower;
+        if (N == 1)
+        {
+            unsigned char* __restrict pv = m_auchValue;
+            for (int k = a; k <= b; ++k)
+            {
+                const float s00 = static_cast<float>(pushUpper[k] & 0xFF);
+                const float s10 = static_cast<float>(pushUpper[k] >> 8);
+                const float s01 = static_cast<float>(pushLower[k] & 0xFF);
+                const float s11 = static_cast<float>(pushLower[k] >> 8);
+                float f = pw0[k] * s00 + pw1[k] * s10 + pw2[k] * s01 + pw3[k] * s11;
+                f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
+                pv[k] = static_cast<unsigned char>(static_cast<int>(f));
+            }
+            return;
+        }
+        const std::uint32_t* __restrict punUpper = m_aunUpper;
+        const std::uint32_t* __restrict punLower = m_aunLower;
+        std::uint32_t* __restrict pv = m_aunValue;
+        for (int k = a; k <= b; ++k)
+        {
+            std::uint32_t nPacked = 0;
+            for (int c = 0; c < N; ++c)
+            {
+                // Byte c and byte c + 3 of the pixel pair, in each row.
+                const float s00 = static_cast<float>((punUpper[k] >> (8 * c)) & 0xFF);
+                const float s01 = static_cast<float>((punLower[k] >> (8 * c)) & 0xFF);
+                const float s10 = static_cast<float>(c == 0 ? punUpper[k] >> 24 : (pushUpper[k] >> (8 * (c - 1))) & 0xFF);
+                const float s11 = static_cast<float>(c == 0 ? punLower[k] >> 24 : (pushLower[k] >> (8 * (c - 1))) & 0xFF);
+                float f = pw0[k] * s00 + pw1[k] * s10 + pw2[k] * s01 + pw3[k] * s11;
+                f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
+                nPacked |= static_cast<std::uint32_t>(static_cast<int>(f)) << (8 * c);
+            }
+            pv[k] = nPacked;
+        }
+    }
+
+    // The refused pixels between a and b (b is accepted): the fill bytes, or
+    // the bytes the pixel holds.
+    void selectRefused(const unsigned char* d, int a, int b)
+    {
+        const int* __restrict pnOk = m_anOk;
+        if (N == 1)
+        {
+            unsigned char* __restrict pv = m_auchValue;
+            const unsigned char uchOther = static_cast<unsigned char>(m_nFill);
+            if (m_bFill)
+                for (int k = a; k <= b; ++k)
+                    pv[k] = pnOk[k] != 0 ? pv[k] : uchOther;
+            else
+                for (int k = a; k <= b; ++k)
+                    pv[k] = pnOk[k] != 0 ? pv[k] : d[k];
+            return;
+        }
+        std::uint32_t* __restrict pv = m_aunValue;
+        if (m_bFill)
+            for (int k = a; k <= b; ++k)
+                pv[k] = pnOk[k] != 0 ? pv[k] : m_nFill;
+        else
+            // Four bytes from a pixel before b stay inside the row.
+            for (int k = a; k < b; ++k)
+                pv[k] = pnOk[k] != 0 ? pv[k] : loadLittle32(d + 3 * k);
+    }
+
+    void setFill(int a, int b)
+    {
+        for (int k = a; k <= b; ++k)
+        {
+            if (N == 1)
+                m_auchValue[k] = static_cast<unsigned char>(m_nFill);
+            else
+                m_aunValue[k] = m_nFill;
+        }
+    }
+
+    // Writes the values of pixels a..b.
+    void store(unsigned char* d, int a, int b)
+    {
+        if (N == 1)
+        {
+            std::memcpy(d + a, m_auchValue + a, static_cast<size_t>(b - a + 1));
+            return;
+        }
+        // Four bytes a pixel, the fourth overwritten by the next pixel; three for the last.
+        for (int k = a; k < b; ++k)
+            storeLittle32(d + 3 * k, m_aunValue[k]);
+        for (int c = 0; c < 3; ++c)
+            d[3 * b + c] = static_cast<unsigned char>(m_aunValue[b] >> (8 * c));
+    }
+
+    const unsigned char* m_puchSrc;
+    std::ptrdiff_t m_nStride;
+    float m_fHiX;
+    float m_fHiY;
+    bool m_bFill;
+    std::uint32_t m_nFill = 0; // the fill bytes, the first in the low bits
+    bool m_bWhole = false;     // every fraction of the piece 0
+
+    int m_anX[BLOCK]; // element offset of the cell in its row
+    int m_anY[BLOCK]; // row of the cell
+    int m_anOk[BLOCK];
+    float m_afW0[BLOCK];
+    float m_afW1[BLOCK];
+    float m_afW2[BLOCK];
+    float m_afW3[BLOCK];
+    // The cell's pixel pairs as little-endian values (N = 1: 2 bytes; N = 3:
+    // 4 bytes and 2 more), upper and lower row.
+    std::uint32_t m_aunUpper[BLOCK];
+    std::uint32_t m_aunLower[BLOCK];
+    std::uint16_t m_aushUpper[BLOCK];
+    std::uint16_t m_aushLower[BLOCK];
+    unsigned char m_auchValue[BLOCK];  // N = 1: the result bytes
+    std::uint32_t m_aunValue[BLOCK];   // N = 3: a pixel's result bytes, the first in the low bits
+};
+
+} // namespace geometry
+} // namespace Nivo
+
+#endif
