@@ -55,6 +55,24 @@ inline std::uint16_t loadLittle16(const unsigned char* p)
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
+// Eight bytes from p, the first in the low bits.
+inline std::uint64_t loadLittle64(const unsigned char* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t n;
+    std::memcpy(&n, p, sizeof(n));
+    return n;
+#else
+    return static_cast<std::uint64_t>(loadLittle32(p)) | (static_cast<std::uint64_t>(loadLittle32(p + 4)) << 32);
+#endif
+}
+
+// Six bytes from p, the first in the low bits; the two high bytes 0.
+inline std::uint64_t loadLittle48(const unsigned char* p)
+{
+    return static_cast<std::uint64_t>(loadLittle32(p)) | (static_cast<std::uint64_t>(loadLittle16(p + 4)) << 32);
+}
+
 // v where nOk is 1, +0 where it is 0, selected on the float's bits: a
 // conditional expression on floats keeps such a loop from vectorising.
 inline float keepIf(int nOk, float v)
@@ -97,7 +115,8 @@ public:
     enum { BLOCK = 128 };
 
     BilinearRows(const ImageView<const unsigned char>& src, bool bFill, const unsigned char* puchFill)
-        : m_puchSrc(src.data), m_nStride(src.stride), m_fHiX(static_cast<float>(src.width - 1)),
+        : m_puchSrc(src.data), m_nStride(src.stride),
+          m_puchLast8(N == 3 ? src.ptr(src.width, src.height - 1) - 8 : src.data), m_fHiX(static_cast<float>(src.width - 1)),
           m_fHiY(static_cast<float>(src.height - 1)), m_bFill(bFill)
     {
         for (int c = 0; c < N; ++c)
@@ -128,7 +147,10 @@ public:
         else
         {
             gather(a, b);
-            blend(a, b);
+            if (m_bNegative)
+                blend<true>(a, b);
+            else
+                blend<false>(a, b);
         }
         if (nCount != b - a + 1)
             selectRefused(d, a, b);
@@ -159,6 +181,7 @@ private:
         const float fHiY = m_fHiY;
         int nCount = 0;
         int nFraction = 0;
+        int nNegative = 0;
         for (int k = 0; k < n; ++k)
         {
             const float sx = psx[k];
@@ -180,8 +203,10 @@ private:
             pnOk[k] = nOk;
             nCount += nOk;
             nFraction |= static_cast<int>(ax != 0.0f) | static_cast<int>(ay != 0.0f);
+            nNegative |= static_cast<int>(ax < 0.0f) | static_cast<int>(ay < 0.0f);
         }
         m_bWhole = nFraction == 0;
+        m_bNegative = nNegative != 0;
         return nCount;
     }
 
@@ -190,7 +215,9 @@ private:
         return m_puchSrc + static_cast<std::ptrdiff_t>(m_anY[k]) * m_nStride + m_anX[k];
     }
 
-    // The cells' pixel pairs of pixels a..b, upper and lower row.
+    // The cells' pixel pairs of pixels a..b, upper and lower row: N = 1 two
+    // bytes, N = 3 eight (the pair and two bytes after it; where these would
+    // pass the source's last byte, the pair alone).
     void gather(int a, int b)
     {
         const std::ptrdiff_t nStride = m_nStride;
@@ -205,10 +232,9 @@ private:
             }
             else
             {
-                m_aunUpper[k] = loadLittle32(p);
-                m_aunLower[k] = loadLittle32(r);
-                m_aushUpper[k] = loadLittle16(p + 4);
-                m_aushLower[k] = loadLittle16(r + 4);
+                // The upper row is never the last one.
+                m_aulUpper[k] = loadLittle64(p);
+                m_aulLower[k] = r <= m_puchLast8 ? loadLittle64(r) : loadLittle48(r);
             }
         }
     }
@@ -226,18 +252,22 @@ private:
         }
     }
 
-    // The blend of every channel, held to 0..255 and truncated: a position
-    // in (-1, 0) has a negative fraction and may leave 0..255.
+    // The blend of every channel, truncated. With bHold the value is held to
+    // 0..255 first: a position in (-1, 0) has a negative fraction and may
+    // leave 0..255. Without negative fractions every weight lies in 0..1 and
+    // their sum within a few units in the last place of 1, so the blend of
+    // bytes lies in 0 .. 255.0001 and truncates to 0..255 as held.
+    template <bool bHold>
     void blend(int a, int b)
     {
         const float* __restrict pw0 = m_afW0;
         const float* __restrict pw1 = m_afW1;
         const float* __restrict pw2 = m_afW2;
         const float* __restrict pw3 = m_afW3;
-        const std::uint16_t* __restrict pushUpper = m_aushUpper;
-        const std::uint16_t* __restrict pushLower = m_aushLower;
         if (N == 1)
         {
+            const std::uint16_t* __restrict pushUpper = m_aushUpper;
+            const std::uint16_t* __restrict pushLower = m_aushLower;
             unsigned char* __restrict pv = m_auchValue;
             for (int k = a; k <= b; ++k)
             {
@@ -246,26 +276,33 @@ private:
                 const float s01 = static_cast<float>(pushLower[k] & 0xFF);
                 const float s11 = static_cast<float>(pushLower[k] >> 8);
                 float f = pw0[k] * s00 + pw1[k] * s10 + pw2[k] * s01 + pw3[k] * s11;
-                f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
+                if (bHold)
+                    f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
                 pv[k] = static_cast<unsigned char>(static_cast<int>(f));
             }
             return;
         }
-        const std::uint32_t* __restrict punUpper = m_aunUpper;
-        const std::uint32_t* __restrict punLower = m_aunLower;
+        const std::uint64_t* __restrict pulUpper = m_aulUpper;
+        const std::uint64_t* __restrict pulLower = m_aulLower;
         std::uint32_t* __restrict pv = m_aunValue;
         for (int k = a; k <= b; ++k)
         {
+            // Bytes 0..3 and 4..7 of the pair, in each row.
+            const std::uint32_t nUpper0 = static_cast<std::uint32_t>(pulUpper[k]);
+            const std::uint32_t nUpper1 = static_cast<std::uint32_t>(pulUpper[k] >> 32);
+            const std::uint32_t nLower0 = static_cast<std::uint32_t>(pulLower[k]);
+            const std::uint32_t nLower1 = static_cast<std::uint32_t>(pulLower[k] >> 32);
             std::uint32_t nPacked = 0;
-            for (int c = 0; c < N; ++c)
+            for (int c = 0; c < 3; ++c)
             {
-                // Byte c and byte c + 3 of the pixel pair, in each row.
-                const float s00 = static_cast<float>((punUpper[k] >> (8 * c)) & 0xFF);
-                const float s01 = static_cast<float>((punLower[k] >> (8 * c)) & 0xFF);
-                const float s10 = static_cast<float>(c == 0 ? punUpper[k] >> 24 : (pushUpper[k] >> (8 * (c - 1))) & 0xFF);
-                const float s11 = static_cast<float>(c == 0 ? punLower[k] >> 24 : (pushLower[k] >> (8 * (c - 1))) & 0xFF);
+                // Byte c and byte c + 3 of the pair.
+                const float s00 = static_cast<float>((nUpper0 >> (8 * c)) & 0xFF);
+                const float s01 = static_cast<float>((nLower0 >> (8 * c)) & 0xFF);
+                const float s10 = static_cast<float>(c == 0 ? nUpper0 >> 24 : (nUpper1 >> (8 * (c - 1))) & 0xFF);
+                const float s11 = static_cast<float>(c == 0 ? nLower0 >> 24 : (nLower1 >> (8 * (c - 1))) & 0xFF);
                 float f = pw0[k] * s00 + pw1[k] * s10 + pw2[k] * s01 + pw3[k] * s11;
-                f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
+                if (bHold)
+                    f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
                 nPacked |= static_cast<std::uint32_t>(static_cast<int>(f)) << (8 * c);
             }
             pv[k] = nPacked;
@@ -327,11 +364,13 @@ private:
 
     const unsigned char* m_puchSrc;
     std::ptrdiff_t m_nStride;
+    const unsigned char* m_puchLast8; // the last place eight bytes can be read from
     float m_fHiX;
     float m_fHiY;
     bool m_bFill;
     std::uint32_t m_nFill = 0; // the fill bytes, the first in the low bits
     bool m_bWhole = false;     // every fraction of the piece 0
+    bool m_bNegative = false;  // a fraction of the piece below 0
 
     int m_anX[BLOCK]; // element offset of the cell in its row
     int m_anY[BLOCK]; // row of the cell
@@ -341,11 +380,11 @@ private:
     float m_afW2[BLOCK];
     float m_afW3[BLOCK];
     // The cell's pixel pairs as little-endian values (N = 1: 2 bytes; N = 3:
-    // 4 bytes and 2 more), upper and lower row.
-    std::uint32_t m_aunUpper[BLOCK];
-    std::uint32_t m_aunLower[BLOCK];
-    std::uint16_t m_aushUpper[BLOCK];
-    std::uint16_t m_aushLower[BLOCK];
+    // 8 bytes), upper and lower row.
+    std::uint64_t m_aulUpper[N == 3 ? BLOCK : 1];
+    std::uint64_t m_aulLower[N == 3 ? BLOCK : 1];
+    std::uint16_t m_aushUpper[N == 1 ? BLOCK : 1];
+    std::uint16_t m_aushLower[N == 1 ? BLOCK : 1];
     unsigned char m_auchValue[BLOCK];  // N = 1: the result bytes
     std::uint32_t m_aunValue[BLOCK];   // N = 3: a pixel's result bytes, the first in the low bits
 };
