@@ -73,18 +73,6 @@ inline std::uint64_t loadLittle48(const unsigned char* p)
     return static_cast<std::uint64_t>(loadLittle32(p)) | (static_cast<std::uint64_t>(loadLittle16(p + 4)) << 32);
 }
 
-// v where nOk is 1, +0 where it is 0, selected on the float's bits: a
-// conditional expression on floats keeps such a loop from vectorising.
-inline float keepIf(int nOk, float v)
-{
-    std::uint32_t n;
-    std::memcpy(&n, &v, sizeof(n));
-    n &= 0u - static_cast<std::uint32_t>(nOk);
-    float f;
-    std::memcpy(&f, &n, sizeof(f));
-    return f;
-}
-
 // a where nOk is 1, b where it is 0, selected on the bits.
 inline float chooseIf(int nOk, float a, float b)
 {
@@ -99,6 +87,36 @@ inline float chooseIf(int nOk, float a, float b)
     return f;
 }
 
+// The cells of a row piece of at most BLOCK positions (prepareCells).
+struct RowCells
+{
+    enum { BLOCK = 128 };
+    int anX[BLOCK]; // integer parts; a refused position has the cell at (0, 0)
+    int anY[BLOCK];
+    int anOk[BLOCK]; // 1 accepted, 0 refused
+    // The weights of bilinearValue, formed as it forms them.
+    float afW0[BLOCK];
+    float afW1[BLOCK];
+    float afW2[BLOCK];
+    float afW3[BLOCK];
+    bool bWhole;    // every fraction 0
+    bool bNegative; // a fraction below 0
+};
+
+// The kernels of BilinearRows, each a plain loop over a row piece
+// (BilinearRows.cpp; LUMO_VECTOR_CLONES). prepareCells: acceptance
+// (positions in (-1, hiX) x (-1, hiY)), cells and weights of the n positions;
+// returns the number accepted. blendPairs: the blend of pixels a..b from
+// their cells' pixel pairs (upper and lower row; gray: 2 bytes, colour: 8
+// bytes, of which the first 6 count), truncated, into one byte a pixel
+// (gray) or the three bytes of a pixel packed, the first in the low bits.
+int prepareCells(const float* __restrict psx, const float* __restrict psy, int n, float fHiX, float fHiY,
+                 RowCells& cells);
+void blendPairs(const RowCells& cells, const std::uint16_t* __restrict pushUpper,
+                const std::uint16_t* __restrict pushLower, int a, int b, unsigned char* __restrict puchValue);
+void blendPairs(const RowCells& cells, const std::uint64_t* __restrict pulUpper,
+                const std::uint64_t* __restrict pulLower, int a, int b, std::uint32_t* __restrict punValue);
+
 // Bilinear samples of row pieces of at most BLOCK pixels of N channels
 // (1 or 3) from a source of at least 2 x 2 pixels. A position is accepted
 // when its integer parts lie in 0..w-2 and 0..h-2, that is, exactly when it
@@ -112,12 +130,12 @@ class BilinearRows
     static_assert(N == 1 || N == 3, "1 or 3 channels");
 
 public:
-    enum { BLOCK = 128 };
+    enum { BLOCK = RowCells::BLOCK };
 
     BilinearRows(const ImageView<const unsigned char>& src, bool bFill, const unsigned char* puchFill)
         : m_puchSrc(src.data), m_nStride(src.stride),
-          m_puchLast8(N == 3 ? src.ptr(src.width, src.height - 1) - 8 : src.data), m_fHiX(static_cast<float>(src.width - 1)),
-          m_fHiY(static_cast<float>(src.height - 1)), m_bFill(bFill)
+          m_puchLast8(N == 3 ? src.ptr(src.width, src.height - 1) - 8 : src.data),
+          m_fHiX(static_cast<float>(src.width - 1)), m_fHiY(static_cast<float>(src.height - 1)), m_bFill(bFill)
     {
         for (int c = 0; c < N; ++c)
             m_nFill |= static_cast<std::uint32_t>(puchFill[c]) << (8 * c);
@@ -126,7 +144,7 @@ public:
     // Samples the n positions (sx[k], sy[k]) into the n pixels from d on.
     void sample(const float* __restrict psx, const float* __restrict psy, int n, unsigned char* d)
     {
-        const int nCount = prepare(psx, psy, n);
+        const int nCount = prepareCells(psx, psy, n, m_fHiX, m_fHiY, m_cells);
         if (nCount == 0)
         {
             if (m_bFill)
@@ -137,20 +155,20 @@ public:
             return;
         }
         int a = 0;
-        while (m_anOk[a] == 0)
+        while (m_cells.anOk[a] == 0)
             ++a;
         int b = n - 1;
-        while (m_anOk[b] == 0)
+        while (m_cells.anOk[b] == 0)
             --b;
-        if (m_bWhole)
+        if (m_cells.bWhole)
             copyCells(a, b);
         else
         {
             gather(a, b);
-            if (m_bNegative)
-                blend<true>(a, b);
+            if (N == 1)
+                blendPairs(m_cells, m_aushUpper, m_aushLower, a, b, m_auchValue);
             else
-                blend<false>(a, b);
+                blendPairs(m_cells, m_aulUpper, m_aulLower, a, b, m_aunValue);
         }
         if (nCount != b - a + 1)
             selectRefused(d, a, b);
@@ -165,54 +183,10 @@ public:
     }
 
 private:
-    // Acceptance, cell offsets and weights of every pixel, without branches;
-    // a refused position samples the cell at (0, 0). Returns the number
-    // accepted.
-    int prepare(const float* __restrict psx, const float* __restrict psy, int n)
-    {
-        int* __restrict pnX = m_anX;
-        int* __restrict pnY = m_anY;
-        int* __restrict pnOk = m_anOk;
-        float* __restrict pw0 = m_afW0;
-        float* __restrict pw1 = m_afW1;
-        float* __restrict pw2 = m_afW2;
-        float* __restrict pw3 = m_afW3;
-        const float fHiX = m_fHiX;
-        const float fHiY = m_fHiY;
-        int nCount = 0;
-        int nFraction = 0;
-        int nNegative = 0;
-        for (int k = 0; k < n; ++k)
-        {
-            const float sx = psx[k];
-            const float sy = psy[k];
-            const int nOk = (sx > -1.0f) & (sx < fHiX) & (sy > -1.0f) & (sy < fHiY);
-            const float fx = keepIf(nOk, sx);
-            const float fy = keepIf(nOk, sy);
-            const int ix = static_cast<int>(fx);
-            const int iy = static_cast<int>(fy);
-            const float ax = fx - static_cast<float>(ix);
-            const float ay = fy - static_cast<float>(iy);
-            // The weights of bilinearValue, formed as it forms them.
-            pw0[k] = (1.0f - ax) * (1.0f - ay);
-            pw1[k] = ax * (1.0f - ay);
-            pw2[k] = (1.0f - ax) * ay;
-            pw3[k] = ax * ay;
-            pnX[k] = ix * N;
-            pnY[k] = iy;
-            pnOk[k] = nOk;
-            nCount += nOk;
-            nFraction |= static_cast<int>(ax != 0.0f) | static_cast<int>(ay != 0.0f);
-            nNegative |= static_cast<int>(ax < 0.0f) | static_cast<int>(ay < 0.0f);
-        }
-        m_bWhole = nFraction == 0;
-        m_bNegative = nNegative != 0;
-        return nCount;
-    }
-
     const unsigned char* cell(int k) const
     {
-        return m_puchSrc + static_cast<std::ptrdiff_t>(m_anY[k]) * m_nStride + m_anX[k];
+        return m_puchSrc + static_cast<std::ptrdiff_t>(m_cells.anY[k]) * m_nStride +
+               static_cast<std::ptrdiff_t>(m_cells.anX[k]) * N;
     }
 
     // The cells' pixel pairs of pixels a..b, upper and lower row: N = 1 two
@@ -252,68 +226,11 @@ private:
         }
     }
 
-    // The blend of every channel, truncated. With bHold the value is held to
-    // 0..255 first: a position in (-1, 0) has a negative fraction and may
-    // leave 0..255. Without negative fractions every weight lies in 0..1 and
-    // their sum within a few units in the last place of 1, so the blend of
-    // bytes lies in 0 .. 255.0001 and truncates to 0..255 as held.
-    template <bool bHold>
-    void blend(int a, int b)
-    {
-        const float* __restrict pw0 = m_afW0;
-        const float* __restrict pw1 = m_afW1;
-        const float* __restrict pw2 = m_afW2;
-        const float* __restrict pw3 = m_afW3;
-        if (N == 1)
-        {
-            const std::uint16_t* __restrict pushUpper = m_aushUpper;
-            const std::uint16_t* __restrict pushLower = m_aushLower;
-            unsigned char* __restrict pv = m_auchValue;
-            for (int k = a; k <= b; ++k)
-            {
-                const float s00 = static_cast<float>(pushUpper[k] & 0xFF);
-                const float s10 = static_cast<float>(pushUpper[k] >> 8);
-                const float s01 = static_cast<float>(pushLower[k] & 0xFF);
-                const float s11 = static_cast<float>(pushLower[k] >> 8);
-                float f = pw0[k] * s00 + pw1[k] * s10 + pw2[k] * s01 + pw3[k] * s11;
-                if (bHold)
-                    f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
-                pv[k] = static_cast<unsigned char>(static_cast<int>(f));
-            }
-            return;
-        }
-        const std::uint64_t* __restrict pulUpper = m_aulUpper;
-        const std::uint64_t* __restrict pulLower = m_aulLower;
-        std::uint32_t* __restrict pv = m_aunValue;
-        for (int k = a; k <= b; ++k)
-        {
-            // Bytes 0..3 and 4..7 of the pair, in each row.
-            const std::uint32_t nUpper0 = static_cast<std::uint32_t>(pulUpper[k]);
-            const std::uint32_t nUpper1 = static_cast<std::uint32_t>(pulUpper[k] >> 32);
-            const std::uint32_t nLower0 = static_cast<std::uint32_t>(pulLower[k]);
-            const std::uint32_t nLower1 = static_cast<std::uint32_t>(pulLower[k] >> 32);
-            std::uint32_t nPacked = 0;
-            for (int c = 0; c < 3; ++c)
-            {
-                // Byte c and byte c + 3 of the pair.
-                const float s00 = static_cast<float>((nUpper0 >> (8 * c)) & 0xFF);
-                const float s01 = static_cast<float>((nLower0 >> (8 * c)) & 0xFF);
-                const float s10 = static_cast<float>(c == 0 ? nUpper0 >> 24 : (nUpper1 >> (8 * (c - 1))) & 0xFF);
-                const float s11 = static_cast<float>(c == 0 ? nLower0 >> 24 : (nLower1 >> (8 * (c - 1))) & 0xFF);
-                float f = pw0[k] * s00 + pw1[k] * s10 + pw2[k] * s01 + pw3[k] * s11;
-                if (bHold)
-                    f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
-                nPacked |= static_cast<std::uint32_t>(static_cast<int>(f)) << (8 * c);
-            }
-            pv[k] = nPacked;
-        }
-    }
-
     // The refused pixels between a and b (b is accepted): the fill bytes, or
     // the bytes the pixel holds.
     void selectRefused(const unsigned char* d, int a, int b)
     {
-        const int* __restrict pnOk = m_anOk;
+        const int* __restrict pnOk = m_cells.anOk;
         if (N == 1)
         {
             unsigned char* __restrict pv = m_auchValue;
@@ -364,29 +281,21 @@ private:
 
     const unsigned char* m_puchSrc;
     std::ptrdiff_t m_nStride;
-    const unsigned char* m_puchLast8; // the last place eight bytes can be read from
+    const unsigned char* m_puchLast8; // N = 3: the last place eight bytes can be read from
     float m_fHiX;
     float m_fHiY;
     bool m_bFill;
     std::uint32_t m_nFill = 0; // the fill bytes, the first in the low bits
-    bool m_bWhole = false;     // every fraction of the piece 0
-    bool m_bNegative = false;  // a fraction of the piece below 0
 
-    int m_anX[BLOCK]; // element offset of the cell in its row
-    int m_anY[BLOCK]; // row of the cell
-    int m_anOk[BLOCK];
-    float m_afW0[BLOCK];
-    float m_afW1[BLOCK];
-    float m_afW2[BLOCK];
-    float m_afW3[BLOCK];
-    // The cell's pixel pairs as little-endian values (N = 1: 2 bytes; N = 3:
+    RowCells m_cells;
+    // The cells' pixel pairs as little-endian values (N = 1: 2 bytes; N = 3:
     // 8 bytes), upper and lower row.
     std::uint64_t m_aulUpper[N == 3 ? BLOCK : 1];
     std::uint64_t m_aulLower[N == 3 ? BLOCK : 1];
     std::uint16_t m_aushUpper[N == 1 ? BLOCK : 1];
     std::uint16_t m_aushLower[N == 1 ? BLOCK : 1];
-    unsigned char m_auchValue[BLOCK];  // N = 1: the result bytes
-    std::uint32_t m_aunValue[BLOCK];   // N = 3: a pixel's result bytes, the first in the low bits
+    unsigned char m_auchValue[BLOCK]; // N = 1: the result bytes
+    std::uint32_t m_aunValue[BLOCK];  // N = 3: a pixel's result bytes, the first in the low bits
 };
 
 } // namespace geometry

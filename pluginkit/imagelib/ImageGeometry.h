@@ -97,17 +97,21 @@ void warpRows(const View& dst, const ConstView& src, int x0, int x1, int y0, int
         warpRowsN<1>(dst, src, x0, x1, y0, y1, bFill, puchFill, map);
 }
 
-// A map for warpRows from fn(x, y, sx, sy), the position of one pixel.
+// A map for warpRows from fn(x, y, sx, sy), the position of one pixel (fn
+// holds its values, not references).
 template <typename Fn>
 class PixelMap
 {
 public:
     explicit PixelMap(Fn fn) : m_fn(fn) {}
     void columns(int xs, int) { m_xs = xs; }
-    void positions(int y, int n, float* __restrict psx, float* __restrict psy)
+    void positions(int y, int n, float* __restrict psx, float* __restrict psy) const
     {
+        // A copy of its own, so that no write of a position can change what fn reads.
+        const Fn fn = m_fn;
+        const int xs = m_xs;
         for (int k = 0; k < n; ++k)
-            m_fn(m_xs + k, y, psx[k], psy[k]);
+            fn(xs + k, y, psx[k], psy[k]);
     }
 
 private:
@@ -213,7 +217,7 @@ inline void cutRotated(const ConstView& src, const View& dst, int nCx, int nCy, 
     const float fHalfW = static_cast<float>(dst.width - 1) * 0.5f;
     const float fHalfH = static_cast<float>(dst.height - 1) * 0.5f;
     const unsigned char auchZero[3] = {0, 0, 0};
-    auto map = pixelMap([&](int i, int j, float& sx, float& sy) {
+    auto map = pixelMap([=](int i, int j, float& sx, float& sy) {
         const float u = static_cast<float>(i) - fHalfW;
         const float v = static_cast<float>(j) - fHalfH;
         sx = fCx + c * u - s * v;
@@ -243,7 +247,7 @@ inline void rotate(const View& dst, const ConstView& src, float fAngle, float fC
                    const unsigned char* puchFill)
 {
     const Turn t(fAngle);
-    auto map = pixelMap([&](int x, int y, float& sx, float& sy) {
+    auto map = pixelMap([=](int x, int y, float& sx, float& sy) {
         const float dx = static_cast<float>(x) - fCx;
         const float dy = static_cast<float>(y) - fCy;
         sx = t.c * dx - t.s * dy + fCx;
