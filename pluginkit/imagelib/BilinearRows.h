@@ -23,17 +23,18 @@ namespace Nivo
 namespace geometry
 {
 
-// Four bytes from p, the first in the low bits.
-inline std::uint32_t loadLittle32(const unsigned char* p)
+// sizeof(T) bytes from p, the first in the low bits.
+template <typename T>
+inline T loadLittle(const unsigned char* p)
 {
+    T n = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint32_t n;
     std::memcpy(&n, p, sizeof(n));
-    return n;
 #else
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        n |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
 #endif
+    return n;
 }
 
 // Writes the four bytes of n to p, the low bits first.
@@ -42,35 +43,15 @@ inline void storeLittle32(unsigned char* p, std::uint32_t n)
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     std::memcpy(p, &n, sizeof(n));
 #else
-    p[0] = static_cast<unsigned char>(n);
-    p[1] = static_cast<unsigned char>(n >> 8);
-    p[2] = static_cast<unsigned char>(n >> 16);
-    p[3] = static_cast<unsigned char>(n >> 24);
-#endif
-}
-
-// Two bytes from p, the first in the low bits.
-inline std::uint16_t loadLittle16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-// Eight bytes from p, the first in the low bits.
-inline std::uint64_t loadLittle64(const unsigned char* p)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint64_t n;
-    std::memcpy(&n, p, sizeof(n));
-    return n;
-#else
-    return static_cast<std::uint64_t>(loadLittle32(p)) | (static_cast<std::uint64_t>(loadLittle32(p + 4)) << 32);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(n >> (8 * i));
 #endif
 }
 
 // Six bytes from p, the first in the low bits; the two high bytes 0.
 inline std::uint64_t loadLittle48(const unsigned char* p)
 {
-    return static_cast<std::uint64_t>(loadLittle32(p)) | (static_cast<std::uint64_t>(loadLittle16(p + 4)) << 32);
+    return loadLittle<std::uint32_t>(p) | (static_cast<std::uint64_t>(loadLittle<std::uint16_t>(p + 4)) << 32);
 }
 
 // a where nOk is 1, b where it is 0, selected on the bits.
@@ -201,14 +182,14 @@ private:
             const unsigned char* r = p + nStride;
             if (N == 1)
             {
-                m_aushUpper[k] = loadLittle16(p);
-                m_aushLower[k] = loadLittle16(r);
+                m_aushUpper[k] = loadLittle<std::uint16_t>(p);
+                m_aushLower[k] = loadLittle<std::uint16_t>(r);
             }
             else
             {
                 // The upper row is never the last one.
-                m_aulUpper[k] = loadLittle64(p);
-                m_aulLower[k] = r <= m_puchLast8 ? loadLittle64(r) : loadLittle48(r);
+                m_aulUpper[k] = loadLittle<std::uint64_t>(p);
+                m_aulLower[k] = r <= m_puchLast8 ? loadLittle<std::uint64_t>(r) : loadLittle48(r);
             }
         }
     }
@@ -222,7 +203,7 @@ private:
             if (N == 1)
                 m_auchValue[k] = p[0];
             else
-                m_aunValue[k] = loadLittle32(p) & 0xFFFFFFu;
+                m_aunValue[k] = loadLittle<std::uint32_t>(p) & 0xFFFFFFu;
         }
     }
 
@@ -250,7 +231,7 @@ private:
         else
             // Four bytes from a pixel before b stay inside the row.
             for (int k = a; k < b; ++k)
-                pv[k] = pnOk[k] != 0 ? pv[k] : loadLittle32(d + 3 * k);
+                pv[k] = pnOk[k] != 0 ? pv[k] : loadLittle<std::uint32_t>(d + 3 * k);
     }
 
     void setFill(int a, int b)

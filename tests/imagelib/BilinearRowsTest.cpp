@@ -14,35 +14,13 @@
 #include <vector>
 
 #include "BilinearRows.h"
+#include "WarpTestPictures.h"
 
 namespace geometry = Nivo::geometry;
 
 namespace
 {
 using Bytes = std::vector<unsigned char>;
-
-// A source of exactly its rows' bytes (a read beyond it is caught by the
-// sanitizer job), 1 or 3 channels; colour rows padded to 4 bytes.
-struct Source
-{
-    int w;
-    int h;
-    int channels;
-    Bytes bytes;
-    Source(int nWidth, int nHeight, int nChannels) : w(nWidth), h(nHeight), channels(nChannels)
-    {
-        bytes.resize(static_cast<size_t>(stride()) * static_cast<size_t>(h));
-    }
-    int stride() const { return channels == 3 ? (3 * w + 3) & ~3 : w; }
-    Nivo::ImageView<const unsigned char> view() const
-    {
-        return Nivo::ImageView<const unsigned char>(bytes.data(), w, h, stride(), channels);
-    }
-    unsigned char at(int x, int y, int c) const
-    {
-        return bytes[static_cast<size_t>(y) * stride() + static_cast<size_t>(x) * channels + c];
-    }
-};
 
 // The rule: accepted when 0 <= truncated s <= n - 2.
 bool accepted(float s, int n)
@@ -53,7 +31,7 @@ bool accepted(float s, int n)
     return t >= 0.0 && t <= n - 2;
 }
 
-unsigned char plainSample(const Source& src, float sx, float sy, int c)
+unsigned char plainSample(const Picture& src, float sx, float sy, int c)
 {
     const int ix = static_cast<int>(sx);
     const int iy = static_cast<int>(sy);
@@ -65,7 +43,7 @@ unsigned char plainSample(const Source& src, float sx, float sy, int c)
     return static_cast<unsigned char>(n < 0 ? 0 : (n > 255 ? 255 : n));
 }
 
-void sampleWith(int channels, const Source& src, bool bFill, const unsigned char* fill, const std::vector<float>& sx,
+void sampleWith(int channels, const Picture& src, bool bFill, const unsigned char* fill, const std::vector<float>& sx,
                 const std::vector<float>& sy, unsigned char* d)
 {
     const int n = static_cast<int>(sx.size());
@@ -162,7 +140,7 @@ TEST(BilinearRows, PiecesEqualTheRuleAPixelAndAChannelAtATime)
     for (int channels : {1, 3})
         for (const auto& size : sizes)
         {
-            Source src(size.first, size.second, channels);
+            Picture src(size.first, size.second, channels, 0);
             for (int kind = 0; kind < KINDS; ++kind)
             {
                 // Random bytes, or extremes (0 and 255 side by side) that
@@ -207,7 +185,7 @@ TEST(BilinearRows, BlendsOfWeightsNearOneStayWithinTheByte)
     // negative fractions is not held and must still truncate to 255.
     for (int channels : {1, 3})
     {
-        Source src(3, 3, channels);
+        Picture src(3, 3, channels, 0);
         std::fill(src.bytes.begin(), src.bytes.end(), 255);
         const float fJust = std::nextafter(1.0f, 0.0f);
         const float fJust2 = std::nextafter(2.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include "DibTestImage.h"
 #include "MatrixMath.h"
 #include "ToneTools.h"
+#include "WarpTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -183,13 +184,7 @@ std::vector<float> forwardOf(const double* q)
 
 TEST(DIBOperatorGeometryTest, WarpsEqualTheirRuleOverSizesAngleAndMatrices)
 {
-    // Every width up to 70 (all colour row paddings, pieces of one pixel),
-    // pieces of a whole block and one more, and more rows than a tile.
-    std::vector<std::pair<int, int>> sizes;
-    for (int w = 1; w <= 70; ++w)
-        sizes.push_back({w, 1 + w % 5});
-    for (const auto& s : std::vector<std::pair<int, int>>{{127, 3}, {128, 4}, {129, 37}, {257, 6}, {300, 40}})
-        sizes.push_back(s);
+    const std::vector<std::pair<int, int>> sizes = warpTestSizes();
     const unsigned char fill[3] = {10, 20, 250};
     for (const auto& size : sizes)
     {

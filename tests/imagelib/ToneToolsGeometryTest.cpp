@@ -2,6 +2,7 @@
 // against plain per-pixel transcriptions of their rules on random images.
 #include "MatrixMath.h"
 #include "ToneTools.h"
+#include "WarpTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -361,14 +362,9 @@ TEST(ToneToolsRotate, BothFormsEqualTheirRule)
 
 TEST(ToneToolsRotate, OverSizesAndAnglesEqualTheRules)
 {
-    // Every width up to 70, pieces of a whole block and one more, more rows
-    // than a tile; quarter turns, a negative angle, about the centre and
-    // about a corner (positions in (-1, 0)); the turned crop beside them.
-    std::vector<std::pair<int, int>> sizes;
-    for (int w = 1; w <= 70; ++w)
-        sizes.push_back({w, 1 + w % 5});
-    for (const auto& s : std::vector<std::pair<int, int>>{{127, 3}, {128, 4}, {129, 37}, {257, 6}, {300, 40}})
-        sizes.push_back(s);
+    // Quarter turns, a negative angle, about the centre and about a corner
+    // (positions in (-1, 0)); the turned crop beside them.
+    const std::vector<std::pair<int, int>> sizes = warpTestSizes();
     for (const auto& size : sizes)
     {
         const int w = size.first, h = size.second;
@@ -468,7 +464,7 @@ TEST(ToneToolsWarp, OneSizeFormOverSizesEqualsItsRule)
 {
     // A turn, a perspective, a denominator passing 0 within a row (refused
     // pixels between accepted ones), a reduction by 2 (every position whole)
-    // and half-pixel moves, over every width up to 70 and wider pictures.
+    // and half-pixel moves.
     const float c = std::cos(0.3f), s = std::sin(0.3f);
     double pole[9] = {5, 2, 1, 0, 0.1, 0, -45, -19, -10};
     ASSERT_TRUE(MatrixMath::InverseMatrix3(pole));
@@ -480,11 +476,7 @@ TEST(ToneToolsWarp, OneSizeFormOverSizesEqualsItsRule)
         {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
         {1, 0, 0, 0, 1, 0, 0.5f, -0.5f, 1},
     };
-    std::vector<std::pair<int, int>> sizes;
-    for (int w = 1; w <= 70; ++w)
-        sizes.push_back({w, 1 + w % 5});
-    for (const auto& sz : std::vector<std::pair<int, int>>{{127, 3}, {128, 4}, {129, 37}, {257, 6}, {300, 40}})
-        sizes.push_back(sz);
+    const std::vector<std::pair<int, int>> sizes = warpTestSizes();
     for (const auto& size : sizes)
     {
         const int w = size.first, h = size.second;

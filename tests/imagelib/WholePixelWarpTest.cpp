@@ -15,6 +15,7 @@
 #include "ImageGeometry.h"
 #include "Rectify.h"
 #include "ToneTools.h"
+#include "WarpTestPictures.h"
 
 using Nivo::DIBOperator;
 using Nivo::ToneTools;
@@ -24,25 +25,6 @@ namespace
 {
 
 using Bytes = std::vector<unsigned char>;
-
-// A Gray8 (1 channel) or DIB (3 channels, padded rows) picture whose bytes,
-// padding included, are random.
-struct Picture
-{
-    int w;
-    int h;
-    int channels;
-    Bytes bytes;
-    Picture(int nWidth, int nHeight, int nChannels, unsigned nSeed) : w(nWidth), h(nHeight), channels(nChannels)
-    {
-        bytes.resize(static_cast<size_t>(view().stride) * static_cast<size_t>(h));
-        std::mt19937 gen(nSeed);
-        for (auto& b : bytes)
-            b = static_cast<unsigned char>(gen() & 0xFF);
-    }
-    geometry::View view() { return Nivo::pictureView(bytes.data(), w, h, channels); }
-    geometry::ConstView view() const { return Nivo::pictureView(bytes.data(), w, h, channels); }
-};
 
 // The matrix that moves the picture by (dx, dy): destination (x + dx, y + dy) shows source (x, y).
 std::vector<float> move(float dx, float dy)
