@@ -6,12 +6,14 @@
 // warps, rotations and turned crops (ImageGeometry.h). A piece works in
 // plain loops the compiler vectorises, each over the whole piece: the
 // acceptance, cells and weights of every pixel; the cell reads of all
-// channels at once (a pixel pair of a row as one 16-bit value for one
-// channel, one 32-bit and one 16-bit value for three); the blend of all
-// channels, whose bytes are packed into one value a pixel; the writes. Only
-// the pixels between the first and the last accepted one are read and
-// blended; when none between them is refused, the values are written without
-// a test a pixel.
+// channels at once (a pixel pair of a row as one 2-byte value for one
+// channel, one 8-byte value for three); the blend of all channels, whose
+// bytes are packed into one value a pixel; the writes. Only the pixels
+// between the first and the last accepted one are read and blended; when
+// none between them is refused, the values are written without a test a
+// pixel. The acceptance and the blend are compiled for wider vectors too
+// (BilinearRows.cpp, LUMO_VECTOR_CLONES): the same operations in the same
+// order, so the same bytes.
 
 #include "ImageView.h"
 
