@@ -6,6 +6,7 @@
 // colour operations of DIBOperator. Each works on views (ImageView.h); the
 // callers keep their own argument checks, GPU hand-over and clearing rules.
 
+#include "BilinearRows.h"
 #include "GeometryArith.h"
 #include "ImageView.h"
 #include "MatrixMath.h"
@@ -35,35 +36,93 @@ inline bool validSize(const int* pnSize)
     return pnSize != nullptr && pnSize[0] >= 1 && pnSize[1] >= 1;
 }
 
-// Samples the destination rectangle x0..x1, y0..y1 at the source positions
-// map(x, y, sx, sy) gives, by the bilinear rule: tiles of 32 rows by 256
-// columns, so that the source lines a turned tile reads stay in the cache;
-// each row piece computes its positions in a plain loop (vectorised) and
-// samples them as a block, channel by channel. puchFill holds one fill byte a
-// channel (used with bFill).
-template <typename MapFn>
-inline void warpTiles(const View& dst, const ConstView& src, int x0, int x1, int y0, int y1,
-                      const BilinearRange& range, bool bFill, const unsigned char* puchFill, MapFn map)
+// Fills the pixels x0..x1 of the rows y0..y1 with one byte a channel.
+inline void fillRect(const View& dst, int x0, int x1, int y0, int y1, const unsigned char* puchFill)
 {
-    enum { BLOCK = 128, ROWS = 32 };
+    for (int y = y0; y <= y1; ++y)
+    {
+        unsigned char* d = dst.ptr(x0, y);
+        for (int x = x0; x <= x1; ++x)
+            for (int c = 0; c < dst.channels; ++c)
+                *d++ = puchFill[c];
+    }
+}
+
+// Samples the destination rectangle x0..x1, y0..y1 by the bilinear rule at
+// the source positions the map gives (BilinearRows: the accepted positions,
+// the fill), in tiles of 32 rows by a row piece of columns, so that the
+// source lines a turned tile reads stay in the cache. The map forms the
+// positions of a row piece: map.columns(xs, n) once for the piece's columns
+// xs .. xs + n - 1, then map.positions(y, n, sx, sy) for each of its rows.
+// A source below 2 x 2 accepts no position.
+template <int N, typename Map>
+void warpRowsN(const View& dst, const ConstView& src, int x0, int x1, int y0, int y1, bool bFill,
+               const unsigned char* puchFill, Map& map)
+{
+    if (x1 < x0 || y1 < y0)
+        return;
+    if (src.width < 2 || src.height < 2)
+    {
+        if (bFill)
+            fillRect(dst, x0, x1, y0, y1, puchFill);
+        return;
+    }
+    enum { BLOCK = BilinearRows<N>::BLOCK, ROWS = 32 };
+    BilinearRows<N> rows(src, bFill, puchFill);
     float afX[BLOCK];
     float afY[BLOCK];
-    const int nChannels = dst.channels;
     for (int ty = y0; ty <= y1; ty += ROWS)
     {
         const int tyEnd = std::min(ty + ROWS - 1, y1);
         for (int xs = x0; xs <= x1; xs += BLOCK)
         {
             const int m = std::min(static_cast<int>(BLOCK), x1 - xs + 1);
+            map.columns(xs, m);
             for (int y = ty; y <= tyEnd; ++y)
             {
-                for (int k = 0; k < m; ++k)
-                    map(xs + k, y, afX[k], afY[k]);
-                sampleBilinearRowChannels(src, afX, afY, m, range, dst.ptr(xs, y), nChannels, bFill, puchFill, 0,
-                                          nChannels);
+                map.positions(y, m, afX, afY);
+                rows.sample(afX, afY, m, dst.ptr(xs, y));
             }
         }
     }
+}
+
+template <typename Map>
+void warpRows(const View& dst, const ConstView& src, int x0, int x1, int y0, int y1, bool bFill,
+              const unsigned char* puchFill, Map& map)
+{
+    if (dst.channels == 3)
+        warpRowsN<3>(dst, src, x0, x1, y0, y1, bFill, puchFill, map);
+    else
+        warpRowsN<1>(dst, src, x0, x1, y0, y1, bFill, puchFill, map);
+}
+
+// A map for warpRows from fn(x, y, sx, sy), the position of one pixel (fn
+// holds its values, not references).
+template <typename Fn>
+class PixelMap
+{
+public:
+    explicit PixelMap(Fn fn) : m_fn(fn) {}
+    void columns(int xs, int) { m_xs = xs; }
+    void positions(int y, int n, float* __restrict psx, float* __restrict psy) const
+    {
+        // A copy of its own, so that no write of a position can change what fn reads.
+        const Fn fn = m_fn;
+        const int xs = m_xs;
+        for (int k = 0; k < n; ++k)
+            fn(xs + k, y, psx[k], psy[k]);
+    }
+
+private:
+    Fn m_fn;
+    int m_xs = 0;
+};
+
+template <typename Fn>
+PixelMap<Fn> pixelMap(Fn fn)
+{
+    return PixelMap<Fn>(fn);
 }
 
 // ---------------------------------------------------------------- resize
@@ -158,13 +217,13 @@ inline void cutRotated(const ConstView& src, const View& dst, int nCx, int nCy, 
     const float fHalfW = static_cast<float>(dst.width - 1) * 0.5f;
     const float fHalfH = static_cast<float>(dst.height - 1) * 0.5f;
     const unsigned char auchZero[3] = {0, 0, 0};
-    warpTiles(dst, src, 0, dst.width - 1, 0, dst.height - 1, BilinearRange::inner(src.width, src.height), false,
-              auchZero, [&](int i, int j, float& sx, float& sy) {
-                  const float u = static_cast<float>(i) - fHalfW;
-                  const float v = static_cast<float>(j) - fHalfH;
-                  sx = fCx + c * u - s * v;
-                  sy = fCy + s * u + c * v;
-              });
+    auto map = pixelMap([=](int i, int j, float& sx, float& sy) {
+        const float u = static_cast<float>(i) - fHalfW;
+        const float v = static_cast<float>(j) - fHalfH;
+        sx = fCx + c * u - s * v;
+        sy = fCy + s * u + c * v;
+    });
+    warpRows(dst, src, 0, dst.width - 1, 0, dst.height - 1, false, auchZero, map);
 }
 
 // ---------------------------------------------------------------- rotations
@@ -188,13 +247,13 @@ inline void rotate(const View& dst, const ConstView& src, float fAngle, float fC
                    const unsigned char* puchFill)
 {
     const Turn t(fAngle);
-    warpTiles(dst, src, 0, dst.width - 1, 0, dst.height - 1, BilinearRange::inner(src.width, src.height), true,
-              puchFill, [&](int x, int y, float& sx, float& sy) {
-                  const float dx = static_cast<float>(x) - fCx;
-                  const float dy = static_cast<float>(y) - fCy;
-                  sx = t.c * dx - t.s * dy + fCx;
-                  sy = t.c * dy + t.s * dx + fCy;
-              });
+    auto map = pixelMap([=](int x, int y, float& sx, float& sy) {
+        const float dx = static_cast<float>(x) - fCx;
+        const float dy = static_cast<float>(y) - fCy;
+        sx = t.c * dx - t.s * dy + fCx;
+        sy = t.c * dy + t.s * dx + fCy;
+    });
+    warpRows(dst, src, 0, dst.width - 1, 0, dst.height - 1, true, puchFill, map);
 }
 
 // Nearest-pixel rotation; pixels mapping outside get the fill bytes.
@@ -282,189 +341,69 @@ inline bool mapBack(const double q[9], int x, int y, float& sx, float& sy)
     return true;
 }
 
-// warpRect for an affine inverse (q2 = q5 = 0, q8 = 1: the denominator is
-// exactly 1) over a source of at least 2 x 2 whose offsets fit an int, N
-// channels: the same bytes as the general form. The column terms q0 x and
-// q1 x are formed once per block of columns, the row terms once per row, and
-// summed in the general form's order; each pixel's four weights are formed
-// once for all channels.
-// Four bytes from p, the first in the low bits.
-inline std::uint32_t loadLittle32(const unsigned char* p)
+// Positions of warpRect under the inverse q, per pixel as mapBack forms
+// them: the column products q0 x, q1 x, q2 x are formed once for a row
+// piece, the row products once a row, and summed in the per-pixel order. A
+// denominator at the limit gives no position (not a number). For an affine q
+// (q2 = q5 = 0, q8 = 1) the denominator is exactly 1 and the division is
+// left out.
+class ProjectiveMap
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint32_t n;
-    std::memcpy(&n, p, sizeof(n));
-    return n;
-#else
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-#endif
-}
+public:
+    enum { BLOCK = 128 };
+    explicit ProjectiveMap(const double q[9]) : m_q(q), m_bAffine(q[2] == 0.0 && q[5] == 0.0 && q[8] == 1.0) {}
 
-// Writes the four bytes of n to p, the low bits first.
-inline void storeLittle32(unsigned char* p, std::uint32_t n)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(p, &n, sizeof(n));
-#else
-    p[0] = static_cast<unsigned char>(n);
-    p[1] = static_cast<unsigned char>(n >> 8);
-    p[2] = static_cast<unsigned char>(n >> 16);
-    p[3] = static_cast<unsigned char>(n >> 24);
-#endif
-}
-
-template <int N>
-void warpAffineRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
-{
-    enum { BLOCK = 128, ROWS = 32 };
-    double adColX[BLOCK];
-    double adColY[BLOCK];
-    int anOff[BLOCK];
-    int anOk[BLOCK];
-    float afW[4][BLOCK];
-    // The two source pixels of a row pair as one little-endian value each
-    // (N = 1: 2 bytes; N = 3: 4 bytes and 2 more), upper and lower row.
-    std::uint32_t aunUpper[BLOCK];
-    std::uint32_t aunLower[BLOCK];
-    std::uint16_t aushUpper[BLOCK];
-    std::uint16_t aushLower[BLOCK];
-    unsigned char auchV[BLOCK];         // N = 1: the result bytes
-    std::uint32_t aunPacked[BLOCK]; // N = 3: the result bytes of a pixel, the first in the low bits
-    // Accepted integer parts 0..w-2, 0..h-2: exactly the positions in (-1, w-1) x (-1, h-1).
-    const float fHiX = static_cast<float>(src.width - 1);
-    const float fHiY = static_cast<float>(src.height - 1);
-    const int nStride = static_cast<int>(src.stride);
-    const unsigned char* puchSrc = src.data;
-    for (int ty = y0; ty <= y1; ty += ROWS)
+    void columns(int xs, int n)
     {
-        const int tyEnd = std::min(ty + ROWS - 1, y1);
-        for (int xs = x0; xs <= x1; xs += BLOCK)
+        for (int k = 0; k < n; ++k)
         {
-            const int m = std::min(static_cast<int>(BLOCK), x1 - xs + 1);
-            for (int k = 0; k < m; ++k)
-            {
-                const double dx = static_cast<double>(xs + k);
-                adColX[k] = q[0] * dx;
-                adColY[k] = q[1] * dx;
-            }
-            for (int y = ty; y <= tyEnd; ++y)
-            {
-                const double dy = static_cast<double>(y);
-                const double dRowX = q[3] * dy;
-                const double dRowY = q[4] * dy;
-                const double dX = q[6];
-                const double dY = q[7];
-                int nOkCount = 0;
-                for (int k = 0; k < m; ++k)
-                {
-                    const float sx = static_cast<float>(adColX[k] + dRowX + dX);
-                    const float sy = static_cast<float>(adColY[k] + dRowY + dY);
-                    const int nOk = (sx > -1.0f) & (sx < fHiX) & (sy > -1.0f) & (sy < fHiY);
-                    const float fx = nOk != 0 ? sx : 0.0f;
-                    const float fy = nOk != 0 ? sy : 0.0f;
-                    const int ix = static_cast<int>(fx);
-                    const int iy = static_cast<int>(fy);
-                    const float ax = fx - static_cast<float>(ix);
-                    const float ay = fy - static_cast<float>(iy);
-                    // The weights of bilinearValue, formed as it forms them.
-                    afW[0][k] = (1.0f - ax) * (1.0f - ay);
-                    afW[1][k] = ax * (1.0f - ay);
-                    afW[2][k] = (1.0f - ax) * ay;
-                    afW[3][k] = ax * ay;
-                    anOff[k] = iy * nStride + ix * N;
-                    anOk[k] = nOk;
-                    nOkCount += nOk;
-                }
-                if (nOkCount == 0)
-                    continue;
-                for (int k = 0; k < m; ++k)
-                {
-                    const unsigned char* p = puchSrc + anOff[k];
-                    const unsigned char* r = p + nStride;
-                    if (N == 1)
-                    {
-                        aushUpper[k] = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-                        aushLower[k] = static_cast<std::uint16_t>(r[0] | (r[1] << 8));
-                    }
-                    else
-                    {
-                        aunUpper[k] = loadLittle32(p);
-                        aunLower[k] = loadLittle32(r);
-                        aushUpper[k] = static_cast<std::uint16_t>(p[4] | (p[5] << 8));
-                        aushLower[k] = static_cast<std::uint16_t>(r[4] | (r[5] << 8));
-                    }
-                }
-                for (int k = 0; k < m; ++k)
-                {
-                    const float w0 = afW[0][k];
-                    const float w1 = afW[1][k];
-                    const float w2 = afW[2][k];
-                    const float w3 = afW[3][k];
-                    std::uint32_t nPacked = 0;
-                    for (int c = 0; c < N; ++c)
-                    {
-                        // Byte c and byte c + N of the pixel pair, in each row.
-                        float s00, s10, s01, s11;
-                        if (N == 1)
-                        {
-                            s00 = static_cast<float>(aushUpper[k] & 0xFF);
-                            s10 = static_cast<float>(aushUpper[k] >> 8);
-                            s01 = static_cast<float>(aushLower[k] & 0xFF);
-                            s11 = static_cast<float>(aushLower[k] >> 8);
-                        }
-                        else
-                        {
-                            s00 = static_cast<float>((aunUpper[k] >> (8 * c)) & 0xFF);
-                            s01 = static_cast<float>((aunLower[k] >> (8 * c)) & 0xFF);
-                            if (c == 0)
-                            {
-                                s10 = static_cast<float>(aunUpper[k] >> 24);
-                                s11 = static_cast<float>(aunLower[k] >> 24);
-                            }
-                            else
-                            {
-                                s10 = static_cast<float>((aushUpper[k] >> (8 * (c - 1))) & 0xFF);
-                                s11 = static_cast<float>((aushLower[k] >> (8 * (c - 1))) & 0xFF);
-                            }
-                        }
-                        float f = w0 * s00 + w1 * s10 + w2 * s01 + w3 * s11;
-                        // A position in (-1, 0) has a negative fraction: the blend
-                        // may leave 0..255 and is held to it.
-                        f = f < 0.0f ? 0.0f : (f > 255.0f ? 255.0f : f);
-                        if (N == 1)
-                            auchV[k] = static_cast<unsigned char>(static_cast<int>(f));
-                        else
-                            nPacked |= static_cast<std::uint32_t>(static_cast<int>(f)) << (8 * c);
-                    }
-                    if (N != 1)
-                        aunPacked[k] = nPacked;
-                }
-                unsigned char* d = dst.row(y) + static_cast<std::ptrdiff_t>(xs) * N;
-                if (N == 1)
-                {
-                    for (int k = 0; k < m; ++k)
-                        d[k] = anOk[k] != 0 ? auchV[k] : d[k];
-                }
-                else if (nOkCount == m)
-                {
-                    // Four bytes a pixel, the fourth overwritten by the next pixel.
-                    for (int k = 0; k + 1 < m; ++k)
-                        storeLittle32(d + N * k, aunPacked[k]);
-                    for (int c = 0; c < N; ++c)
-                        d[N * (m - 1) + c] = static_cast<unsigned char>(aunPacked[m - 1] >> (8 * c));
-                }
-                else
-                {
-                    for (int k = 0; k < m; ++k)
-                        if (anOk[k] != 0)
-                            for (int c = 0; c < N; ++c)
-                                d[N * k + c] = static_cast<unsigned char>(aunPacked[k] >> (8 * c));
-                }
-            }
+            const double dx = static_cast<double>(xs + k);
+            m_adX[k] = m_q[0] * dx;
+            m_adY[k] = m_q[1] * dx;
+            m_adDen[k] = m_q[2] * dx;
         }
     }
-}
+
+    void positions(int y, int n, float* __restrict psx, float* __restrict psy) const
+    {
+        const double dy = static_cast<double>(y);
+        const double dRowX = m_q[3] * dy;
+        const double dRowY = m_q[4] * dy;
+        const double dRowDen = m_q[5] * dy;
+        const double dX = m_q[6];
+        const double dY = m_q[7];
+        const double dDen = m_q[8];
+        const double* __restrict pdX = m_adX;
+        const double* __restrict pdY = m_adY;
+        const double* __restrict pdDen = m_adDen;
+        if (m_bAffine)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                psx[k] = static_cast<float>(pdX[k] + dRowX + dX);
+                psy[k] = static_cast<float>(pdY[k] + dRowY + dY);
+            }
+            return;
+        }
+        const float fNaN = std::numeric_limits<float>::quiet_NaN();
+        for (int k = 0; k < n; ++k)
+        {
+            const float den = static_cast<float>(pdDen[k] + dRowDen + dDen);
+            const float fx = static_cast<float>(pdX[k] + dRowX + dX) / den;
+            const float fy = static_cast<float>(pdY[k] + dRowY + dY) / den;
+            const int nOk = std::fabs(den) > kDenominatorLimit;
+            psx[k] = chooseIf(nOk, fx, fNaN);
+            psy[k] = chooseIf(nOk, fy, fNaN);
+        }
+    }
+
+private:
+    const double* m_q;
+    bool m_bAffine;
+    double m_adX[BLOCK];
+    double m_adY[BLOCK];
+    double m_adDen[BLOCK];
+};
 
 // ---------------------------------------------------------------- whole-pixel shifts
 
@@ -562,38 +501,26 @@ inline void shiftInPlace(const View& img, int tx, int ty, int nAcceptedX, int nA
             moveRow(y);
 }
 
+// warpRect without the whole-pixel shift: every pixel sampled.
+inline void warpSampled(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
+{
+    static_assert(static_cast<int>(ProjectiveMap::BLOCK) == static_cast<int>(BilinearRows<1>::BLOCK) &&
+                      static_cast<int>(ProjectiveMap::BLOCK) == static_cast<int>(BilinearRows<3>::BLOCK),
+                  "one row piece");
+    ProjectiveMap map(q);
+    const unsigned char auchZero[3] = {0, 0, 0};
+    warpRows(dst, src, x0, x1, y0, y1, false, auchZero, map);
+}
+
 // Warps the destination rows y0..y1, columns x0..x1; pixels that map outside keep their values.
 inline void warpRect(const View& dst, const ConstView& src, const double q[9], int x0, int x1, int y0, int y1)
 {
-    const bool bAffine = q[2] == 0.0 && q[5] == 0.0 && q[8] == 1.0;
-    const bool bOffsetsFit = src.stride > 0 && src.stride <= INT_MAX / std::max(src.height, 1);
-    if (bAffine && bOffsetsFit && src.width >= 2 && src.height >= 2 && src.channels == dst.channels &&
-        (src.channels == 1 || src.channels == 3))
-    {
-        int tx = 0;
-        int ty = 0;
-        if (wholePixelShift(q, src.width, src.height, dst.width, dst.height, tx, ty))
-            shiftRect(dst, src, tx, ty, x0, x1, y0, y1);
-        else if (src.channels == 1)
-            warpAffineRect<1>(dst, src, q, x0, x1, y0, y1);
-        else
-            warpAffineRect<3>(dst, src, q, x0, x1, y0, y1);
-        return;
-    }
-    const BilinearRange range = BilinearRange::inner(src.width, src.height);
-    const float fNaN = std::numeric_limits<float>::quiet_NaN();
-    const unsigned char auchZero[3] = {0, 0, 0};
-    // mapBack without branches: a denominator at the limit gives no position.
-    warpTiles(dst, src, x0, x1, y0, y1, range, false, auchZero, [&](int x, int y, float& sx, float& sy) {
-        const double dx = static_cast<double>(x);
-        const double dy = static_cast<double>(y);
-        const float den = static_cast<float>(q[2] * dx + q[5] * dy + q[8]);
-        const float fx = static_cast<float>(q[0] * dx + q[3] * dy + q[6]) / den;
-        const float fy = static_cast<float>(q[1] * dx + q[4] * dy + q[7]) / den;
-        const bool bOk = std::fabs(den) > kDenominatorLimit;
-        sx = bOk ? fx : fNaN;
-        sy = bOk ? fy : fNaN;
-    });
+    int tx = 0;
+    int ty = 0;
+    if (wholePixelShift(q, src.width, src.height, dst.width, dst.height, tx, ty))
+        shiftRect(dst, src, tx, ty, x0, x1, y0, y1);
+    else
+        warpSampled(dst, src, q, x0, x1, y0, y1);
 }
 
 // Block map of a dw x dh destination in blocks of kTile x kTile: a block is 1

@@ -19,7 +19,7 @@
 //   BilinearRange r = BilinearRange::inner(w, h);   // accepts 0 <= ix < w - 1, 0 <= iy < h - 1
 //   unsigned char v;
 //   if (sampleBilinear(src, sx, sy, r, v)) row[x] = v;
-//   sampleBilinearRow(src, afSx, afSy, n, r, row, bFill, fill);   // a row of positions, vectorised
+//   (rows of positions: geometry::BilinearRows, BilinearRows.h)
 //
 //   if (!fillStackFits(w, h)) return 0;        // 16-bit coordinates
 //   FillStack stack(psStack, fillStackValues(w, h) / 2);
@@ -323,122 +323,6 @@ inline bool sampleBilinear(const ImageView<T>& src, float sx, float sy, const Bi
         return false;
     out = bilinearAt(src, ix, iy, sx - static_cast<float>(ix), sy - static_cast<float>(iy), c);
     return true;
-}
-
-// The same for nChannels channels from c0 on, written to dst[k x nDstStep + i]
-// for channel c0 + i (puchFill: one fill byte a channel): the positions,
-// fractions and acceptance are formed once for all channels.
-template <typename T>
-inline void sampleBilinearRowChannels(const ImageView<T>& src, const float* psx, const float* psy, int n,
-                                      const BilinearRange& range, unsigned char* dst, int nDstStep, bool bFill,
-                                      const unsigned char* puchFill, int c0, int nChannels)
-{
-    static_assert(sizeof(T) == 1, "8-bit samples");
-    enum { BLOCK = 256 };
-    const int xMax = src.width > 1 ? src.width - 2 : 0;
-    const int yMax = src.height > 1 ? src.height - 2 : 0;
-    const std::ptrdiff_t dx = src.width > 1 ? src.channels : 0;
-    const std::ptrdiff_t dy = src.height > 1 ? src.stride : 0;
-    // For a range around 0 the float test is the integer test on the
-    // truncated values; otherwise it only keeps the conversion defined.
-    const float fLoX = static_cast<float>(range.ixMin) - 1.0f;
-    const float fHiX = static_cast<float>(range.ixMax) + 1.0f;
-    const float fLoY = static_cast<float>(range.iyMin) - 1.0f;
-    const float fHiY = static_cast<float>(range.iyMax) + 1.0f;
-    const bool bFloatTestExact = range.ixMin <= 0 && range.ixMax >= 0 && range.iyMin <= 0 && range.iyMax >= 0;
-    int anX[BLOCK], anY[BLOCK];
-    float afFx[BLOCK], afFy[BLOCK];
-    int anOk[BLOCK];
-    const T* apPix[BLOCK];
-    // Pairs s(ix, iy), s(ix + 1, iy) and s(ix, iy + 1), s(ix + 1, iy + 1) as 16-bit values (low byte first).
-    std::uint16_t aushUpper[BLOCK], aushLower[BLOCK];
-    unsigned char auchV[BLOCK];
-    for (int k0 = 0; k0 < n; k0 += BLOCK)
-    {
-        const int m = n - k0 < BLOCK ? n - k0 : BLOCK;
-        const float* sx = psx + k0;
-        const float* sy = psy + k0;
-        // Bitwise tests and selects keep the loop free of branches.
-        for (int k = 0; k < m; ++k)
-        {
-            const int nOk = (sx[k] > fLoX) & (sx[k] < fHiX) & (sy[k] > fLoY) & (sy[k] < fHiY);
-            const float x = nOk != 0 ? sx[k] : 0.0f;
-            const float y = nOk != 0 ? sy[k] : 0.0f;
-            const int ix = static_cast<int>(x);
-            const int iy = static_cast<int>(y);
-            anOk[k] = nOk;
-            afFx[k] = x - static_cast<float>(ix);
-            afFy[k] = y - static_cast<float>(iy);
-            anX[k] = ix;
-            anY[k] = iy;
-        }
-        if (!bFloatTestExact)
-            for (int k = 0; k < m; ++k)
-                if (anOk[k] != 0 && !range.accepts(anX[k], anY[k]))
-                    anOk[k] = 0;
-        for (int k = 0; k < m; ++k)
-        {
-            const int ix = anX[k] < 0 ? 0 : (anX[k] > xMax ? xMax : anX[k]);
-            const int iy = anY[k] < 0 ? 0 : (anY[k] > yMax ? yMax : anY[k]);
-            apPix[k] = src.ptr(ix, iy);
-        }
-        unsigned char* d = dst + static_cast<std::ptrdiff_t>(k0) * nDstStep;
-        for (int i = 0; i < nChannels; ++i)
-        {
-            const int c = c0 + i;
-            for (int k = 0; k < m; ++k)
-            {
-                const T* p = apPix[k] + c;
-                aushUpper[k] = static_cast<std::uint16_t>(p[0] | (p[dx] << 8));
-                aushLower[k] = static_cast<std::uint16_t>(p[dy] | (p[dy + dx] << 8));
-            }
-            for (int k = 0; k < m; ++k)
-            {
-                float v = bilinearValue(afFx[k], afFy[k], static_cast<float>(aushUpper[k] & 0xFF),
-                                        static_cast<float>(aushUpper[k] >> 8), static_cast<float>(aushLower[k] & 0xFF),
-                                        static_cast<float>(aushLower[k] >> 8));
-                // Clamping before the truncation gives the truncated value clamped.
-                v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
-                auchV[k] = static_cast<unsigned char>(static_cast<int>(v));
-            }
-            const unsigned char uchFill = puchFill[i];
-            if (nDstStep == 1)
-            {
-                if (bFill)
-                    for (int k = 0; k < m; ++k)
-                        d[k] = anOk[k] != 0 ? auchV[k] : uchFill;
-                else
-                    for (int k = 0; k < m; ++k)
-                        d[k] = anOk[k] != 0 ? auchV[k] : d[k];
-            }
-            else
-            {
-                unsigned char* q = d + i;
-                if (bFill)
-                    for (int k = 0; k < m; ++k)
-                        q[static_cast<std::ptrdiff_t>(k) * nDstStep] = anOk[k] != 0 ? auchV[k] : uchFill;
-                else
-                    for (int k = 0; k < m; ++k)
-                        if (anOk[k] != 0)
-                            q[static_cast<std::ptrdiff_t>(k) * nDstStep] = auchV[k];
-            }
-        }
-    }
-}
-
-// Bilinear samples of a row of n positions (sx[k], sy[k]) of channel c into
-// dst[k]: the same bytes as sampleBilinear position by position. Positions
-// outside the range (or not a number) get uchFill with bFill, else keep their
-// byte. Works in blocks: positions, fractions and the acceptance are formed in
-// plain loops that vectorise, then the scattered reads are gathered (without
-// branches: a refused position reads pixel (0, 0)), then the arithmetic runs
-// as a vectorised loop again.
-template <typename T>
-inline void sampleBilinearRow(const ImageView<T>& src, const float* psx, const float* psy, int n,
-                              const BilinearRange& range, unsigned char* dst, bool bFill, unsigned char uchFill,
-                              int c = 0)
-{
-    sampleBilinearRowChannels(src, psx, psy, n, range, dst, 1, bFill, &uchFill, c, 1);
 }
 
 // ---------------------------------------------------------------------------

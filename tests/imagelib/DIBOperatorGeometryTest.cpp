@@ -3,7 +3,9 @@
 // channel; the colour forms' own rules and limits are tested directly.
 #include "DIBOperator.h"
 #include "DibTestImage.h"
+#include "MatrixMath.h"
 #include "ToneTools.h"
+#include "WarpTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using Nivo::DIBOperator;
@@ -89,6 +92,150 @@ TEST(DIBOperatorGeometryTest, EachChannelIsTheGrayOperation)
             Bytes g = before.channel(ch);
             c.gray(g, src.channel(ch));
             EXPECT_EQ(dst.channel(ch), g) << c.pszName << " channel " << ch;
+        }
+    }
+}
+
+namespace
+{
+// The rules of the colour warps written out a pixel and a channel at a time.
+
+// 0 <= truncated s <= n - 2 (never for not a number).
+bool ruleAccepts(float s, int n)
+{
+    if (std::isnan(s))
+        return false;
+    const double t = std::trunc(static_cast<double>(s));
+    return t >= 0.0 && t <= n - 2;
+}
+
+// The bilinear sample at (sx, sy) into out when it is accepted; false otherwise.
+bool ruleSample(const Dib& src, float sx, float sy, unsigned char* out)
+{
+    if (!ruleAccepts(sx, src.w) || !ruleAccepts(sy, src.h))
+        return false;
+    const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+    const float fx = sx - ix, fy = sy - iy;
+    for (int c = 0; c < 3; ++c)
+    {
+        const float v = (1 - fx) * (1 - fy) * src.px(ix, iy)[c] + fx * (1 - fy) * src.px(ix + 1, iy)[c] +
+                        (1 - fx) * fy * src.px(ix, iy + 1)[c] + fx * fy * src.px(ix + 1, iy + 1)[c];
+        const int n = static_cast<int>(v);
+        out[c] = static_cast<unsigned char>(n < 0 ? 0 : (n > 255 ? 255 : n));
+    }
+    return true;
+}
+
+void ruleRotate(Dib& dst, const Dib& src, float angle, float cx, float cy, const unsigned char* fill)
+{
+    const double a = static_cast<double>(-angle) / 180.0 * 3.1415926;
+    const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+    for (int y = 0; y < dst.h; ++y)
+        for (int x = 0; x < dst.w; ++x)
+        {
+            const float dx = x - cx, dy = y - cy;
+            if (!ruleSample(src, c * dx - s * dy + cx, c * dy + s * dx + cy, dst.px(x, y)))
+                std::copy(fill, fill + 3, dst.px(x, y));
+        }
+}
+
+void ruleCut(Dib& dst, const Dib& src, int cx, int cy, float angle)
+{
+    const float a = angle / 180.0f * 3.1415925f;
+    const float c = std::cos(a), s = std::sin(a);
+    std::fill(dst.px(0, 0), dst.px(0, 0) + 3 * dst.w, 0);
+    for (int j = 0; j < dst.h; ++j)
+        for (int i = 0; i < dst.w; ++i)
+        {
+            const float u = i - (dst.w - 1) * 0.5f, v = j - (dst.h - 1) * 0.5f;
+            unsigned char* d = dst.px(i, j);
+            if (!ruleSample(src, cx + c * u - s * v, cy + s * u + c * v, d))
+                d[0] = d[1] = d[2] = 0;
+        }
+}
+
+// The one-size warp from the inverse the operation forms.
+void ruleWarp(Dib& dst, const Dib& src, const float* m)
+{
+    double q[9];
+    for (int i = 0; i < 9; ++i)
+        q[i] = m[i];
+    ASSERT_TRUE(MatrixMath::InverseMatrix3(q));
+    for (int y = 0; y < dst.h; ++y)
+        for (int x = 0; x < dst.w; ++x)
+        {
+            const float den = static_cast<float>(q[2] * x + q[5] * y + q[8]);
+            if (!(std::fabs(den) > 1.1920929e-7f))
+                continue;
+            ruleSample(src, static_cast<float>(q[0] * x + q[3] * y + q[6]) / den,
+                       static_cast<float>(q[1] * x + q[4] * y + q[7]) / den, dst.px(x, y));
+        }
+}
+
+// The forward matrix (column-major floats) whose inverse is q.
+std::vector<float> forwardOf(const double* q)
+{
+    double m[9];
+    std::copy(q, q + 9, m);
+    MatrixMath::InverseMatrix3(m);
+    return std::vector<float>(m, m + 9);
+}
+} // namespace
+
+TEST(DIBOperatorGeometryTest, WarpsEqualTheirRuleOverSizesAngleAndMatrices)
+{
+    const std::vector<std::pair<int, int>> sizes = warpTestSizes();
+    const unsigned char fill[3] = {10, 20, 250};
+    for (const auto& size : sizes)
+    {
+        const int w = size.first, h = size.second;
+        Dib src(w, h);
+        src.randomise(static_cast<unsigned>(w * 31 + h));
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        // Rotations: whole quarter turns, a negative angle, about the centre
+        // and about a corner (positions in (-1, 0): the held blend).
+        for (float angle : {0.0f, 90.0f, 180.0f, 270.0f, -33.5f, 17.0f})
+            for (int centre = 0; centre < 2; ++centre)
+            {
+                const float cx = centre == 0 ? w / 2.0f : 0.3f, cy = centre == 0 ? h / 2.0f : 0.0f;
+                Dib got(w, h);
+                got.randomise(5);
+                Dib want = got;
+                DIBOperator::rotate(got.data(), src.data(), w, h, angle, cx, cy, 250, 20, 10);
+                ruleRotate(want, src, angle, cx, cy, fill);
+                ASSERT_EQ(got.bytes, want.bytes) << "rotate " << what << " by " << angle << " about " << cx << ", "
+                                                 << cy;
+            }
+        // Turned crops larger than the source (its edges inside the patch).
+        for (float angle : {90.0f, 180.0f, -33.5f, 17.0f})
+        {
+            Dib got(w + 3, h + 2);
+            got.randomise(6);
+            Dib want = got;
+            DIBOperator::getSubDIB(src.data(), w, h, got.data(), w + 3, h + 2, w / 2, h / 2, angle, false);
+            ruleCut(want, src, w / 2, h / 2, angle);
+            ASSERT_EQ(got.bytes, want.bytes) << "getSubDIB " << what << " by " << angle;
+        }
+        // Warps: a turn (affine), a perspective, one whose denominator
+        // passes 0 within a row (refused pixels between accepted ones), a
+        // reduction by 2 (every position whole) and half-pixel moves.
+        const float c = std::cos(0.3f), s = std::sin(0.3f);
+        const double adPole[9] = {5, 2, 1, 0, 0.1, 0, -45, -19, -10};
+        const std::vector<std::vector<float>> matrices = {
+            {c, s, 0, -s, c, 0, 1.5f, -0.5f, 1},
+            {0.97f, -0.04f, 0.002f, 0.05f, 1.01f, -0.001f, 0.4f, 0.3f, 1},
+            forwardOf(adPole),
+            {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
+            {1, 0, 0, 0, 1, 0, 0.5f, -0.5f, 1},
+        };
+        for (size_t i = 0; i < matrices.size(); ++i)
+        {
+            Dib got(w, h);
+            got.randomise(7);
+            Dib want = got;
+            DIBOperator::transform(got.data(), src.data(), w, h, matrices[i].data(), false);
+            ruleWarp(want, src, matrices[i].data());
+            ASSERT_EQ(got.bytes, want.bytes) << "transform " << what << " matrix " << i;
         }
     }
 }

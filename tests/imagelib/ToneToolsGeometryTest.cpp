@@ -2,6 +2,7 @@
 // against plain per-pixel transcriptions of their rules on random images.
 #include "MatrixMath.h"
 #include "ToneTools.h"
+#include "WarpTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,56 @@ TEST(ToneToolsRotate, BothFormsEqualTheirRule)
         }
 }
 
+TEST(ToneToolsRotate, OverSizesAndAnglesEqualTheRules)
+{
+    // Quarter turns, a negative angle, about the centre and about a corner
+    // (positions in (-1, 0)); the turned crop beside them.
+    const std::vector<std::pair<int, int>> sizes = warpTestSizes();
+    for (const auto& size : sizes)
+    {
+        const int w = size.first, h = size.second;
+        const Bytes src = randomBytes(static_cast<size_t>(w) * h, static_cast<unsigned>(w * 31 + h));
+        for (float angle : {0.0f, 90.0f, 180.0f, 270.0f, -33.5f, 17.0f})
+            for (int centre = 0; centre < 2; ++centre)
+            {
+                const float cx = centre == 0 ? w / 2.0f : 0.3f, cy = centre == 0 ? h / 2.0f : 0.0f;
+                for (bool fast : {false, true})
+                {
+                    Bytes dst(src.size(), 3);
+                    if (fast)
+                        ToneTools::rotateFast(dst.data(), src.data(), w, h, angle, cx, cy, 0x1C8);
+                    else
+                        ToneTools::rotate(dst.data(), src.data(), w, h, angle, cx, cy, 0x1C8);
+                    ASSERT_EQ(dst, refRotate(src, w, h, angle, cx, cy, 0x1C8, fast))
+                        << w << "x" << h << " by " << angle << " about " << cx << ", " << cy << " fast " << fast;
+                }
+            }
+        if (w < 2 || h < 2)
+            continue; // the rule's cell needs 2 x 2
+        for (float angle : {90.0f, 180.0f, -33.5f, 17.0f})
+        {
+            const int dw = w + 3, dh = h + 2;
+            Bytes dst(static_cast<size_t>(dw) * dh, 77);
+            ToneTools::getSubGray(src.data(), w, h, dst.data(), dw, dh, w / 2, h / 2, angle, false);
+            const float a = angle / 180.0f * 3.1415925f;
+            const float c = std::cos(a), s = std::sin(a);
+            Bytes ref(dst.size(), 0);
+            for (int j = 0; j < dh; ++j)
+                for (int i = 0; i < dw; ++i)
+                {
+                    const float u = i - (dw - 1) * 0.5f, v = j - (dh - 1) * 0.5f;
+                    const float sx = w / 2 + c * u - s * v, sy = h / 2 + s * u + c * v;
+                    if (sx > -1.0f && sx < w - 1 && sy > -1.0f && sy < h - 1)
+                    {
+                        const int ix = (int)sx, iy = (int)sy;
+                        ref[j * dw + i] = (unsigned char)bilinear(src, w, ix, iy, sx - ix, sy - iy);
+                    }
+                }
+            ASSERT_EQ(dst, ref) << "getSubGray " << w << "x" << h << " by " << angle;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- warps
 
 TEST(ToneToolsWarp, IdentityKeepsTheLastColumnAndRow)
@@ -406,6 +457,41 @@ TEST(ToneToolsWarp, OneSizeFormEqualsItsRule)
         Bytes ref(w * h, 5);
         refWarp(ref, w, h, src, w, h, q);
         EXPECT_EQ(dst, ref);
+    }
+}
+
+TEST(ToneToolsWarp, OneSizeFormOverSizesEqualsItsRule)
+{
+    // A turn, a perspective, a denominator passing 0 within a row (refused
+    // pixels between accepted ones), a reduction by 2 (every position whole)
+    // and half-pixel moves.
+    const float c = std::cos(0.3f), s = std::sin(0.3f);
+    double pole[9] = {5, 2, 1, 0, 0.1, 0, -45, -19, -10};
+    ASSERT_TRUE(MatrixMath::InverseMatrix3(pole));
+    std::vector<float> poleForward(pole, pole + 9);
+    const std::vector<std::vector<float>> matrices = {
+        {c, s, 0, -s, c, 0, 1.5f, -0.5f, 1},
+        {0.97f, -0.04f, 0.002f, 0.05f, 1.01f, -0.001f, 0.4f, 0.3f, 1},
+        poleForward,
+        {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
+        {1, 0, 0, 0, 1, 0, 0.5f, -0.5f, 1},
+    };
+    const std::vector<std::pair<int, int>> sizes = warpTestSizes();
+    for (const auto& size : sizes)
+    {
+        const int w = size.first, h = size.second;
+        const Bytes src = randomBytes(static_cast<size_t>(w) * h, static_cast<unsigned>(w + 7 * h));
+        for (size_t i = 0; i < matrices.size(); ++i)
+        {
+            Bytes dst = randomBytes(src.size(), 3);
+            Bytes ref = dst;
+            ToneTools::transform(dst.data(), src.data(), w, h, matrices[i].data(), false);
+            double q[9];
+            ASSERT_TRUE(invert3(matrices[i].data(), q));
+            if (w >= 2 && h >= 2)
+                refWarp(ref, w, h, src, w, h, q);
+            ASSERT_EQ(dst, ref) << w << "x" << h << " matrix " << i;
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ImageGeometry.h"
 #include "Rectify.h"
 #include "ToneTools.h"
+#include "WarpTestPictures.h"
 
 using Nivo::DIBOperator;
 using Nivo::ToneTools;
@@ -25,39 +26,17 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-// A Gray8 (1 channel) or DIB (3 channels, padded rows) picture whose bytes,
-// padding included, are random.
-struct Picture
-{
-    int w;
-    int h;
-    int channels;
-    Bytes bytes;
-    Picture(int nWidth, int nHeight, int nChannels, unsigned nSeed) : w(nWidth), h(nHeight), channels(nChannels)
-    {
-        bytes.resize(static_cast<size_t>(view().stride) * static_cast<size_t>(h));
-        std::mt19937 gen(nSeed);
-        for (auto& b : bytes)
-            b = static_cast<unsigned char>(gen() & 0xFF);
-    }
-    geometry::View view() { return Nivo::pictureView(bytes.data(), w, h, channels); }
-    geometry::ConstView view() const { return Nivo::pictureView(bytes.data(), w, h, channels); }
-};
-
 // The matrix that moves the picture by (dx, dy): destination (x + dx, y + dy) shows source (x, y).
 std::vector<float> move(float dx, float dy)
 {
     return {1, 0, 0, 0, 1, 0, dx, dy, 1};
 }
 
-// The general affine warp (the sampling path) of the rectangle.
+// The general warp (the sampling path) of the rectangle.
 void generalWarp(const geometry::View& dst, const geometry::ConstView& src, const double q[9], int x0, int x1, int y0,
                  int y1)
 {
-    if (src.channels == 1)
-        geometry::warpAffineRect<1>(dst, src, q, x0, x1, y0, y1);
-    else
-        geometry::warpAffineRect<3>(dst, src, q, x0, x1, y0, y1);
+    geometry::warpSampled(dst, src, q, x0, x1, y0, y1);
 }
 
 struct Shift
@@ -200,6 +179,56 @@ TEST(WholePixelWarp, LibraryWarpsByWholePixelsEqualTheSamplingWarp)
         generalWarp(wideWant.view(), src.view(), q, 0, wide.w - 1, 0, wide.h - 1);
         EXPECT_EQ(wide.bytes, wideWant.bytes) << "two sizes, " << label(3, w, h, s);
     }
+}
+
+TEST(WholePixelWarp, WholePositionsGiveTheSourcePixelUnchanged)
+{
+    // Every position of a row piece whole: the weights are 1, 0, 0, 0 and
+    // the sample is the cell's first pixel, copied without the blend.
+    // Reductions by 2 and 4 take pixel (k x, k y) where k x <= w - 2 and
+    // k y <= h - 2 and keep the rest; a rotation by 0 copies all but the
+    // last column and row, which take the fill.
+    for (int channels : {1, 3})
+        for (int w : {2, 3, 13, 130, 300})
+        {
+            const int h = w == 2 ? 2 : 37;
+            const Picture src(w, h, channels, 31);
+            for (int k : {2, 4})
+            {
+                const float f = 1.0f / static_cast<float>(k);
+                const std::vector<float> m = {f, 0, 0, 0, f, 0, 0, 0, 1};
+                Picture got(w, h, channels, 32);
+                Picture want = got;
+                if (channels == 1)
+                    ToneTools::transform(got.bytes.data(), src.bytes.data(), w, h, m.data(), false);
+                else
+                    DIBOperator::transform(got.bytes.data(), src.bytes.data(), w, h, m.data(), false);
+                for (int y = 0; k * y <= h - 2; ++y)
+                    for (int x = 0; x < w && k * x <= w - 2; ++x)
+                        std::memcpy(want.view().ptr(x, y), src.view().ptr(k * x, k * y),
+                                    static_cast<size_t>(channels));
+                ASSERT_EQ(got.bytes, want.bytes) << channels << " channel(s), " << w << " wide, reduced by " << k;
+            }
+            const unsigned char fill[3] = {9, 8, 7};
+            for (float cx : {0.0f, w / 2.0f, 2.5f})
+            {
+                Picture got(w, h, channels, 33);
+                Picture want = got;
+                if (channels == 1)
+                    ToneTools::rotate(got.bytes.data(), src.bytes.data(), w, h, 0.0f, cx, 1.5f, fill[0]);
+                else
+                    DIBOperator::rotate(got.bytes.data(), src.bytes.data(), w, h, 0.0f, cx, 1.5f, fill[2], fill[1],
+                                        fill[0]);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const unsigned char* p = x < w - 1 && y < h - 1 ? src.view().ptr(x, y) : fill;
+                        std::memcpy(want.view().ptr(x, y), p, static_cast<size_t>(channels));
+                    }
+                ASSERT_EQ(got.bytes, want.bytes) << channels << " channel(s), " << w << " wide, turned by 0 about "
+                                                 << cx;
+            }
+        }
 }
 
 TEST(WholePixelWarp, InPlaceShiftEqualsTheWarpIntoAClearedPictureCopiedBack)
