@@ -246,20 +246,6 @@ void yuvToGray(int nType, const uchar* puchYUV, uchar* puchGray, int nGrayStride
 
 // ---------------------------------------------------------------- DIB, gray
 
-// (587 G + 299 R + 114 B) / 1000 for bytes G, R, B, in 16-bit lanes (the
-// sum itself reaches 255000). t = (150 G + 77 R + 29 B + 138) >> 8 is the
-// quotient or one more: the weights / 256 stay within 0.46 / 1000 of 587,
-// 299 and 114 / 1000 over any bytes, and 138 = 256 - 118 moves that window
-// just below the quotient. The sum less 1000 t, modulo 2^16, is then the
-// remainder (0..999), or the remainder less 1000 (64536 and up) when t is one
-// too many. nRest receives that value.
-FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nRest)
-{
-    const uint16_t t = static_cast<uint16_t>(static_cast<uint16_t>(150 * g + 77 * r + 29 * b + 138) >> 8);
-    nRest = static_cast<uint16_t>(static_cast<uint16_t>(587 * g + 299 * r + 114 * b) - static_cast<uint16_t>(1000 * t));
-    return static_cast<uint16_t>(t - (nRest > 999));
-}
-
 // Gray from colour is trunc(0.587 G + 0.299 R + 0.114 B) in double
 // precision. With N = 587 G + 299 R + 114 B the exact value is N / 1000, and
 // the double sum differs from it by far less than 1 / 1000, so the result is
@@ -272,11 +258,31 @@ FT_INLINE uchar grayByDouble(unsigned g, unsigned r, unsigned b)
     return static_cast<uchar>(static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b));
 }
 
+// N / 1000 for N = 587 G + 299 R + 114 B and bytes G, R, B, in 16-bit lanes
+// (N itself reaches 255000). N = 8 (73 G + 37 R + 14 B) + s with
+// s = 3 G + 3 R + 2 B (at most 2040), so m = 73 G + 37 R + 14 B + s / 8 is
+// N / 8 (at most 31875), and N / 1000 = m / 125 = m x 33555 / 2^22, exact for
+// m below 32000: the high half of the 32-bit product, shifted by 6 (a test
+// compares all 2^24 colours). nMark receives a value that is 0 exactly where
+// N is a multiple of 1000 (m a multiple of 125 and s of 8).
+FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nMark)
+{
+    const uint16_t s = static_cast<uint16_t>(3 * (g + r) + 2 * b);
+    const uint16_t m = static_cast<uint16_t>(73 * g + 37 * r + 14 * b + (s >> 3));
+    const uint16_t nHigh = static_cast<uint16_t>((static_cast<uint32_t>(m) * 33555u) >> 16);
+    const uint16_t q = static_cast<uint16_t>(nHigh >> 6);
+    nMark = static_cast<uint16_t>(static_cast<uint16_t>(m - 125 * q) | (s & 7));
+    return q;
+}
+
 FT_VECTOR_CLONES
 void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight)
 {
-    enum { CHUNK = 512 };
-    uchar auchExact[CHUNK + 32];
+    enum
+    {
+        CHUNK = 512,
+        BLOCK = 32
+    };
     uchar auchBlue[CHUNK];
     uchar auchGreen[CHUNK];
     uchar auchRed[CHUNK];
@@ -291,33 +297,38 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             const uchar* __restrict p = puchSrc + 3 * x0;
             uchar* __restrict q = puchDst + x0;
             // The chunk's channels into planes first (one loop that only
-            // splits), then the quotient and a mark where it is exact
-            // (remainder 0) over contiguous planes.
+            // splits), then blocks of 32 pixels over contiguous planes: the
+            // quotients, and the smallest mark of the block.
             Nivo::splitChannels(p, auchBlue, auchGreen, auchRed, n);
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+            for (; i + BLOCK <= n; i += BLOCK)
             {
-                uint16_t nRest;
-                q[i] = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nRest));
-                auchExact[i] = static_cast<uchar>((nRest == 0) | (nRest == 64536));
-            }
-            for (int i = n; i < n + 32; ++i)
-                auchExact[i] = 0;
-            // Marks are rare in a colour picture: 32 at a time are passed
-            // over. A gray picture marks every pixel: a marked group takes
-            // the double sum for all its pixels (in vectors) and keeps it
-            // where marked.
-            for (int i = 0; i < n; i += 32)
-            {
-                unsigned long long anMarks[4];
-                std::memcpy(anMarks, auchExact + i, sizeof(anMarks));
-                if ((anMarks[0] | anMarks[1] | anMarks[2] | anMarks[3]) == 0)
-                    continue;
-                const int nEnd = i + 32 < n ? i + 32 : n;
-                for (int j = i; j < nEnd; ++j)
+                uint16_t nLeast = 0xFFFF;
+                for (int j = i; j < i + BLOCK; ++j)
                 {
-                    const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
-                    q[j] = auchExact[j] != 0 ? uchDouble : q[j];
+                    uint16_t nMark;
+                    q[j] = static_cast<uchar>(grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark));
+                    nLeast = nMark < nLeast ? nMark : nLeast;
                 }
+                if (nLeast != 0)
+                    continue;
+                // Exact multiples are rare in a colour picture; a gray
+                // picture has them everywhere. The block takes the double sum
+                // for all its pixels (in vectors) and keeps it where marked.
+                for (int j = i; j < i + BLOCK; ++j)
+                {
+                    uint16_t nMark;
+                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark);
+                    const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
+                    const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
+                    q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ uchDouble) & uchKeep));
+                }
+            }
+            for (; i < n; ++i)
+            {
+                uint16_t nMark;
+                const uchar uchQuotient = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nMark));
+                q[i] = nMark == 0 ? grayByDouble(auchGreen[i], auchRed[i], auchBlue[i]) : uchQuotient;
             }
         }
     }
@@ -489,8 +500,8 @@ struct GrayOut
     FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
     FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
     {
-        uint16_t nRest;
-        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nRest));
+        uint16_t nMark;
+        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nMark));
     }
     FT_INLINE void end(int n)
     {
