@@ -370,6 +370,29 @@ enum
     BAYER_CHUNK = 1024 // even: every chunk starts at an odd column
 };
 
+// Bytes p[0] and p[1] as the low and the high byte of a 16-bit word (one
+// load of two bytes), and the word back into two bytes.
+FT_INLINE uint16_t bytePair(const uchar* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint16_t w;
+    std::memcpy(&w, p, sizeof(w));
+    return w;
+#else
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+#endif
+}
+
+FT_INLINE void putBytePair(uchar* p, uint16_t w)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &w, sizeof(w));
+#else
+    p[0] = static_cast<uchar>(w);
+    p[1] = static_cast<uchar>(w >> 8);
+#endif
+}
+
 // The row's samples split by column parity, so that the pair loop below
 // reads only contiguous data: for the chunk of pixels x0 .. x0+n-1 (x0 odd),
 // entry m of the even planes is column x0-1+2m and of the odd planes column
@@ -381,7 +404,10 @@ struct BayerPlanes
     uint16_t anCentreEven[BAYER_CHUNK / 2 + 2];
     uint16_t anCentreOdd[BAYER_CHUNK / 2 + 2];
 
-    // Columns x0-1 .. x0+n are read, no further.
+    // Columns x0-1 .. x0+n are read, no further. Each pair of bytes of a row
+    // is read as one 16-bit word, whose low byte is the even-plane sample and
+    // whose high byte the odd-plane one: the planes are the words' halves,
+    // with no byte shuffles.
     FT_INLINE void fill(const uchar* a, const uchar* c, const uchar* b, int x0, int n)
     {
         const int nEven = (n + 1) / 2 + 1; // up to column x0-1+2((n+1)/2) <= x0+n
@@ -389,15 +415,21 @@ struct BayerPlanes
         const uchar* pa = a + x0 - 1;
         const uchar* pb = b + x0 - 1;
         const uchar* pc = c + x0 - 1;
-        for (int m = 0; m < nEven; ++m)
-        {
-            anUpDownEven[m] = static_cast<uint16_t>(pa[2 * m] + pb[2 * m]);
-            anCentreEven[m] = pc[2 * m];
-        }
         for (int m = 0; m < nOdd; ++m)
         {
-            anUpDownOdd[m] = static_cast<uint16_t>(pa[2 * m + 1] + pb[2 * m + 1]);
-            anCentreOdd[m] = pc[2 * m + 1];
+            const uint16_t wa = bytePair(pa + 2 * m);
+            const uint16_t wb = bytePair(pb + 2 * m);
+            const uint16_t wc = bytePair(pc + 2 * m);
+            anUpDownEven[m] = static_cast<uint16_t>((wa & 0xFF) + (wb & 0xFF));
+            anUpDownOdd[m] = static_cast<uint16_t>((wa >> 8) + (wb >> 8));
+            anCentreEven[m] = static_cast<uint16_t>(wc & 0xFF);
+            anCentreOdd[m] = static_cast<uint16_t>(wc >> 8);
+        }
+        if (nEven > nOdd)
+        {
+            // n odd: one more even-plane column, whose odd neighbour is not read.
+            anUpDownEven[nOdd] = static_cast<uint16_t>(pa[2 * nOdd] + pb[2 * nOdd]);
+            anCentreEven[nOdd] = pc[2 * nOdd];
         }
     }
 };
@@ -469,8 +501,7 @@ FT_INLINE void bayerEstimates(const BayerPlanes& cP, int n, Out& cOut)
         uint16_t r0, g0, b0, r1, g1, b1;
         bayerPlaneSite<bRedRow, bFirstGreen, false>(cP, k, r0, g0, b0);
         bayerPlaneSite<bRedRow, !bFirstGreen, true>(cP, k, r1, g1, b1);
-        cOut.pixel(2 * k, r0, g0, b0);
-        cOut.pixel(2 * k + 1, r1, g1, b1);
+        cOut.pair(k, r0, g0, b0, r1, g1, b1);
     }
     if (n & 1)
     {
@@ -484,7 +515,8 @@ FT_INLINE void bayerEstimates(const BayerPlanes& cP, int n, Out& cOut)
 // bIdentity: the table maps every value to itself (gamma 1, gains 1), so the
 // look-ups are left out.
 // The outputs of a chunk: begin(out) with the chunk's first output pixel,
-// pixel(i, r, g, b) for each pixel, end(n) after the last.
+// pair(k, r0, g0, b0, r1, g1, b1) for pixels 2k and 2k+1, pixel(i, r, g, b)
+// for a last single one, end(n) after the last.
 
 // Gray: the weighted sum / 1000 straight into the destination, or, with a
 // table (bIdentity false: the table does not map every value to itself), into
@@ -502,6 +534,15 @@ struct GrayOut
     {
         uint16_t nMark;
         (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nMark));
+    }
+    // The two grays as the low and high byte of one word: stored without
+    // byte interleaving.
+    FT_INLINE void pair(int k, uint16_t r0, uint16_t g0, uint16_t b0, uint16_t r1, uint16_t g1, uint16_t b1)
+    {
+        uint16_t nMark;
+        const uint16_t nGray0 = grayQuotient(g0, r0, b0, nMark);
+        const uint16_t nGray1 = grayQuotient(g1, r1, b1, nMark);
+        putBytePair((bIdentity ? puchOut : auchIndex) + 2 * k, static_cast<uint16_t>(nGray0 | (nGray1 << 8)));
     }
     FT_INLINE void end(int n)
     {
@@ -530,6 +571,11 @@ struct ColorOut
         auchR[i] = static_cast<uchar>(r);
         auchG[i] = static_cast<uchar>(g);
         auchB[i] = static_cast<uchar>(b);
+    }
+    FT_INLINE void pair(int k, uint16_t r0, uint16_t g0, uint16_t b0, uint16_t r1, uint16_t g1, uint16_t b1)
+    {
+        pixel(2 * k, r0, g0, b0);
+        pixel(2 * k + 1, r1, g1, b1);
     }
     FT_INLINE void end(int n)
     {

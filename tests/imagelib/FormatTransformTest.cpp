@@ -629,7 +629,7 @@ TEST(FormatTransformBayer, MatchesTheSiteReferenceForEveryPatternAndOddSizes)
     {
         int w;
         int h;
-    } sizes[] = {{3, 3}, {4, 3}, {3, 4}, {5, 5}, {6, 7}, {9, 4}, {16, 11}, {2601, 4}}; // the last spans several row chunks
+    } sizes[] = {{3, 3}, {4, 3}, {3, 4}, {5, 5}, {6, 7}, {9, 4}, {16, 11}, {1027, 3}, {2050, 3}, {2601, 4}}; // the last three span several row chunks
     for (int nPattern = 0; nPattern < 4; ++nPattern)
     {
         for (const auto& s : sizes)
@@ -637,7 +637,8 @@ TEST(FormatTransformBayer, MatchesTheSiteReferenceForEveryPatternAndOddSizes)
             for (float fGamma : {1.0f, 0.45f, 2.2f})
             {
                 // Strides larger than the rows: the extra bytes are neither read into the result nor written.
-                const int nSrcStride = s.w + 3;
+                // With gamma 2.2 the mosaic's rows are packed, so that the last row ends the buffer.
+                const int nSrcStride = fGamma == 2.2f ? s.w : s.w + 3;
                 const int nGrayStride = s.w + 2;
                 const int nColorStride = 3 * s.w + 5;
                 const Bytes src = randomBytes(static_cast<size_t>(nSrcStride) * s.h, 97u * s.w + s.h + nPattern);
