@@ -561,9 +561,12 @@ struct ColorOut
     enum { BYTES = 3 };
     const uchar* puchTable; // red, green, blue tables of 256 entries each
     uchar* puchOut;
-    uchar auchR[BAYER_CHUNK];
-    uchar auchG[BAYER_CHUNK];
-    uchar auchB[BAYER_CHUNK];
+    // On cache-line boundaries: the look-up loop below reads the three at
+    // the same index while it writes the pixels, and placed anyhow on the
+    // stack they made that loop half as fast again on some layouts.
+    alignas(64) uchar auchR[BAYER_CHUNK];
+    alignas(64) uchar auchG[BAYER_CHUNK];
+    alignas(64) uchar auchB[BAYER_CHUNK];
 
     FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
     FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
