@@ -8,7 +8,12 @@
 // caller compiled for a wider vector unit (LUMO_VECTOR_CLONES) gets it
 // compiled for that unit too.
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace Nivo
 {
@@ -50,6 +55,36 @@ const Bytes16 kSpread2 = {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15
 } // namespace ChannelSplit
 #endif
 
+#if defined(__x86_64__)
+namespace ChannelSplit
+{
+// Pixels x .. x+31 into the three planes' vectors.
+__attribute__((always_inline)) inline void splitBlock(const unsigned char* s, int x, Bytes32& v0, Bytes32& v1,
+                                                      Bytes32& v2)
+{
+    Bytes32 a, b, c;
+    std::memcpy(&a, s + 3 * x, 32);
+    std::memcpy(&b, s + 3 * x + 32, 32);
+    std::memcpy(&c, s + 3 * x + 64, 32);
+    const Bytes32 X = __builtin_shuffle(a, c, kLow);
+    const Bytes32 Y = __builtin_shuffle(a, c, kHigh);
+    v2 = __builtin_shuffle(kByte2X < 0 ? X : (kByte2Y < 0 ? Y : b), kByte2Order);
+    v1 = __builtin_shuffle(kByte1X < 0 ? X : (kByte1Y < 0 ? Y : b), kByte1Order);
+    v0 = __builtin_shuffle(kByte0X < 0 ? X : (kByte0Y < 0 ? Y : b), kByte0Order);
+}
+
+// 32 bytes to a 16-byte aligned place, past the caches.
+__attribute__((always_inline)) inline void streamStore(unsigned char* d, const Bytes32& v)
+{
+    __m128i lo, hi;
+    std::memcpy(&lo, &v, 16);
+    std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&v) + 16, 16);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d), lo);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), hi);
+}
+} // namespace ChannelSplit
+#endif
+
 __attribute__((always_inline)) inline void splitChannels(const unsigned char* __restrict s, unsigned char* __restrict d0,
                                                          unsigned char* __restrict d1, unsigned char* __restrict d2,
                                                          int n)
@@ -59,15 +94,8 @@ __attribute__((always_inline)) inline void splitChannels(const unsigned char* __
     using namespace ChannelSplit;
     for (; x + 32 <= n; x += 32)
     {
-        Bytes32 a, b, c;
-        std::memcpy(&a, s + 3 * x, 32);
-        std::memcpy(&b, s + 3 * x + 32, 32);
-        std::memcpy(&c, s + 3 * x + 64, 32);
-        const Bytes32 X = __builtin_shuffle(a, c, kLow);
-        const Bytes32 Y = __builtin_shuffle(a, c, kHigh);
-        const Bytes32 v2 = __builtin_shuffle(kByte2X < 0 ? X : (kByte2Y < 0 ? Y : b), kByte2Order);
-        const Bytes32 v1 = __builtin_shuffle(kByte1X < 0 ? X : (kByte1Y < 0 ? Y : b), kByte1Order);
-        const Bytes32 v0 = __builtin_shuffle(kByte0X < 0 ? X : (kByte0Y < 0 ? Y : b), kByte0Order);
+        Bytes32 v0, v1, v2;
+        splitBlock(s, x, v0, v1, v2);
         std::memcpy(d0 + x, &v0, 32);
         std::memcpy(d1 + x, &v1, 32);
         std::memcpy(d2 + x, &v2, 32);
@@ -80,6 +108,49 @@ __attribute__((always_inline)) inline void splitChannels(const unsigned char* __
         d2[x] = s[3 * x + 2];
     }
 }
+
+// The same bytes as splitChannels, for planes that are not read again soon
+// (larger than the caches): on x86-64, where the three planes lie equally
+// against 16-byte boundaries, the whole vectors are stored past the caches,
+// which spares reading each destination line in before it is written. The
+// caller ends the stores with streamFence() before the planes are handed on.
+// Elsewhere (and for planes that lie differently) splitChannels.
+__attribute__((always_inline)) inline void splitChannelsStreamed(const unsigned char* __restrict s,
+                                                                 unsigned char* __restrict d0,
+                                                                 unsigned char* __restrict d1,
+                                                                 unsigned char* __restrict d2, int n)
+{
+#if defined(__x86_64__)
+    using namespace ChannelSplit;
+    const std::uintptr_t nPlace = reinterpret_cast<std::uintptr_t>(d0) & 15;
+    if ((reinterpret_cast<std::uintptr_t>(d1) & 15) == nPlace && (reinterpret_cast<std::uintptr_t>(d2) & 15) == nPlace)
+    {
+        const int nHead = static_cast<int>((16 - nPlace) & 15) < n ? static_cast<int>((16 - nPlace) & 15) : n;
+        splitChannels(s, d0, d1, d2, nHead);
+        int x = nHead;
+        for (; x + 32 <= n; x += 32)
+        {
+            Bytes32 v0, v1, v2;
+            splitBlock(s, x, v0, v1, v2);
+            streamStore(d0 + x, v0);
+            streamStore(d1 + x, v1);
+            streamStore(d2 + x, v2);
+        }
+        splitChannels(s + 3 * x, d0 + x, d1 + x, d2 + x, n - x);
+        return;
+    }
+#endif
+    splitChannels(s, d0, d1, d2, n);
+}
+
+// Orders the streamed stores before whatever the caller does next.
+__attribute__((always_inline)) inline void streamFence()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
 // n gray bytes into n 3-byte pixels, each byte three times (16 pixels at a
 // time on x86-64; elsewhere the plain loop, which NEON stores with st3).
 __attribute__((always_inline)) inline void spreadGray(const unsigned char* __restrict s, unsigned char* __restrict d,

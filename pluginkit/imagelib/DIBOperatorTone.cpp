@@ -211,6 +211,19 @@ void splitRow(const unsigned char* __restrict s, unsigned char* __restrict d1, u
     splitChannels(s, d3, d2, d1, w);
 }
 
+// The same, stored past the caches where the processor allows it (see
+// splitChannelsStreamed; streamFence() after the last row).
+LUMO_VECTOR_CLONES
+void splitRowStreamed(const unsigned char* __restrict s, unsigned char* __restrict d1, unsigned char* __restrict d2,
+                      unsigned char* __restrict d3, int w)
+{
+    splitChannelsStreamed(s, d3, d2, d1, w);
+}
+
+// Planes of at least this many bytes together are larger than the caches
+// keep for the caller: the plain split into them goes past the caches.
+const long long kStreamedPlaneBytes = 8LL << 20;
+
 // One plane of a row of type 0 (nByte 2 red, 1 green, 0 blue).
 LUMO_VECTOR_CLONES
 void planeOfRow(const unsigned char* __restrict s, unsigned char* __restrict d, int nByte, int w)
@@ -221,14 +234,17 @@ void planeOfRow(const unsigned char* __restrict s, unsigned char* __restrict d, 
 
 // Writes the planes of type 0..3 (null planes skipped); false for another
 // type. fnRowDone(y) is called after each row is written, while it is still
-// in the cache.
+// in the cache. bStreamed: the planes are not read here again (no fnRowDone),
+// so large ones are split past the caches.
 template <typename RowDone>
 bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3,
-                RowDone fnRowDone)
+                RowDone fnRowDone, bool bStreamed = false)
 {
     if (nType < 0 || nType > 3)
         return false;
     const int w = src.width;
+    const bool bStreamedSplit =
+        bStreamed && 3LL * static_cast<long long>(w) * static_cast<long long>(src.height) >= kStreamedPlaneBytes;
     unsigned char auchA[PLANE_BLOCK], auchB[PLANE_BLOCK], auchC[PLANE_BLOCK];
     std::vector<CurveCache> cache(nType == 2 ? 3 : 0);
     for (int y = 0; y < src.height; ++y)
@@ -241,7 +257,9 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
         const bool bAll = d1 != nullptr && d2 != nullptr && d3 != nullptr;
         if (nType == 0)
         {
-            if (bAll)
+            if (bAll && bStreamedSplit)
+                splitRowStreamed(s, d1, d2, d3, w);
+            else if (bAll)
                 splitRow(s, d1, d2, d3, w);
             else
             {
@@ -274,12 +292,14 @@ bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned 
         }
         fnRowDone(y);
     }
+    if (bStreamedSplit)
+        streamFence();
     return true;
 }
 
 bool formPlanes(int nType, const ConstDibView& src, unsigned char* p1, unsigned char* p2, unsigned char* p3)
 {
-    return formPlanes(nType, src, p1, p2, p3, [](int) {});
+    return formPlanes(nType, src, p1, p2, p3, [](int) {}, true);
 }
 
 // Combinations of the three planes, a row at a time.

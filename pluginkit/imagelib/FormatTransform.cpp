@@ -246,20 +246,6 @@ void yuvToGray(int nType, const uchar* puchYUV, uchar* puchGray, int nGrayStride
 
 // ---------------------------------------------------------------- DIB, gray
 
-// (587 G + 299 R + 114 B) / 1000 for bytes G, R, B, in 16-bit lanes (the
-// sum itself reaches 255000). t = (150 G + 77 R + 29 B + 138) >> 8 is the
-// quotient or one more: the weights / 256 stay within 0.46 / 1000 of 587,
-// 299 and 114 / 1000 over any bytes, and 138 = 256 - 118 moves that window
-// just below the quotient. The sum less 1000 t, modulo 2^16, is then the
-// remainder (0..999), or the remainder less 1000 (64536 and up) when t is one
-// too many. nRest receives that value.
-FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nRest)
-{
-    const uint16_t t = static_cast<uint16_t>(static_cast<uint16_t>(150 * g + 77 * r + 29 * b + 138) >> 8);
-    nRest = static_cast<uint16_t>(static_cast<uint16_t>(587 * g + 299 * r + 114 * b) - static_cast<uint16_t>(1000 * t));
-    return static_cast<uint16_t>(t - (nRest > 999));
-}
-
 // Gray from colour is trunc(0.587 G + 0.299 R + 0.114 B) in double
 // precision. With N = 587 G + 299 R + 114 B the exact value is N / 1000, and
 // the double sum differs from it by far less than 1 / 1000, so the result is
@@ -272,11 +258,31 @@ FT_INLINE uchar grayByDouble(unsigned g, unsigned r, unsigned b)
     return static_cast<uchar>(static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b));
 }
 
+// N / 1000 for N = 587 G + 299 R + 114 B and bytes G, R, B, in 16-bit lanes
+// (N itself reaches 255000). N = 8 (73 G + 37 R + 14 B) + s with
+// s = 3 G + 3 R + 2 B (at most 2040), so m = 73 G + 37 R + 14 B + s / 8 is
+// N / 8 (at most 31875), and N / 1000 = m / 125 = m x 33555 / 2^22, exact for
+// m below 32000: the high half of the 32-bit product, shifted by 6 (a test
+// compares all 2^24 colours). nMark receives a value that is 0 exactly where
+// N is a multiple of 1000 (m a multiple of 125 and s of 8).
+FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nMark)
+{
+    const uint16_t s = static_cast<uint16_t>(3 * (g + r) + 2 * b);
+    const uint16_t m = static_cast<uint16_t>(73 * g + 37 * r + 14 * b + (s >> 3));
+    const uint16_t nHigh = static_cast<uint16_t>((static_cast<uint32_t>(m) * 33555u) >> 16);
+    const uint16_t q = static_cast<uint16_t>(nHigh >> 6);
+    nMark = static_cast<uint16_t>(static_cast<uint16_t>(m - 125 * q) | (s & 7));
+    return q;
+}
+
 FT_VECTOR_CLONES
 void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidth, int nHeight)
 {
-    enum { CHUNK = 512 };
-    uchar auchExact[CHUNK + 32];
+    enum
+    {
+        CHUNK = 512,
+        BLOCK = 32
+    };
     uchar auchBlue[CHUNK];
     uchar auchGreen[CHUNK];
     uchar auchRed[CHUNK];
@@ -291,33 +297,38 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             const uchar* __restrict p = puchSrc + 3 * x0;
             uchar* __restrict q = puchDst + x0;
             // The chunk's channels into planes first (one loop that only
-            // splits), then the quotient and a mark where it is exact
-            // (remainder 0) over contiguous planes.
+            // splits), then blocks of 32 pixels over contiguous planes: the
+            // quotients, and the smallest mark of the block.
             Nivo::splitChannels(p, auchBlue, auchGreen, auchRed, n);
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+            for (; i + BLOCK <= n; i += BLOCK)
             {
-                uint16_t nRest;
-                q[i] = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nRest));
-                auchExact[i] = static_cast<uchar>((nRest == 0) | (nRest == 64536));
-            }
-            for (int i = n; i < n + 32; ++i)
-                auchExact[i] = 0;
-            // Marks are rare in a colour picture: 32 at a time are passed
-            // over. A gray picture marks every pixel: a marked group takes
-            // the double sum for all its pixels (in vectors) and keeps it
-            // where marked.
-            for (int i = 0; i < n; i += 32)
-            {
-                unsigned long long anMarks[4];
-                std::memcpy(anMarks, auchExact + i, sizeof(anMarks));
-                if ((anMarks[0] | anMarks[1] | anMarks[2] | anMarks[3]) == 0)
-                    continue;
-                const int nEnd = i + 32 < n ? i + 32 : n;
-                for (int j = i; j < nEnd; ++j)
+                uint16_t nLeast = 0xFFFF;
+                for (int j = i; j < i + BLOCK; ++j)
                 {
-                    const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
-                    q[j] = auchExact[j] != 0 ? uchDouble : q[j];
+                    uint16_t nMark;
+                    q[j] = static_cast<uchar>(grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark));
+                    nLeast = nMark < nLeast ? nMark : nLeast;
                 }
+                if (nLeast != 0)
+                    continue;
+                // Exact multiples are rare in a colour picture; a gray
+                // picture has them everywhere. The block takes the double sum
+                // for all its pixels (in vectors) and keeps it where marked.
+                for (int j = i; j < i + BLOCK; ++j)
+                {
+                    uint16_t nMark;
+                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark);
+                    const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
+                    const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
+                    q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ uchDouble) & uchKeep));
+                }
+            }
+            for (; i < n; ++i)
+            {
+                uint16_t nMark;
+                const uchar uchQuotient = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nMark));
+                q[i] = nMark == 0 ? grayByDouble(auchGreen[i], auchRed[i], auchBlue[i]) : uchQuotient;
             }
         }
     }
@@ -359,6 +370,29 @@ enum
     BAYER_CHUNK = 1024 // even: every chunk starts at an odd column
 };
 
+// Bytes p[0] and p[1] as the low and the high byte of a 16-bit word (one
+// load of two bytes), and the word back into two bytes.
+FT_INLINE uint16_t bytePair(const uchar* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint16_t w;
+    std::memcpy(&w, p, sizeof(w));
+    return w;
+#else
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+#endif
+}
+
+FT_INLINE void putBytePair(uchar* p, uint16_t w)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &w, sizeof(w));
+#else
+    p[0] = static_cast<uchar>(w);
+    p[1] = static_cast<uchar>(w >> 8);
+#endif
+}
+
 // The row's samples split by column parity, so that the pair loop below
 // reads only contiguous data: for the chunk of pixels x0 .. x0+n-1 (x0 odd),
 // entry m of the even planes is column x0-1+2m and of the odd planes column
@@ -370,7 +404,10 @@ struct BayerPlanes
     uint16_t anCentreEven[BAYER_CHUNK / 2 + 2];
     uint16_t anCentreOdd[BAYER_CHUNK / 2 + 2];
 
-    // Columns x0-1 .. x0+n are read, no further.
+    // Columns x0-1 .. x0+n are read, no further. Each pair of bytes of a row
+    // is read as one 16-bit word, whose low byte is the even-plane sample and
+    // whose high byte the odd-plane one: the planes are the words' halves,
+    // with no byte shuffles.
     FT_INLINE void fill(const uchar* a, const uchar* c, const uchar* b, int x0, int n)
     {
         const int nEven = (n + 1) / 2 + 1; // up to column x0-1+2((n+1)/2) <= x0+n
@@ -378,15 +415,21 @@ struct BayerPlanes
         const uchar* pa = a + x0 - 1;
         const uchar* pb = b + x0 - 1;
         const uchar* pc = c + x0 - 1;
-        for (int m = 0; m < nEven; ++m)
-        {
-            anUpDownEven[m] = static_cast<uint16_t>(pa[2 * m] + pb[2 * m]);
-            anCentreEven[m] = pc[2 * m];
-        }
         for (int m = 0; m < nOdd; ++m)
         {
-            anUpDownOdd[m] = static_cast<uint16_t>(pa[2 * m + 1] + pb[2 * m + 1]);
-            anCentreOdd[m] = pc[2 * m + 1];
+            const uint16_t wa = bytePair(pa + 2 * m);
+            const uint16_t wb = bytePair(pb + 2 * m);
+            const uint16_t wc = bytePair(pc + 2 * m);
+            anUpDownEven[m] = static_cast<uint16_t>((wa & 0xFF) + (wb & 0xFF));
+            anUpDownOdd[m] = static_cast<uint16_t>((wa >> 8) + (wb >> 8));
+            anCentreEven[m] = static_cast<uint16_t>(wc & 0xFF);
+            anCentreOdd[m] = static_cast<uint16_t>(wc >> 8);
+        }
+        if (nEven > nOdd)
+        {
+            // n odd: one more even-plane column, whose odd neighbour is not read.
+            anUpDownEven[nOdd] = static_cast<uint16_t>(pa[2 * nOdd] + pb[2 * nOdd]);
+            anCentreEven[nOdd] = pc[2 * nOdd];
         }
     }
 };
@@ -458,8 +501,7 @@ FT_INLINE void bayerEstimates(const BayerPlanes& cP, int n, Out& cOut)
         uint16_t r0, g0, b0, r1, g1, b1;
         bayerPlaneSite<bRedRow, bFirstGreen, false>(cP, k, r0, g0, b0);
         bayerPlaneSite<bRedRow, !bFirstGreen, true>(cP, k, r1, g1, b1);
-        cOut.pixel(2 * k, r0, g0, b0);
-        cOut.pixel(2 * k + 1, r1, g1, b1);
+        cOut.pair(k, r0, g0, b0, r1, g1, b1);
     }
     if (n & 1)
     {
@@ -473,7 +515,8 @@ FT_INLINE void bayerEstimates(const BayerPlanes& cP, int n, Out& cOut)
 // bIdentity: the table maps every value to itself (gamma 1, gains 1), so the
 // look-ups are left out.
 // The outputs of a chunk: begin(out) with the chunk's first output pixel,
-// pixel(i, r, g, b) for each pixel, end(n) after the last.
+// pair(k, r0, g0, b0, r1, g1, b1) for pixels 2k and 2k+1, pixel(i, r, g, b)
+// for a last single one, end(n) after the last.
 
 // Gray: the weighted sum / 1000 straight into the destination, or, with a
 // table (bIdentity false: the table does not map every value to itself), into
@@ -489,8 +532,17 @@ struct GrayOut
     FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
     FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
     {
-        uint16_t nRest;
-        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nRest));
+        uint16_t nMark;
+        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nMark));
+    }
+    // The two grays as the low and high byte of one word: stored without
+    // byte interleaving.
+    FT_INLINE void pair(int k, uint16_t r0, uint16_t g0, uint16_t b0, uint16_t r1, uint16_t g1, uint16_t b1)
+    {
+        uint16_t nMark;
+        const uint16_t nGray0 = grayQuotient(g0, r0, b0, nMark);
+        const uint16_t nGray1 = grayQuotient(g1, r1, b1, nMark);
+        putBytePair((bIdentity ? puchOut : auchIndex) + 2 * k, static_cast<uint16_t>(nGray0 | (nGray1 << 8)));
     }
     FT_INLINE void end(int n)
     {
@@ -509,9 +561,12 @@ struct ColorOut
     enum { BYTES = 3 };
     const uchar* puchTable; // red, green, blue tables of 256 entries each
     uchar* puchOut;
-    uchar auchR[BAYER_CHUNK];
-    uchar auchG[BAYER_CHUNK];
-    uchar auchB[BAYER_CHUNK];
+    // On cache-line boundaries: the look-up loop below reads the three at
+    // the same index while it writes the pixels, and placed anyhow on the
+    // stack they made that loop half as fast again on some layouts.
+    alignas(64) uchar auchR[BAYER_CHUNK];
+    alignas(64) uchar auchG[BAYER_CHUNK];
+    alignas(64) uchar auchB[BAYER_CHUNK];
 
     FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
     FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
@@ -519,6 +574,11 @@ struct ColorOut
         auchR[i] = static_cast<uchar>(r);
         auchG[i] = static_cast<uchar>(g);
         auchB[i] = static_cast<uchar>(b);
+    }
+    FT_INLINE void pair(int k, uint16_t r0, uint16_t g0, uint16_t b0, uint16_t r1, uint16_t g1, uint16_t b1)
+    {
+        pixel(2 * k, r0, g0, b0);
+        pixel(2 * k + 1, r1, g1, b1);
     }
     FT_INLINE void end(int n)
     {

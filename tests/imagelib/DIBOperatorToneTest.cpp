@@ -216,6 +216,61 @@ TEST(DIBOperatorToneTest, PlanesAndCombinationsEqualThePlainRuleOnRandomPictures
     }
 }
 
+// Planes larger than the caches are split past them where the three lie
+// alike against 16-byte boundaries: the same bytes for planes in one buffer
+// at places alike (0 or 5 past a boundary, so that every row starts with a few
+// single pixels) and unlike, with widths whose rows end in every remainder of
+// the 32-pixel blocks; no byte around the planes is written.
+TEST(DIBOperatorToneTest, LargeRGBPlanesAreTheChannelsWhereverThePlanesLie)
+{
+    struct Size
+    {
+        int w;
+        int h;
+    };
+    for (const Size& sz : {Size{2048, 1366}, Size{2053, 1400}, Size{4001, 700}})
+    {
+        Dib img(sz.w, sz.h);
+        img.randomise(static_cast<unsigned int>(sz.w));
+        const size_t n = static_cast<size_t>(sz.w) * static_cast<size_t>(sz.h);
+        Bytes r(n), g(n), b(n);
+        for (int y = 0; y < sz.h; ++y)
+            for (int x = 0; x < sz.w; ++x)
+            {
+                const unsigned char* px = img.px(x, y);
+                const size_t i = static_cast<size_t>(y) * sz.w + x;
+                r[i] = px[2];
+                g[i] = px[1];
+                b[i] = px[0];
+            }
+        struct Places
+        {
+            size_t a1, a2, a3;
+        };
+        const size_t nRound = (n + 63) & ~static_cast<size_t>(63);
+        for (const Places& pl : {Places{64, 64 + nRound, 64 + 2 * nRound}, Places{69, 69 + nRound, 69 + 2 * nRound},
+                                 Places{64, 67 + nRound, 73 + 2 * nRound}})
+        {
+            Bytes buffer(3 * nRound + 192, 7);
+            // The buffer's own start is not aligned by the test: its place
+            // against 16 decides together with a1.
+            DIBOperator::RGB2OtherColorSpace(0, img.data(), buffer.data() + pl.a1, buffer.data() + pl.a2,
+                                             buffer.data() + pl.a3, sz.w, sz.h, false);
+            EXPECT_TRUE(std::equal(r.begin(), r.end(), buffer.begin() + static_cast<long>(pl.a1))) << sz.w << " " << pl.a1;
+            EXPECT_TRUE(std::equal(g.begin(), g.end(), buffer.begin() + static_cast<long>(pl.a2))) << sz.w << " " << pl.a2;
+            EXPECT_TRUE(std::equal(b.begin(), b.end(), buffer.begin() + static_cast<long>(pl.a3))) << sz.w << " " << pl.a3;
+            long long nOutside = 0;
+            for (size_t i = 0; i < buffer.size(); ++i)
+            {
+                const bool bInside = (i >= pl.a1 && i < pl.a1 + n) || (i >= pl.a2 && i < pl.a2 + n) ||
+                                     (i >= pl.a3 && i < pl.a3 + n);
+                nOutside += !bInside && buffer[i] != 7;
+            }
+            EXPECT_EQ(nOutside, 0) << sz.w << " " << pl.a1;
+        }
+    }
+}
+
 TEST(DIBOperatorToneTest, AdjustRGB)
 {
     Dib small(2, 100);

@@ -432,8 +432,9 @@ TEST(FormatTransformGray, WideOddRowsOfMixedPixelsMatchTheDoubleFormula)
     // Rows longer than the conversion's chunks, with neutral pixels (whose sum
     // is always a multiple of 1000) in runs and scattered among random ones,
     // so that corrections fall at chunk ends and in the last partial block.
+    // Widths around the 32-pixel blocks and the 512-pixel chunks.
     std::mt19937 cRng(21);
-    for (int w : {1, 7, 31, 33, 511, 513, 1031})
+    for (int w : {1, 7, 31, 32, 33, 63, 64, 65, 95, 511, 512, 513, 543, 545, 1031})
     {
         for (bool bAligned : {false, true})
         {
@@ -628,7 +629,7 @@ TEST(FormatTransformBayer, MatchesTheSiteReferenceForEveryPatternAndOddSizes)
     {
         int w;
         int h;
-    } sizes[] = {{3, 3}, {4, 3}, {3, 4}, {5, 5}, {6, 7}, {9, 4}, {16, 11}, {2601, 4}}; // the last spans several row chunks
+    } sizes[] = {{3, 3}, {4, 3}, {3, 4}, {5, 5}, {6, 7}, {9, 4}, {16, 11}, {1027, 3}, {2050, 3}, {2601, 4}}; // the last three span several row chunks
     for (int nPattern = 0; nPattern < 4; ++nPattern)
     {
         for (const auto& s : sizes)
@@ -636,7 +637,8 @@ TEST(FormatTransformBayer, MatchesTheSiteReferenceForEveryPatternAndOddSizes)
             for (float fGamma : {1.0f, 0.45f, 2.2f})
             {
                 // Strides larger than the rows: the extra bytes are neither read into the result nor written.
-                const int nSrcStride = s.w + 3;
+                // With gamma 2.2 the mosaic's rows are packed, so that the last row ends the buffer.
+                const int nSrcStride = fGamma == 2.2f ? s.w : s.w + 3;
                 const int nGrayStride = s.w + 2;
                 const int nColorStride = 3 * s.w + 5;
                 const Bytes src = randomBytes(static_cast<size_t>(nSrcStride) * s.h, 97u * s.w + s.h + nPattern);
@@ -666,6 +668,71 @@ TEST(FormatTransformBayer, MatchesTheSiteReferenceForEveryPatternAndOddSizes)
             }
         }
     }
+}
+
+// Every red, green and blue estimate, 2^24 of them: a picture of 3 x 3 blocks,
+// each block's centre estimating its own colour from its own samples (a red or
+// blue centre from its edge and corner samples, a green centre with its
+// corners equal to it and its sides and ends set to the other two colours).
+// The gray is the integer quotient for every colour, the multiples of 1000
+// among them.
+TEST(FormatTransformBayer, EveryEstimatedColourGivesTheIntegerQuotient)
+{
+    const int K = 256; // blocks a side: green and red in a picture, blue per picture
+    const int w = 3 * K;
+    Bytes src(static_cast<size_t>(w) * w);
+    Bytes gray(src.size());
+    const int nPattern = 0;
+    long long nWrong = 0;
+    for (int b = 0; b < 256; ++b)
+    {
+        for (int i = 0; i < K; ++i)
+        {
+            for (int j = 0; j < K; ++j)
+            {
+                const int g = i;
+                const int r = j;
+                const int x = 3 * j + 1;
+                const int y = 3 * i + 1;
+                int nCentre, nEdgeX, nEdgeY, nCorner;
+                const int nColor = BayerColorAt(nPattern, x, y);
+                if (nColor == BAYER_RED)
+                {
+                    nCentre = r;
+                    nEdgeX = nEdgeY = g;
+                    nCorner = b;
+                }
+                else if (nColor == BAYER_BLUE)
+                {
+                    nCentre = b;
+                    nEdgeX = nEdgeY = g;
+                    nCorner = r;
+                }
+                else
+                {
+                    nCentre = nCorner = g;
+                    const bool bRedBeside = BayerColorAt(nPattern, x + 1, y) == BAYER_RED;
+                    nEdgeX = bRedBeside ? r : b;
+                    nEdgeY = bRedBeside ? b : r;
+                }
+                for (int dy = -1; dy <= 1; ++dy)
+                {
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int v = dx == 0 && dy == 0 ? nCentre
+                                                         : (dx != 0 && dy != 0 ? nCorner : (dx != 0 ? nEdgeX : nEdgeY));
+                        src[static_cast<size_t>(y + dy) * w + x + dx] = static_cast<unsigned char>(v);
+                    }
+                }
+            }
+        }
+        FormatTransform::BayerToGray(nPattern, src.data(), w, gray.data(), w, w, w, 1.0f, false);
+        for (int i = 0; i < K; ++i)
+            for (int j = 0; j < K; ++j)
+                nWrong += gray[static_cast<size_t>(3 * i + 1) * w + 3 * j + 1] !=
+                          referenceGamma((299 * j + 587 * i + 114 * b) / 1000, 1.0f);
+    }
+    EXPECT_EQ(nWrong, 0);
 }
 
 TEST(FormatTransformBayer, RedSiteTakesItsOwnSampleAndRgbOrderPutsRedFirst)
