@@ -1094,83 +1094,157 @@ void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRow
     }
 }
 
-// Small windows (r up to 7, d = 2r + 1 up to 15) in 16-bit lanes: the sums
-// stay below 2^12 and s / d = (s M) >> 16 with M = ceil(2^16 / d) exactly
-// (s = q d + rho: the error term s (M d - 2^16) / 2^16 stays below 1 while
-// 255 d (d - 1) < 2^16).
-enum { BOX_SMALL_RADIUS = 7 };
-
-inline uint16_t smallBoxMultiplier(int d)
+// Windows of d = 2r + 1 positions up to 257 in 16-bit lanes: the sums stay
+// below 2^16, and with M = ceil(2^(16+e) / d) the quotient s / d is
+// ((s M) >> 16) >> e for every s up to 255 d whenever 255 d (M d - 2^(16+e))
+// < 2^(16+e) (s M / 2^(16+e) then exceeds s / d by less than 1 / d); the
+// largest e whose M fits in 16 bits and meets that is taken. Every d up to
+// 201 has one.
+struct BoxQuotient16
 {
-    return static_cast<uint16_t>((65536 + d - 1) / d);
-}
+    uint16_t nM = 0;
+    int nShift = 0;
+    bool bExact = false;
+};
 
-// A row of C-byte pixels: direct sums over the row padded with its edge pixels.
-LUMO_VECTOR_CLONES
-void smallBoxRow(const uchar* puchPadded, uchar* puchOut, int nRowBytes, int C, int d, uint16_t nM, uint16_t* pnAcc)
+BoxQuotient16 boxQuotient16(int d)
 {
-    for (int j = 0; j < nRowBytes; ++j)
+    BoxQuotient16 q;
+    if (d > 257)
     {
-        pnAcc[j] = 0;
+        return q;
     }
-    for (int k = 0; k < d; ++k)
+    for (int e = 15; e >= 0 && !q.bExact; --e)
     {
-        const uchar* p = puchPadded + k * C;
-        for (int j = 0; j < nRowBytes; ++j)
+        const uint64_t nTwo = uint64_t(1) << (16 + e);
+        const uint64_t nM = (nTwo + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d);
+        if (nM <= 65535 && 255 * static_cast<uint64_t>(d) * (nM * static_cast<uint64_t>(d) - nTwo) < nTwo)
         {
-            pnAcc[j] = static_cast<uint16_t>(pnAcc[j] + p[j]);
+            q.nM = static_cast<uint16_t>(nM);
+            q.nShift = e;
+            q.bExact = true;
         }
     }
-    for (int j = 0; j < nRowBytes; ++j)
+    return q;
+}
+
+inline uchar boxQuotientOf(uint16_t s, uint16_t nM, int nShift)
+{
+    return static_cast<uchar>(static_cast<uint16_t>((static_cast<uint32_t>(s) * nM) >> 16) >> nShift);
+}
+
+// The window quotients of a row of C-byte pixels: the row padded with r edge
+// pixels on each side in 16-bit lanes, then sums of 1, 2, 4, ... positions
+// formed by doubling, and the sums of the powers of two that make up d added
+// at their offsets, so that the cost grows with log d. pnA and pnB hold the
+// padded row, pnSum the row's sums.
+LUMO_VECTOR_CLONES
+void boxRowQuotients(const uchar* __restrict puchSrc, int w, int C, int r, uint16_t* __restrict pnA,
+                     uint16_t* __restrict pnB, uint16_t* __restrict pnSum, uchar* __restrict puchOut, uint16_t nM,
+                     int nShift)
+{
+    const int d = 2 * r + 1;
+    const int nOut = w * C;
+    int nLen = (w + 2 * r) * C;
+    for (int k = 0; k < r; ++k)
     {
-        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnAcc[j]) * nM) >> 16);
+        for (int c = 0; c < C; ++c)
+        {
+            pnA[k * C + c] = puchSrc[c];
+            pnA[(r + w + k) * C + c] = puchSrc[(w - 1) * C + c];
+        }
+    }
+    uint16_t* pnRow = pnA + r * C;
+    for (int j = 0; j < nOut; ++j)
+    {
+        pnRow[j] = puchSrc[j];
+    }
+    for (int j = 0; j < nOut; ++j)
+    {
+        pnSum[j] = 0;
+    }
+    uint16_t* pnW = pnA; // sums of 2^b positions from each element
+    uint16_t* pnNext = pnB;
+    int nOff = 0; // positions already summed
+    for (int b = 0; (d >> b) != 0; ++b)
+    {
+        if (((d >> b) & 1) != 0)
+        {
+            const uint16_t* pnFrom = pnW + nOff * C;
+            for (int j = 0; j < nOut; ++j)
+            {
+                pnSum[j] = static_cast<uint16_t>(pnSum[j] + pnFrom[j]);
+            }
+            nOff += 1 << b;
+        }
+        if ((d >> (b + 1)) == 0)
+        {
+            break;
+        }
+        const int nStep = (1 << b) * C;
+        nLen -= nStep;
+        const uint16_t* pnHi = pnW + nStep;
+        for (int j = 0; j < nLen; ++j)
+        {
+            pnNext[j] = static_cast<uint16_t>(pnW[j] + pnHi[j]);
+        }
+        uint16_t* pnSwap = pnW;
+        pnW = pnNext;
+        pnNext = pnSwap;
+    }
+    for (int j = 0; j < nOut; ++j)
+    {
+        puchOut[j] = boxQuotientOf(pnSum[j], nM, nShift);
     }
 }
 
 // A step of the vertical pass: the quotients of the running sums, then the
 // sums moved down by a row (entering row a, leaving row b).
 LUMO_VECTOR_CLONES
-void smallBoxColumnsStep(uint16_t* pnSum, const uchar* a, const uchar* b, uchar* puchOut, int nRowBytes, uint16_t nM)
+void boxColumnsStep16(uint16_t* __restrict pnSum, const uchar* __restrict a, const uchar* __restrict b,
+                      uchar* __restrict puchOut, int nRowBytes, uint16_t nM, int nShift)
 {
     for (int j = 0; j < nRowBytes; ++j)
     {
-        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnSum[j]) * nM) >> 16);
+        puchOut[j] = boxQuotientOf(pnSum[j], nM, nShift);
         pnSum[j] = static_cast<uint16_t>(pnSum[j] + a[j] - b[j]);
     }
 }
 
-void smallBoxBlur(const Nivo::ImageView<uchar>& img, int r)
+// Both passes row by row: the horizontal pass of a row is formed when the
+// vertical pass first needs it (before the row is overwritten), into a ring
+// of 2r + 2 rows, so that the intermediate picture stays in cache.
+void boxBlur16(const Nivo::ImageView<uchar>& img, int r, const BoxQuotient16& q)
 {
     const int C = img.channels;
     const int w = img.width;
     const int h = img.height;
-    const int d = 2 * r + 1;
-    const uint16_t nM = smallBoxMultiplier(d);
     const int nRowBytes = w * C;
-    std::vector<uchar> vPlane(static_cast<size_t>(nRowBytes) * h);
-    std::vector<uchar> vPadded(static_cast<size_t>(w + 2 * r) * C);
-    std::vector<uint16_t> vAcc(nRowBytes);
-    for (int y = 0; y < h; ++y)
-    {
-        const uchar* s = img.row(y);
-        for (int k = 0; k < r; ++k)
+    const int nRing = 2 * r + 2 < h ? 2 * r + 2 : h;
+    std::vector<uchar> vRing(static_cast<size_t>(nRing) * nRowBytes);
+    const size_t nPadded = static_cast<size_t>(w + 2 * r) * C;
+    std::vector<uint16_t> vA(nPadded);
+    std::vector<uint16_t> vB(nPadded);
+    std::vector<uint16_t> vRowSum(nRowBytes);
+    std::vector<uint16_t> vSum(nRowBytes);
+    auto ring = [&](int y) { return vRing.data() + static_cast<size_t>(y % nRing) * nRowBytes; };
+    int nDone = 0; // rows 0 .. nDone - 1 have their horizontal pass in the ring
+    auto need = [&](int y) {
+        for (; nDone <= y; ++nDone)
         {
-            std::memcpy(vPadded.data() + k * C, s, C);
-            std::memcpy(vPadded.data() + (r + w + k) * C, s + (w - 1) * C, C);
+            boxRowQuotients(img.row(nDone), w, C, r, vA.data(), vB.data(), vRowSum.data(), ring(nDone), q.nM,
+                            q.nShift);
         }
-        std::memcpy(vPadded.data() + r * C, s, nRowBytes);
-        smallBoxRow(vPadded.data(), vPlane.data() + static_cast<size_t>(y) * nRowBytes, nRowBytes, C, d, nM,
-                    vAcc.data());
-    }
-    const Nivo::ImageView<const uchar> plane(vPlane.data(), nRowBytes, h);
-    uint16_t* sum = vAcc.data();
+    };
+    need(r < h - 1 ? r : h - 1);
+    uint16_t* sum = vSum.data();
     for (int j = 0; j < nRowBytes; ++j)
     {
         sum[j] = 0;
     }
     for (int dy = -r; dy <= r; ++dy)
     {
-        const uchar* p = plane.clampedRow(dy);
+        const uchar* p = ring(clampInt(dy, 0, h - 1));
         for (int j = 0; j < nRowBytes; ++j)
         {
             sum[j] = static_cast<uint16_t>(sum[j] + p[j]);
@@ -1178,7 +1252,9 @@ void smallBoxBlur(const Nivo::ImageView<uchar>& img, int r)
     }
     for (int y = 0; y < h; ++y)
     {
-        smallBoxColumnsStep(sum, plane.clampedRow(y + r + 1), plane.clampedRow(y - r), img.row(y), nRowBytes, nM);
+        const int nIn = y + r + 1 < h ? y + r + 1 : h - 1;
+        need(nIn);
+        boxColumnsStep16(sum, ring(nIn), ring(y - r > 0 ? y - r : 0), img.row(y), nRowBytes, q.nM, q.nShift);
     }
 }
 
@@ -1194,9 +1270,10 @@ void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
     {
         r = 1 << 22;
     }
-    if (r <= BOX_SMALL_RADIUS)
+    const BoxQuotient16 q = boxQuotient16(2 * r + 1);
+    if (q.bExact)
     {
-        smallBoxBlur(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r);
+        boxBlur16(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r, q);
         return;
     }
     const BoxDivider cDiv(2 * r + 1);
