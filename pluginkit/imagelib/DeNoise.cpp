@@ -791,6 +791,21 @@ public:
         m_vUnsure.resize(m_nRowBytes);
         m_vIndex.resize(m_nRowBytes);
         m_vRows.resize(m_n);
+        const int w = img.width;
+        for (int x = 0; x < w; ++x)
+        {
+            if (m_nRowBytes - 2 * m_nHalf * img.channels > 0 && x == m_nHalf)
+            {
+                x = w - m_nHalf - 1;
+                continue;
+            }
+            EdgePixel e{x, x - m_nHalf < 0 ? m_nHalf - x : 0, x + m_nHalf >= w ? m_nHalf + (w - 1 - x) : m_n - 1, 0.0};
+            for (int k = e.k0; k <= e.k1; ++k)
+            {
+                e.dWeight += m_vTaps[k];
+            }
+            m_vEdge.push_back(e);
+        }
         m_vFloats.resize(2 * static_cast<size_t>(m_n) * m_nRowBytes);
     }
 
@@ -863,7 +878,6 @@ private:
     void horizontal(const uchar* puchSrc, float* pfDst, float* pfDst2)
     {
         const int C = m_img.channels;
-        const int w = m_img.width;
         const int j0 = m_nHalf * C;                       // first interior byte
         const int nCount = m_nRowBytes - 2 * m_nHalf * C; // interior bytes
         if (nCount > 0)
@@ -889,31 +903,30 @@ private:
             }
         }
         // Pixels whose taps reach beyond the row: the taps inside.
-        for (int x = 0; x < w; ++x)
+        for (const EdgePixel& e : m_vEdge)
         {
-            if (nCount > 0 && x == m_nHalf)
-            {
-                x = w - m_nHalf - 1;
-                continue;
-            }
+            const uchar* puchFirst = puchSrc + (e.x + e.k0 - m_nHalf) * C;
             for (int c = 0; c < C; ++c)
             {
                 double dSum = 0.0;
-                double dWeight = 0.0;
-                for (int k = -m_nHalf; k <= m_nHalf; ++k)
+                for (int k = e.k0; k <= e.k1; ++k)
                 {
-                    const int xx = x + k;
-                    if (xx < 0 || xx >= w)
-                    {
-                        continue;
-                    }
-                    dSum += static_cast<double>(puchSrc[xx * C + c]) * m_vTaps[k + m_nHalf];
-                    dWeight += m_vTaps[k + m_nHalf];
+                    dSum += static_cast<double>(puchFirst[(k - e.k0) * C + c]) * m_vTaps[k];
                 }
-                pfDst[x * C + c] = pfDst2[x * C + c] = static_cast<float>(quotientByte(dSum, dWeight));
+                pfDst[e.x * C + c] = pfDst2[e.x * C + c] = static_cast<float>(quotientByte(dSum, e.dWeight));
             }
         }
     }
+
+    // A pixel of a row whose taps reach beyond it: its taps inside, k0 ..
+    // k1, and their sum in order.
+    struct EdgePixel
+    {
+        int x;
+        int k0;
+        int k1;
+        double dWeight;
+    };
 
     ImageView<uchar> m_img;
     const std::vector<double>& m_vTaps;
@@ -928,6 +941,7 @@ private:
     std::vector<int> m_vIndex; // positions of the unsure elements
     std::vector<const float*> m_vRows;
     std::vector<float> m_vFloats; // 2n rows: the ring and its copy
+    std::vector<EdgePixel> m_vEdge;
 };
 
 void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma, int C)
@@ -1094,12 +1108,100 @@ void boxColumns(const uchar* puchPlane, uchar* puchDst, size_t nStride, int nRow
     }
 }
 
-// Windows of d = 2r + 1 positions up to 257 in 16-bit lanes: the sums stay
-// below 2^16, and with M = ceil(2^(16+e) / d) the quotient s / d is
-// ((s M) >> 16) >> e for every s up to 255 d whenever 255 d (M d - 2^(16+e))
-// < 2^(16+e) (s M / 2^(16+e) then exceeds s / d by less than 1 / d); the
-// largest e whose M fits in 16 bits and meets that is taken. Every d up to
-// 201 has one.
+// Small windows (r up to 7, d = 2r + 1 up to 15) in 16-bit lanes: the sums
+// stay below 2^12 and s / d = (s M) >> 16 with M = ceil(2^16 / d) exactly
+// (s = q d + rho: the error term s (M d - 2^16) / 2^16 stays below 1 while
+// 255 d (d - 1) < 2^16).
+enum { BOX_SMALL_RADIUS = 7 };
+
+inline uint16_t smallBoxMultiplier(int d)
+{
+    return static_cast<uint16_t>((65536 + d - 1) / d);
+}
+
+// A row of C-byte pixels: direct sums over the row padded with its edge pixels.
+LUMO_VECTOR_CLONES
+void smallBoxRow(const uchar* puchPadded, uchar* puchOut, int nRowBytes, int C, int d, uint16_t nM, uint16_t* pnAcc)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        pnAcc[j] = 0;
+    }
+    for (int k = 0; k < d; ++k)
+    {
+        const uchar* p = puchPadded + k * C;
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            pnAcc[j] = static_cast<uint16_t>(pnAcc[j] + p[j]);
+        }
+    }
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnAcc[j]) * nM) >> 16);
+    }
+}
+
+// A step of the vertical pass: the quotients of the running sums, then the
+// sums moved down by a row (entering row a, leaving row b).
+LUMO_VECTOR_CLONES
+void smallBoxColumnsStep(uint16_t* pnSum, const uchar* a, const uchar* b, uchar* puchOut, int nRowBytes, uint16_t nM)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = static_cast<uchar>((static_cast<uint32_t>(pnSum[j]) * nM) >> 16);
+        pnSum[j] = static_cast<uint16_t>(pnSum[j] + a[j] - b[j]);
+    }
+}
+
+void smallBoxBlur(const Nivo::ImageView<uchar>& img, int r)
+{
+    const int C = img.channels;
+    const int w = img.width;
+    const int h = img.height;
+    const int d = 2 * r + 1;
+    const uint16_t nM = smallBoxMultiplier(d);
+    const int nRowBytes = w * C;
+    std::vector<uchar> vPlane(static_cast<size_t>(nRowBytes) * h);
+    std::vector<uchar> vPadded(static_cast<size_t>(w + 2 * r) * C);
+    std::vector<uint16_t> vAcc(nRowBytes);
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* s = img.row(y);
+        for (int k = 0; k < r; ++k)
+        {
+            std::memcpy(vPadded.data() + k * C, s, C);
+            std::memcpy(vPadded.data() + (r + w + k) * C, s + (w - 1) * C, C);
+        }
+        std::memcpy(vPadded.data() + r * C, s, nRowBytes);
+        smallBoxRow(vPadded.data(), vPlane.data() + static_cast<size_t>(y) * nRowBytes, nRowBytes, C, d, nM,
+                    vAcc.data());
+    }
+    const Nivo::ImageView<const uchar> plane(vPlane.data(), nRowBytes, h);
+    uint16_t* sum = vAcc.data();
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        sum[j] = 0;
+    }
+    for (int dy = -r; dy <= r; ++dy)
+    {
+        const uchar* p = plane.clampedRow(dy);
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            sum[j] = static_cast<uint16_t>(sum[j] + p[j]);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        smallBoxColumnsStep(sum, plane.clampedRow(y + r + 1), plane.clampedRow(y - r), img.row(y), nRowBytes, nM);
+    }
+}
+
+// Larger windows, of d = 2r + 1 positions up to 257, also in 16-bit lanes:
+// the sums stay below 2^16, and with M = ceil(2^(16+e) / d) the quotient
+// s / d is ((s M) >> 16) >> e for every s up to 255 d whenever
+// 255 d (M d - 2^(16+e)) < 2^(16+e) (s M / 2^(16+e) then exceeds s / d by
+// less than 1 / d); the largest e whose M fits in 16 bits and meets that is
+// taken. Every d up to 201 has one.
 struct BoxQuotient16
 {
     uint16_t nM = 0;
@@ -1269,6 +1371,11 @@ void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
     if (r > (1 << 22))
     {
         r = 1 << 22;
+    }
+    if (r <= BOX_SMALL_RADIUS)
+    {
+        smallBoxBlur(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r);
+        return;
     }
     const BoxQuotient16 q = boxQuotient16(2 * r + 1);
     if (q.bExact)
