@@ -719,22 +719,26 @@ int settledRow(const float* __restrict pfCentre, std::ptrdiff_t nStep, const flo
 }
 
 // The positions j with unsure[j] set into pnIndex (room for nCount), their
-// count returned: sixteen flags at a time skipped when all are clear, the
-// others gathered without branches, so that the double sums that follow run
-// one after the other without waiting on mispredicted jumps.
-int unsurePositions(const uchar* puchUnsure, int nCount, int* pnIndex)
+// count returned. Without a jump that depends on the flags, which mostly
+// could not be foreseen: first the starts of the blocks of sixteen flags
+// with any set (into pnBlocks, room for nCount / 16), then the positions in
+// those blocks; so the double sums that follow also run one after another.
+int unsurePositions(const uchar* puchUnsure, int nCount, int* pnBlocks, int* pnIndex)
 {
-    int m = 0;
+    int nBlocks = 0;
     int j = 0;
     for (; j + 16 <= nCount; j += 16)
     {
         uint64_t anFlags[2];
         std::memcpy(anFlags, puchUnsure + j, 16);
-        if ((anFlags[0] | anFlags[1]) == 0)
-        {
-            continue;
-        }
-        for (int q = j; q < j + 16; ++q)
+        pnBlocks[nBlocks] = j;
+        nBlocks += (anFlags[0] | anFlags[1]) != 0 ? 1 : 0;
+    }
+    int m = 0;
+    for (int i = 0; i < nBlocks; ++i)
+    {
+        const int j0 = pnBlocks[i];
+        for (int q = j0; q < j0 + 16; ++q)
         {
             pnIndex[m] = q;
             m += puchUnsure[q];
@@ -790,6 +794,7 @@ public:
         m_vRow.resize(m_nRowBytes);
         m_vUnsure.resize(m_nRowBytes);
         m_vIndex.resize(m_nRowBytes);
+        m_vBlocks.resize(m_nRowBytes / 16 + 1);
         m_vRows.resize(m_n);
         const int w = img.width;
         for (int x = 0; x < w; ++x)
@@ -852,7 +857,7 @@ public:
             {
                 const float* const* ppfRows = m_vRows.data() - k0;
                 const int* pnIndex = m_vIndex.data();
-                const int m = unsurePositions(m_vUnsure.data(), m_nRowBytes, m_vIndex.data());
+                const int m = unsurePositions(m_vUnsure.data(), m_nRowBytes, m_vBlocks.data(), m_vIndex.data());
                 for (int i = 0; i < m; ++i)
                 {
                     const int j = pnIndex[i];
@@ -888,7 +893,7 @@ private:
             if (nAny != 0)
             {
                 const int* pnIndex = m_vIndex.data();
-                const int m = unsurePositions(m_vUnsure.data(), nCount, m_vIndex.data());
+                const int m = unsurePositions(m_vUnsure.data(), nCount, m_vBlocks.data(), m_vIndex.data());
                 for (int i = 0; i < m; ++i)
                 {
                     // Byte j0 + j: its taps start at byte j.
@@ -938,7 +943,8 @@ private:
     std::vector<float> m_vPairTaps; // centre first, then the taps at distances 1 .. n / 2, divided by the weight
     std::vector<float> m_vRow;
     std::vector<uchar> m_vUnsure;
-    std::vector<int> m_vIndex; // positions of the unsure elements
+    std::vector<int> m_vIndex;  // positions of the unsure elements
+    std::vector<int> m_vBlocks; // starts of blocks of flags with any set
     std::vector<const float*> m_vRows;
     std::vector<float> m_vFloats; // 2n rows: the ring and its copy
     std::vector<EdgePixel> m_vEdge;
