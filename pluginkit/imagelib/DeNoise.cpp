@@ -565,24 +565,31 @@ inline float gaussMargin(int n)
 // byte, or its float for the next pass, stored twice: see the ring below),
 // and whether sum + margin truncates to another integer (then the double
 // sums decide).
-
 template <bool FLOATS>
 inline __attribute__((always_inline)) int settleOne(float fSum, float fMargin, uchar* __restrict puchOut,
                                                     float* __restrict pfOut, float* __restrict pfOut2,
                                                     uchar* __restrict puchUnsure, int j)
 {
-    const int nLow = static_cast<int>(fSum - fMargin);
-    const int nHigh = static_cast<int>(fSum + fMargin);
+    const float fLow = fSum - fMargin;
+    const int nLow = static_cast<int>(fLow);
+    int nUnsure;
     if (FLOATS)
     {
-        pfOut[j] = static_cast<float>(nLow);
-        pfOut2[j] = static_cast<float>(nLow);
+        // With the float of the integer at hand: fLow - fInt is exact (both
+        // below 256, fInt between fLow / 2 and fLow, or 0), and sum + margin
+        // reaches the next integer only where it is at least 1 - 2 margin
+        // (the roundings of these steps are far below the half of the margin
+        // that the bound leaves).
+        const float fInt = static_cast<float>(nLow);
+        pfOut[j] = fInt;
+        pfOut2[j] = fInt;
+        nUnsure = fLow - fInt >= 1.0f - 2.0f * fMargin ? 1 : 0;
     }
     else
     {
         puchOut[j] = static_cast<uchar>(nLow);
+        nUnsure = nLow != static_cast<int>(fSum + fMargin) ? 1 : 0;
     }
-    const int nUnsure = nLow != nHigh ? 1 : 0;
     puchUnsure[j] = static_cast<uchar>(nUnsure);
     return nUnsure;
 }
