@@ -556,132 +556,207 @@ inline uchar quotientByte(double dSum, double dWeight)
 // integer, it is the truncation of the double quotient; elsewhere (flat
 // areas, ramps: quotients at or next to an integer) the double sums are
 // formed as the rule gives them.
-struct GaussPass
+inline float gaussMargin(int n)
 {
-    std::vector<float> vTaps; // taps / weight, single precision
-    float fMargin;
+    return static_cast<float>(255.0 * (n + 3) * 2.0 * std::ldexp(1.0, -24));
+}
 
-    void plan(const double* pdTaps, int n, double dWeight)
+// The settled value of one sum: the truncation of sum - margin into out (a
+// byte, or its float for the next pass, stored twice: see the ring below),
+// and whether sum + margin truncates to another integer (then the double
+// sums decide).
+template <bool FLOATS>
+inline __attribute__((always_inline)) int settleOne(float fSum, float fMargin, uchar* __restrict puchOut,
+                                                    float* __restrict pfOut, float* __restrict pfOut2,
+                                                    uchar* __restrict puchUnsure, int j)
+{
+    const float fLow = fSum - fMargin;
+    const int nLow = static_cast<int>(fLow);
+    int nUnsure;
+    if (FLOATS)
     {
-        vTaps.resize(n);
-        for (int k = 0; k < n; ++k)
+        // With the float of the integer at hand: fLow - fInt is exact (both
+        // below 256, fInt between fLow / 2 and fLow, or 0), and sum + margin
+        // reaches the next integer only where it is at least 1 - 2 margin
+        // (the roundings of these steps are far below the half of the margin
+        // that the bound leaves).
+        const float fInt = static_cast<float>(nLow);
+        pfOut[j] = fInt;
+        pfOut2[j] = fInt;
+        nUnsure = fLow - fInt >= 1.0f - 2.0f * fMargin ? 1 : 0;
+    }
+    else
+    {
+        puchOut[j] = static_cast<uchar>(nLow);
+        nUnsure = nLow != static_cast<int>(fSum + fMargin) ? 1 : 0;
+    }
+    puchUnsure[j] = static_cast<uchar>(nUnsure);
+    return nUnsure;
+}
+
+// Symmetric taps of NP pairs: element j from centre[j] x taps[0] plus, for
+// each distance k = 1 .. NP, (centre[j - k step] + centre[j + k step]) x
+// taps[k] (a sum of two integers below 2^24: exact), all in registers;
+// settled as above. Returns whether any element is unsure.
+template <int NP, bool FLOATS>
+inline __attribute__((always_inline)) int symmetricRowFixed(const float* __restrict pfCentre, std::ptrdiff_t nStep,
+                                                            const float* __restrict pfTaps, float fMargin,
+                                                            uchar* __restrict puchOut, float* __restrict pfOut,
+                                                            float* __restrict pfOut2, uchar* __restrict puchUnsure,
+                                                            int nCount)
+{
+    int nAny = 0;
+    for (int j = 0; j < nCount; ++j)
+    {
+        const float* c = pfCentre + j;
+        float a = c[0] * pfTaps[0];
+        for (int k = 1; k <= NP; ++k)
         {
-            vTaps[k] = static_cast<float>(pdTaps[k] / dWeight);
+            a += (c[-k * nStep] + c[k * nStep]) * pfTaps[k];
         }
-        fMargin = static_cast<float>(255.0 * (n + 3) * 2.0 * std::ldexp(1.0, -24));
+        nAny |= settleOne<FLOATS>(a, fMargin, puchOut, pfOut, pfOut2, puchUnsure, j);
     }
-};
+    return nAny;
+}
 
-// acc[j] = sum over k of rows[k][j] x taps[k], for j in 0..count-1, in
-// blocks of 16 kept in registers over all taps. With symmetric taps the rows
-// at equal distances are added first (sums of two integers below 2^24: exact).
-LUMO_VECTOR_CLONES
-void approxSums(const float* const* ppfRows, const float* pfTaps, int n, float* pfAcc, int nCount)
+// The same for any number of taps: symmetric (pfCentre given, nTaps pairs)
+// or not (ppfRows holds the nTaps rows, taps in their order); sums over
+// blocks of elements kept in a small buffer, one tap at a time.
+template <bool FLOATS>
+inline __attribute__((always_inline)) int anyRow(const float* pfCentre, std::ptrdiff_t nStep,
+                                                 const float* const* ppfRows, const float* pfTaps, int nTaps,
+                                                 float fMargin, uchar* __restrict puchBytes,
+                                                 float* __restrict pfFloats, float* __restrict pfFloats2,
+                                                 uchar* __restrict puchUnsureRow, int nCount)
 {
-    enum { BLOCK = 16 };
-    bool bSymmetric = (n & 1) == 1;
-    for (int k = 0; bSymmetric && k < n / 2; ++k)
+    enum { BLOCK = 512 };
+    float afAcc[BLOCK];
+    int nAny = 0;
+    for (int j0 = 0; j0 < nCount; j0 += BLOCK)
     {
-        bSymmetric = pfTaps[k] == pfTaps[n - 1 - k];
-    }
-    const int nHalf = n / 2;
-    int j = 0;
-    for (; j + BLOCK <= nCount; j += BLOCK)
-    {
-        float a[BLOCK];
-        if (bSymmetric)
+        const int nLen = nCount - j0 < BLOCK ? nCount - j0 : BLOCK;
+        if (pfCentre != nullptr)
         {
-            const float* m = ppfRows[nHalf] + j;
-            const float tm = pfTaps[nHalf];
-            for (int q = 0; q < BLOCK; ++q)
+            const float* c = pfCentre + j0;
+            const float t0 = pfTaps[0];
+            for (int j = 0; j < nLen; ++j)
             {
-                a[q] = m[q] * tm;
+                afAcc[j] = c[j] * t0;
             }
-            for (int k = 0; k < nHalf; ++k)
+            for (int k = 1; k <= nTaps; ++k)
             {
-                const float* lo = ppfRows[k] + j;
-                const float* hi = ppfRows[n - 1 - k] + j;
+                const float* lo = c - k * nStep;
+                const float* hi = c + k * nStep;
                 const float t = pfTaps[k];
-                for (int q = 0; q < BLOCK; ++q)
+                for (int j = 0; j < nLen; ++j)
                 {
-                    a[q] += (lo[q] + hi[q]) * t;
+                    afAcc[j] += (lo[j] + hi[j]) * t;
                 }
             }
         }
         else
         {
-            for (int q = 0; q < BLOCK; ++q)
+            for (int j = 0; j < nLen; ++j)
             {
-                a[q] = 0.0f;
+                afAcc[j] = 0.0f;
             }
-            for (int k = 0; k < n; ++k)
+            for (int k = 0; k < nTaps; ++k)
             {
-                const float* r = ppfRows[k] + j;
+                const float* r = ppfRows[k] + j0;
                 const float t = pfTaps[k];
-                for (int q = 0; q < BLOCK; ++q)
+                for (int j = 0; j < nLen; ++j)
                 {
-                    a[q] += r[q] * t;
+                    afAcc[j] += r[j] * t;
                 }
             }
         }
-        for (int q = 0; q < BLOCK; ++q)
+        uchar* puchOut = FLOATS ? nullptr : puchBytes + j0;
+        float* pfOut = FLOATS ? pfFloats + j0 : nullptr;
+        float* pfOut2 = FLOATS ? pfFloats2 + j0 : nullptr;
+        uchar* puchUnsure = puchUnsureRow + j0;
+        for (int j = 0; j < nLen; ++j)
         {
-            pfAcc[j + q] = a[q];
+            nAny |= settleOne<FLOATS>(afAcc[j], fMargin, puchOut, pfOut, pfOut2, puchUnsure, j);
         }
     }
-    for (; j < nCount; ++j)
-    {
-        float a = 0.0f;
-        for (int k = 0; k < n; ++k)
-        {
-            a += ppfRows[k][j] * pfTaps[k];
-        }
-        pfAcc[j] = a;
-    }
+    return nAny;
 }
 
-// The settled bytes into out; unsure[j] = 1 where the bound leaves the
-// truncation open.
+// Settled sums of a row (see above), into floats (pfOut and pfOut2, for the
+// next pass) or bytes (puchOut, pfOut null), unsure flags beside.
+// Symmetric: the centre elements and nPairs elements each side, nStep apart,
+// taps centre first. Otherwise (pfCentre null) nPairs rows in ppfRows.
 LUMO_VECTOR_CLONES
-void settleSums(const float* pfAcc, float fMargin, uchar* puchOut, uchar* puchUnsure, int nCount)
+int settledRow(const float* __restrict pfCentre, std::ptrdiff_t nStep, const float* const* ppfRows,
+               const float* __restrict pfTaps, int nPairs, float fMargin, uchar* __restrict puchOut,
+               float* __restrict pfOut, float* __restrict pfOut2, uchar* __restrict puchUnsure, int nCount)
 {
-    for (int j = 0; j < nCount; ++j)
+    const bool bFloats = pfOut != nullptr;
+#define GAUSS_FIXED_CASE(P)                                                                                        \
+    case P:                                                                                                        \
+        return bFloats ? symmetricRowFixed<P, true>(pfCentre, nStep, pfTaps, fMargin, puchOut, pfOut, pfOut2,      \
+                                                    puchUnsure, nCount)                                            \
+                       : symmetricRowFixed<P, false>(pfCentre, nStep, pfTaps, fMargin, puchOut, pfOut, pfOut2,     \
+                                                     puchUnsure, nCount);
+    if (pfCentre != nullptr)
     {
-        const int nLow = static_cast<int>(pfAcc[j] - fMargin);
-        const int nHigh = static_cast<int>(pfAcc[j] + fMargin);
-        puchOut[j] = static_cast<uchar>(nLow);
-        puchUnsure[j] = static_cast<uchar>(nLow != nHigh);
+        switch (nPairs)
+        {
+            GAUSS_FIXED_CASE(1)
+            GAUSS_FIXED_CASE(2)
+            GAUSS_FIXED_CASE(3)
+            GAUSS_FIXED_CASE(4)
+            GAUSS_FIXED_CASE(5)
+            GAUSS_FIXED_CASE(6)
+            GAUSS_FIXED_CASE(7)
+            GAUSS_FIXED_CASE(8)
+            GAUSS_FIXED_CASE(9)
+            GAUSS_FIXED_CASE(10)
+            GAUSS_FIXED_CASE(11)
+            GAUSS_FIXED_CASE(12)
+        default:
+            break;
+        }
     }
+#undef GAUSS_FIXED_CASE
+    return bFloats ? anyRow<true>(pfCentre, nStep, ppfRows, pfTaps, nPairs, fMargin, puchOut, pfOut, pfOut2,
+                                  puchUnsure, nCount)
+                   : anyRow<false>(pfCentre, nStep, ppfRows, pfTaps, nPairs, fMargin, puchOut, pfOut, pfOut2,
+                                   puchUnsure, nCount);
 }
 
-// Calls fn(j) for every j with unsure[j] set, eight flags at a time.
-template <class Fn>
-void forEachUnsure(const uchar* puchUnsure, int nCount, Fn fn)
+// The positions j with unsure[j] set into pnIndex (room for nCount), their
+// count returned. Without a jump that depends on the flags, which mostly
+// could not be foreseen: first the starts of the blocks of sixteen flags
+// with any set (into pnBlocks, room for nCount / 16), then the positions in
+// those blocks; so the double sums that follow also run one after another.
+int unsurePositions(const uchar* puchUnsure, int nCount, int* pnBlocks, int* pnIndex)
 {
+    int nBlocks = 0;
     int j = 0;
-    for (; j + 8 <= nCount; j += 8)
+    for (; j + 16 <= nCount; j += 16)
     {
-        uint64_t nFlags;
-        std::memcpy(&nFlags, puchUnsure + j, 8);
-        if (nFlags == 0)
+        uint64_t anFlags[2];
+        std::memcpy(anFlags, puchUnsure + j, 16);
+        pnBlocks[nBlocks] = j;
+        nBlocks += (anFlags[0] | anFlags[1]) != 0 ? 1 : 0;
+    }
+    int m = 0;
+    for (int i = 0; i < nBlocks; ++i)
+    {
+        const int j0 = pnBlocks[i];
+        for (int q = j0; q < j0 + 16; ++q)
         {
-            continue;
-        }
-        for (int q = j; q < j + 8; ++q)
-        {
-            if (puchUnsure[q] != 0)
-            {
-                fn(q);
-            }
+            pnIndex[m] = q;
+            m += puchUnsure[q];
         }
     }
     for (; j < nCount; ++j)
     {
-        if (puchUnsure[j] != 0)
-        {
-            fn(j);
-        }
+        pnIndex[m] = j;
+        m += puchUnsure[j];
     }
+    return m;
 }
 
 LUMO_VECTOR_CLONES
@@ -694,9 +769,14 @@ void bytesToFloats(const uchar* puchSrc, float* pfDst, int nCount)
 }
 
 // The two passes row by row: the horizontal pass of a row is formed when the
-// vertical pass first needs it, into rings of n rows (its exact bytes, for
-// the double sums, and their floats), so that the intermediate picture stays
-// in cache; the work buffer, whose content is left undefined, is not needed.
+// vertical pass first needs it, into a ring of n rows of its exact values
+// (small integers, held as floats for the single-precision sums and exact
+// for the double ones), so that the intermediate picture stays in cache; the
+// work buffer, whose content is left undefined, is not needed. Each ring row
+// is stored twice, n rows apart, so that the n rows of an output row lie one
+// after the other at a fixed step. Interior rows and bytes fold the
+// symmetric taps; rows whose taps reach beyond the picture take the taps
+// inside, divided by their own weight.
 class GaussSmoother
 {
 public:
@@ -712,116 +792,153 @@ public:
         {
             m_dFull += m_vTaps[k];
         }
-        m_sRowPass.plan(m_vTaps.data(), m_n, m_dFull);
+        m_fMargin = gaussMargin(m_n);
+        m_vPairTaps.resize(m_nHalf + 1);
+        for (int k = 0; k <= m_nHalf; ++k)
+        {
+            m_vPairTaps[k] = static_cast<float>(m_vTaps[m_nHalf + k] / m_dFull);
+        }
         m_vRow.resize(m_nRowBytes);
         m_vUnsure.resize(m_nRowBytes);
-        m_vRowPtrs.resize(m_n);
-        m_vBytes.resize(static_cast<size_t>(m_n) * m_nRowBytes);
-        m_vFloats.resize(static_cast<size_t>(m_n) * m_nRowBytes);
+        m_vIndex.resize(m_nRowBytes);
+        m_vBlocks.resize(m_nRowBytes / 16 + 1);
+        m_vRows.resize(m_n);
+        const int w = img.width;
+        for (int x = 0; x < w; ++x)
+        {
+            if (m_nRowBytes - 2 * m_nHalf * img.channels > 0 && x == m_nHalf)
+            {
+                x = w - m_nHalf - 1;
+                continue;
+            }
+            EdgePixel e{x, x - m_nHalf < 0 ? m_nHalf - x : 0, x + m_nHalf >= w ? m_nHalf + (w - 1 - x) : m_n - 1, 0.0};
+            for (int k = e.k0; k <= e.k1; ++k)
+            {
+                e.dWeight += m_vTaps[k];
+            }
+            m_vEdge.push_back(e);
+        }
+        m_vFloats.resize(2 * static_cast<size_t>(m_n) * m_nRowBytes);
     }
 
     void run()
     {
         const int h = m_img.height;
-        int nDone = 0; // rows 0 .. nDone - 1 have their horizontal pass in the rings
-        GaussPass sPass;
+        int nDone = 0; // rows 0 .. nDone - 1 have their horizontal pass in the ring
+        std::vector<float> vEdgeTaps(m_n);
         for (int y = 0; y < h; ++y)
         {
-            const int k0 = y - m_nHalf < 0 ? m_nHalf - y : 0;                     // first tap inside
-            const int k1 = y + m_nHalf >= h ? m_nHalf + (h - 1 - y) : m_n - 1;      // last tap inside
+            const int k0 = y - m_nHalf < 0 ? m_nHalf - y : 0;                // first tap inside
+            const int k1 = y + m_nHalf >= h ? m_nHalf + (h - 1 - y) : m_n - 1; // last tap inside
             for (; nDone <= y + k1 - m_nHalf; ++nDone)
             {
-                horizontal(m_img.row(nDone), ringBytes(nDone));
-                bytesToFloats(ringBytes(nDone), ringFloats(nDone), m_nRowBytes);
+                horizontal(m_img.row(nDone), ring(nDone), ring(nDone) + static_cast<size_t>(m_n) * m_nRowBytes);
             }
             double dWeight = 0.0;
             for (int k = k0; k <= k1; ++k)
             {
                 dWeight += m_vTaps[k];
-                m_vRowPtrs[k - k0] = ringFloats(y + k - m_nHalf);
+                m_vRows[k - k0] = ring(y + k - m_nHalf);
             }
-            const int nUsed = k1 - k0 + 1;
-            sPass.plan(m_vTaps.data() + k0, nUsed, dWeight);
             uchar* puchDst = m_img.row(y);
-            approxSums(m_vRowPtrs.data(), sPass.vTaps.data(), nUsed, m_vRow.data(), m_nRowBytes);
-            settleSums(m_vRow.data(), sPass.fMargin, puchDst, m_vUnsure.data(), m_nRowBytes);
-            forEachUnsure(m_vUnsure.data(), m_nRowBytes, [&](int j) {
-                double dSum = 0.0;
+            int nAny;
+            if (k0 == 0 && k1 == m_n - 1)
+            {
+                // Rows y - n / 2 .. y + n / 2 from the first one's slot on.
+                const float* pfCentre =
+                    m_vFloats.data() + static_cast<size_t>((y - m_nHalf) % m_n + m_nHalf) * m_nRowBytes;
+                nAny = settledRow(pfCentre, m_nRowBytes, nullptr, m_vPairTaps.data(), m_nHalf, m_fMargin, puchDst,
+                                  nullptr, nullptr, m_vUnsure.data(), m_nRowBytes);
+            }
+            else
+            {
+                const int nUsed = k1 - k0 + 1;
                 for (int k = k0; k <= k1; ++k)
                 {
-                    dSum += static_cast<double>(ringBytes(y + k - m_nHalf)[j]) * m_vTaps[k];
+                    vEdgeTaps[k - k0] = static_cast<float>(m_vTaps[k] / dWeight);
                 }
-                puchDst[j] = quotientByte(dSum, dWeight);
-            });
+                nAny = settledRow(nullptr, 0, m_vRows.data(), vEdgeTaps.data(), nUsed, gaussMargin(nUsed), puchDst,
+                                  nullptr, nullptr, m_vUnsure.data(), m_nRowBytes);
+            }
+            if (nAny != 0)
+            {
+                const float* const* ppfRows = m_vRows.data() - k0;
+                const int* pnIndex = m_vIndex.data();
+                const int m = unsurePositions(m_vUnsure.data(), m_nRowBytes, m_vBlocks.data(), m_vIndex.data());
+                for (int i = 0; i < m; ++i)
+                {
+                    const int j = pnIndex[i];
+                    double dSum = 0.0;
+                    for (int k = k0; k <= k1; ++k)
+                    {
+                        dSum += static_cast<double>(ppfRows[k][j]) * m_vTaps[k];
+                    }
+                    puchDst[j] = quotientByte(dSum, dWeight);
+                }
+            }
         }
     }
 
 private:
-    uchar* ringBytes(int y)
-    {
-        return m_vBytes.data() + static_cast<size_t>(y % m_n) * m_nRowBytes;
-    }
-
-    float* ringFloats(int y)
+    float* ring(int y)
     {
         return m_vFloats.data() + static_cast<size_t>(y % m_n) * m_nRowBytes;
     }
 
-    // The horizontal pass of one row of C-byte pixels.
-    void horizontal(const uchar* puchSrc, uchar* puchDst)
+    // The horizontal pass of one row of C-byte pixels into a ring row and
+    // its copy.
+    void horizontal(const uchar* puchSrc, float* pfDst, float* pfDst2)
     {
         const int C = m_img.channels;
-        const int w = m_img.width;
         const int j0 = m_nHalf * C;                       // first interior byte
         const int nCount = m_nRowBytes - 2 * m_nHalf * C; // interior bytes
         if (nCount > 0)
         {
             bytesToFloats(puchSrc, m_vRow.data(), m_nRowBytes);
-            const float* apfTap[241];
-            for (int k = 0; k < m_n; ++k)
+            const int nAny = settledRow(m_vRow.data() + j0, C, nullptr, m_vPairTaps.data(), m_nHalf, m_fMargin,
+                                        nullptr, pfDst + j0, pfDst2 + j0, m_vUnsure.data(), nCount);
+            if (nAny != 0)
             {
-                apfTap[k] = m_vRow.data() + k * C;
-            }
-            std::vector<float>& vAcc = m_vAcc;
-            vAcc.resize(m_nRowBytes);
-            approxSums(apfTap, m_sRowPass.vTaps.data(), m_n, vAcc.data(), nCount);
-            settleSums(vAcc.data(), m_sRowPass.fMargin, puchDst + j0, m_vUnsure.data(), nCount);
-            forEachUnsure(m_vUnsure.data(), nCount, [&](int j) {
-                // Byte j0 + j: its taps start at byte j.
-                double dSum = 0.0;
-                for (int k = 0; k < m_n; ++k)
+                const int* pnIndex = m_vIndex.data();
+                const int m = unsurePositions(m_vUnsure.data(), nCount, m_vBlocks.data(), m_vIndex.data());
+                for (int i = 0; i < m; ++i)
                 {
-                    dSum += static_cast<double>(puchSrc[j + k * C]) * m_vTaps[k];
+                    // Byte j0 + j: its taps start at byte j.
+                    const int j = pnIndex[i];
+                    double dSum = 0.0;
+                    for (int k = 0; k < m_n; ++k)
+                    {
+                        dSum += static_cast<double>(puchSrc[j + k * C]) * m_vTaps[k];
+                    }
+                    pfDst[j0 + j] = pfDst2[j0 + j] = static_cast<float>(quotientByte(dSum, m_dFull));
                 }
-                puchDst[j0 + j] = quotientByte(dSum, m_dFull);
-            });
+            }
         }
         // Pixels whose taps reach beyond the row: the taps inside.
-        for (int x = 0; x < w; ++x)
+        for (const EdgePixel& e : m_vEdge)
         {
-            if (nCount > 0 && x == m_nHalf)
-            {
-                x = w - m_nHalf - 1;
-                continue;
-            }
+            const uchar* puchFirst = puchSrc + (e.x + e.k0 - m_nHalf) * C;
             for (int c = 0; c < C; ++c)
             {
                 double dSum = 0.0;
-                double dWeight = 0.0;
-                for (int k = -m_nHalf; k <= m_nHalf; ++k)
+                for (int k = e.k0; k <= e.k1; ++k)
                 {
-                    const int xx = x + k;
-                    if (xx < 0 || xx >= w)
-                    {
-                        continue;
-                    }
-                    dSum += static_cast<double>(puchSrc[xx * C + c]) * m_vTaps[k + m_nHalf];
-                    dWeight += m_vTaps[k + m_nHalf];
+                    dSum += static_cast<double>(puchFirst[(k - e.k0) * C + c]) * m_vTaps[k];
                 }
-                puchDst[x * C + c] = quotientByte(dSum, dWeight);
+                pfDst[e.x * C + c] = pfDst2[e.x * C + c] = static_cast<float>(quotientByte(dSum, e.dWeight));
             }
         }
     }
+
+    // A pixel of a row whose taps reach beyond it: its taps inside, k0 ..
+    // k1, and their sum in order.
+    struct EdgePixel
+    {
+        int x;
+        int k0;
+        int k1;
+        double dWeight;
+    };
 
     ImageView<uchar> m_img;
     const std::vector<double>& m_vTaps;
@@ -829,13 +946,15 @@ private:
     int m_nHalf;
     int m_nRowBytes;
     double m_dFull;
-    GaussPass m_sRowPass;
+    float m_fMargin;
+    std::vector<float> m_vPairTaps; // centre first, then the taps at distances 1 .. n / 2, divided by the weight
     std::vector<float> m_vRow;
-    std::vector<float> m_vAcc;
     std::vector<uchar> m_vUnsure;
-    std::vector<const float*> m_vRowPtrs;
-    std::vector<uchar> m_vBytes;
-    std::vector<float> m_vFloats;
+    std::vector<int> m_vIndex;  // positions of the unsure elements
+    std::vector<int> m_vBlocks; // starts of blocks of flags with any set
+    std::vector<const float*> m_vRows;
+    std::vector<float> m_vFloats; // 2n rows: the ring and its copy
+    std::vector<EdgePixel> m_vEdge;
 };
 
 void gaussianSmooth(uchar* puchWork, uchar* puchImg, int w, int h, float fSigma, int C)
@@ -1090,6 +1209,170 @@ void smallBoxBlur(const Nivo::ImageView<uchar>& img, int r)
     }
 }
 
+// Larger windows, of d = 2r + 1 positions up to 257, also in 16-bit lanes:
+// the sums stay below 2^16, and with M = ceil(2^(16+e) / d) the quotient
+// s / d is ((s M) >> 16) >> e for every s up to 255 d whenever
+// 255 d (M d - 2^(16+e)) < 2^(16+e) (s M / 2^(16+e) then exceeds s / d by
+// less than 1 / d); the largest e whose M fits in 16 bits and meets that is
+// taken. Every d up to 201 has one.
+struct BoxQuotient16
+{
+    uint16_t nM = 0;
+    int nShift = 0;
+    bool bExact = false;
+};
+
+BoxQuotient16 boxQuotient16(int d)
+{
+    BoxQuotient16 q;
+    if (d > 257)
+    {
+        return q;
+    }
+    for (int e = 15; e >= 0 && !q.bExact; --e)
+    {
+        const uint64_t nTwo = uint64_t(1) << (16 + e);
+        const uint64_t nM = (nTwo + static_cast<uint64_t>(d) - 1) / static_cast<uint64_t>(d);
+        if (nM <= 65535 && 255 * static_cast<uint64_t>(d) * (nM * static_cast<uint64_t>(d) - nTwo) < nTwo)
+        {
+            q.nM = static_cast<uint16_t>(nM);
+            q.nShift = e;
+            q.bExact = true;
+        }
+    }
+    return q;
+}
+
+inline uchar boxQuotientOf(uint16_t s, uint16_t nM, int nShift)
+{
+    return static_cast<uchar>(static_cast<uint16_t>((static_cast<uint32_t>(s) * nM) >> 16) >> nShift);
+}
+
+// The window quotients of a row of C-byte pixels: the row padded with r edge
+// pixels on each side in 16-bit lanes, then sums of 1, 2, 4, ... positions
+// formed by doubling, and the sums of the powers of two that make up d added
+// at their offsets, so that the cost grows with log d. pnA and pnB hold the
+// padded row, pnSum the row's sums.
+LUMO_VECTOR_CLONES
+void boxRowQuotients(const uchar* __restrict puchSrc, int w, int C, int r, uint16_t* __restrict pnA,
+                     uint16_t* __restrict pnB, uint16_t* __restrict pnSum, uchar* __restrict puchOut, uint16_t nM,
+                     int nShift)
+{
+    const int d = 2 * r + 1;
+    const int nOut = w * C;
+    int nLen = (w + 2 * r) * C;
+    for (int k = 0; k < r; ++k)
+    {
+        for (int c = 0; c < C; ++c)
+        {
+            pnA[k * C + c] = puchSrc[c];
+            pnA[(r + w + k) * C + c] = puchSrc[(w - 1) * C + c];
+        }
+    }
+    uint16_t* pnRow = pnA + r * C;
+    for (int j = 0; j < nOut; ++j)
+    {
+        pnRow[j] = puchSrc[j];
+    }
+    for (int j = 0; j < nOut; ++j)
+    {
+        pnSum[j] = 0;
+    }
+    uint16_t* pnW = pnA; // sums of 2^b positions from each element
+    uint16_t* pnNext = pnB;
+    int nOff = 0; // positions already summed
+    for (int b = 0; (d >> b) != 0; ++b)
+    {
+        if (((d >> b) & 1) != 0)
+        {
+            const uint16_t* pnFrom = pnW + nOff * C;
+            for (int j = 0; j < nOut; ++j)
+            {
+                pnSum[j] = static_cast<uint16_t>(pnSum[j] + pnFrom[j]);
+            }
+            nOff += 1 << b;
+        }
+        if ((d >> (b + 1)) == 0)
+        {
+            break;
+        }
+        const int nStep = (1 << b) * C;
+        nLen -= nStep;
+        const uint16_t* pnHi = pnW + nStep;
+        for (int j = 0; j < nLen; ++j)
+        {
+            pnNext[j] = static_cast<uint16_t>(pnW[j] + pnHi[j]);
+        }
+        uint16_t* pnSwap = pnW;
+        pnW = pnNext;
+        pnNext = pnSwap;
+    }
+    for (int j = 0; j < nOut; ++j)
+    {
+        puchOut[j] = boxQuotientOf(pnSum[j], nM, nShift);
+    }
+}
+
+// A step of the vertical pass: the quotients of the running sums, then the
+// sums moved down by a row (entering row a, leaving row b).
+LUMO_VECTOR_CLONES
+void boxColumnsStep16(uint16_t* __restrict pnSum, const uchar* __restrict a, const uchar* __restrict b,
+                      uchar* __restrict puchOut, int nRowBytes, uint16_t nM, int nShift)
+{
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        puchOut[j] = boxQuotientOf(pnSum[j], nM, nShift);
+        pnSum[j] = static_cast<uint16_t>(pnSum[j] + a[j] - b[j]);
+    }
+}
+
+// Both passes row by row: the horizontal pass of a row is formed when the
+// vertical pass first needs it (before the row is overwritten), into a ring
+// of 2r + 2 rows, so that the intermediate picture stays in cache.
+void boxBlur16(const Nivo::ImageView<uchar>& img, int r, const BoxQuotient16& q)
+{
+    const int C = img.channels;
+    const int w = img.width;
+    const int h = img.height;
+    const int nRowBytes = w * C;
+    const int nRing = 2 * r + 2 < h ? 2 * r + 2 : h;
+    std::vector<uchar> vRing(static_cast<size_t>(nRing) * nRowBytes);
+    const size_t nPadded = static_cast<size_t>(w + 2 * r) * C;
+    std::vector<uint16_t> vA(nPadded);
+    std::vector<uint16_t> vB(nPadded);
+    std::vector<uint16_t> vRowSum(nRowBytes);
+    std::vector<uint16_t> vSum(nRowBytes);
+    auto ring = [&](int y) { return vRing.data() + static_cast<size_t>(y % nRing) * nRowBytes; };
+    int nDone = 0; // rows 0 .. nDone - 1 have their horizontal pass in the ring
+    auto need = [&](int y) {
+        for (; nDone <= y; ++nDone)
+        {
+            boxRowQuotients(img.row(nDone), w, C, r, vA.data(), vB.data(), vRowSum.data(), ring(nDone), q.nM,
+                            q.nShift);
+        }
+    };
+    need(r < h - 1 ? r : h - 1);
+    uint16_t* sum = vSum.data();
+    for (int j = 0; j < nRowBytes; ++j)
+    {
+        sum[j] = 0;
+    }
+    for (int dy = -r; dy <= r; ++dy)
+    {
+        const uchar* p = ring(clampInt(dy, 0, h - 1));
+        for (int j = 0; j < nRowBytes; ++j)
+        {
+            sum[j] = static_cast<uint16_t>(sum[j] + p[j]);
+        }
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        const int nIn = y + r + 1 < h ? y + r + 1 : h - 1;
+        need(nIn);
+        boxColumnsStep16(sum, ring(nIn), ring(y - r > 0 ? y - r : 0), img.row(y), nRowBytes, q.nM, q.nShift);
+    }
+}
+
 void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
 {
     if (puchImg == nullptr || w < 1 || h < 1 || r < 1)
@@ -1105,6 +1388,12 @@ void boxBlur(uchar* puchImg, int w, size_t nStride, int h, int r, int C)
     if (r <= BOX_SMALL_RADIUS)
     {
         smallBoxBlur(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r);
+        return;
+    }
+    const BoxQuotient16 q = boxQuotient16(2 * r + 1);
+    if (q.bExact)
+    {
+        boxBlur16(Nivo::ImageView<uchar>(puchImg, w, h, static_cast<std::ptrdiff_t>(nStride), C), r, q);
         return;
     }
     const BoxDivider cDiv(2 * r + 1);

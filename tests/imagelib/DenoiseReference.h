@@ -67,6 +67,48 @@ inline Bytes patchy(int C, int w, int h, unsigned int seed, int noise = 4)
     return v;
 }
 
+// Pictures whose windows sum to whole numbers, where a single-precision
+// estimate of a quotient cannot tell on which side of the integer the double
+// one lies: kind 0 flat blocks, kind 1 integer ramps along rows, columns and
+// diagonals (a symmetric window's sum is its centre value), kind 2 blocks of
+// 0 and 255. Row padding is random.
+inline Bytes wholeSums(int C, int w, int h, int kind, unsigned int seed)
+{
+    const size_t stride = strideOf(C, w);
+    Bytes v = randomBytes(stride * h, seed);
+    const Bytes noise = randomBytes(size_t(w) * h, seed + 1, 0, 7);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            for (int c = 0; c < C; ++c)
+            {
+                int value;
+                if (kind == 0)
+                {
+                    value = 20 * ((x / 9 + 2 * (y / 6) + c) % 13);
+                }
+                else if (kind == 1)
+                {
+                    const int slope = (x / 16 + y / 8 + c) % 4;
+                    value = 128 + (slope == 0 ? x : slope == 1 ? y : slope == 2 ? x + y : 2 * x - y) % 127;
+                }
+                else
+                {
+                    value = ((x / 3 + y / 2 + c) & 1) != 0 ? 255 : 0;
+                }
+                // A few stray pixels so that not every window is whole.
+                if (noise[size_t(y) * w + x] == 0)
+                {
+                    value = (value + 37) & 255;
+                }
+                v[y * stride + x * C + c] = (unsigned char)value;
+            }
+        }
+    }
+    return v;
+}
+
 // Flat-area cleaning as written: running sums from the pixels as they stand,
 // the spread summed over the window in float.
 inline void clean(int C, Bytes& img, int w, int h, int r, int level)

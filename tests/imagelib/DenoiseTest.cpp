@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "DeNoise.h"
@@ -194,6 +196,64 @@ TEST(DeNoiseGaussian, EqualsThePlainRuleOnRandomPictures)
     }
 }
 
+// Every width from 1 to 70 (and a few long rows) at every tap count the
+// passes have a path for, on pictures of whole-number window sums where the
+// double sums decide, and on random ones; the row padding stays as it was.
+TEST(DeNoiseGaussian, EqualsThePlainRuleOverWidthsOnWholeSums)
+{
+    struct Case
+    {
+        float sigma;
+        bool allWidths;
+    };
+    // 3, 5, 7, 11, 15, 25, 27 and 49 taps: each fixed pair count and the general path.
+    const Case cases[] = {{0.3f, false}, {0.5f, false}, {1.0f, true},  {1.5f, true},
+                          {2.2f, false}, {4.0f, false}, {4.2f, false}, {7.7f, false}};
+    const int someWidths[] = {1, 2, 3, 7, 8, 15, 16, 17, 24, 31, 32, 33, 49, 50, 64, 70, 530, 1100};
+    const int heights[] = {1, 3, 8, 31, 54};
+    for (const Case& cs : cases)
+    {
+        std::vector<int> widths;
+        if (cs.allWidths)
+        {
+            for (int w = 1; w <= 70; ++w)
+                widths.push_back(w);
+            widths.push_back(530);
+        }
+        else
+        {
+            widths.assign(std::begin(someWidths), std::end(someWidths));
+        }
+        for (int C : {1, 3})
+        {
+            for (int w : widths)
+            {
+                for (int h : heights)
+                {
+                    if (w * h > 20000)
+                        continue;
+                    for (int kind = 0; kind < 4; ++kind)
+                    {
+                        const unsigned seed = unsigned(w * 131 + h * 7 + C + kind);
+                        const Bytes src = kind < 3 ? wholeSums(C, w, h, kind, seed)
+                                                   : randomBytes(strideOf(C, w) * h, seed);
+                        Bytes img = src;
+                        Bytes expected = src;
+                        gauss(C, expected, w, h, cs.sigma);
+                        Bytes work(img.size());
+                        if (C == 3)
+                            DeNoise::GaussianSmooth(work.data(), img.data(), w, h, cs.sigma, false);
+                        else
+                            DeNoise::GaussianSmoothGray(work.data(), img.data(), w, h, cs.sigma, false);
+                        ASSERT_EQ(expected, img) << C << " channels " << w << "x" << h << " sigma " << cs.sigma
+                                                 << " kind " << kind;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(DeNoiseGaussian, LargeAndNonPositiveSigmas)
 {
     const int w = 260;
@@ -247,6 +307,51 @@ TEST(DeNoiseBoxBlur, EqualsThePlainRuleOnRandomPictures)
                 else
                     DeNoise::FastBlurGray(img.data(), s.w, int(stride), s.h, r);
                 ASSERT_EQ(expected, img) << C << " channels " << s.w << "x" << s.h << " r " << r;
+            }
+        }
+    }
+}
+
+// Radii past the direct sums of small windows, up to windows of 201 in
+// 16-bit lanes and beyond (203 and more take 32-bit sums), over every width
+// from 1 to 70 and whole-number and edge-valued pictures; padding untouched.
+TEST(DeNoiseBoxBlur, EqualsThePlainRuleOverWidthsAndRadii)
+{
+    const int radii[] = {7, 8, 9, 12, 16, 31, 64, 100, 101, 150};
+    const int heights[] = {1, 2, 9, 40};
+    for (int C : {1, 3})
+    {
+        for (int w = 1; w <= 70; ++w)
+        {
+            for (int h : heights)
+            {
+                for (int r : radii)
+                {
+                    if ((w + h + r) % 3 != 0 && w > 4 && r != 8)
+                        continue; // a third of the other combinations
+                    for (int kind = 0; kind < 3; ++kind)
+                    {
+                        const size_t stride = C == 3 ? dibStride(w) : size_t(w + 5);
+                        const unsigned seed = unsigned(w * 17 + h * 5 + r + kind);
+                        Bytes src = kind == 2 ? randomBytes(stride * h, seed) : wholeSums(C, w, h, kind * 2, seed);
+                        if (C == 1)
+                        {
+                            // Gray rows with a pitch: the pattern laid over rows of w + 5.
+                            Bytes pitched = randomBytes(stride * h, seed + 3);
+                            for (int y = 0; y < h; ++y)
+                                std::copy(src.begin() + y * w, src.begin() + y * w + w, pitched.begin() + y * stride);
+                            src = pitched;
+                        }
+                        Bytes img = src;
+                        Bytes expected = src;
+                        box(C, expected, w, stride, h, r);
+                        if (C == 3)
+                            DeNoise::FastBlur(img.data(), w, h, r);
+                        else
+                            DeNoise::FastBlurGray(img.data(), w, int(stride), h, r);
+                        ASSERT_EQ(expected, img) << C << " channels " << w << "x" << h << " r " << r << " kind " << kind;
+                    }
+                }
             }
         }
     }
