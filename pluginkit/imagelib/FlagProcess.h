@@ -665,6 +665,45 @@ inline void copyRowsInto(const ImageView<T>& img, const PixelRect& r, const T* p
         std::memcpy(img.row(y) + r.x0, pRows + static_cast<std::size_t>(y - r.y0) * nW, nW * sizeof(T));
 }
 
+// The stack of nStackValues as the result rows of r (T values) followed by
+// the flag rows of a layer pass of nStages stages; false when nRounds lies
+// outside 2..LAYER_MAX_ROUNDS or the stack cannot hold them.
+template <typename T>
+inline bool layerWork(short* psStack, std::size_t nStackValues, const PixelRect& r, int nRounds, int nStages,
+                      T*& pOut, unsigned char*& pScratch)
+{
+    const std::size_t nOutBytes = static_cast<std::size_t>(r.width()) * r.height() * sizeof(T);
+    if (nRounds < 2 || nRounds > LAYER_MAX_ROUNDS ||
+        nOutBytes + layerPassBytes(r.width(), nStages) > nStackValues * sizeof(short))
+        return false;
+    unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
+    pOut = reinterpret_cast<T*>(pBytes);
+    pScratch = pBytes + nOutBytes;
+    return true;
+}
+
+// The end of a layer operation: round k (2..nRounds) lists the pixels of
+// stage k + nShift that stage k + nShift - 1 lacks, or the other way round;
+// when no round after the first lists more than w x h / 2, the result rows go
+// into the image and nResult is nChanged; otherwise false (the lists must do
+// the work, the image is unchanged).
+template <typename T>
+inline bool finishLayers(const ImageView<T>& img, const PixelRect& r, const T* pOut, const std::size_t* anCounts,
+                         int nRounds, int nShift, std::size_t nChanged, int& nResult)
+{
+    const std::size_t nHalf = img.pixelCount() / 2;
+    for (int k = 2; k <= nRounds; ++k)
+    {
+        const std::size_t a = anCounts[k + nShift];
+        const std::size_t b = anCounts[k + nShift - 1];
+        if ((a > b ? a - b : b - a) > nHalf)
+            return false;
+    }
+    copyRowsInto(img, r, pOut);
+    nResult = static_cast<int>(nChanged);
+    return true;
+}
+
 // Layer erosion of nRounds (2..LAYER_MAX_ROUNDS) rounds over r by flag passes,
 // written into the stack first and copied into the image only when no round's
 // list would have run full (a round after the first lists at most
@@ -677,17 +716,14 @@ inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRe
     const int nW = r.width();
     const int nH = r.height();
     const int nStages = nRounds - 1;
-    const std::size_t nPixels = img.pixelCount();
-    const std::size_t nOutBytes = static_cast<std::size_t>(nW) * nH * sizeof(T);
-    if (nRounds < 2 || nRounds > LAYER_MAX_ROUNDS ||
-        nOutBytes + layerPassBytes(nW, nStages) > fillStackValues(img.width, img.height) * sizeof(short))
+    T* pOut = nullptr;
+    unsigned char* pScratch = nullptr;
+    if (!layerWork(psStack, fillStackValues(img.width, img.height), r, nRounds, nStages, pOut, pScratch))
         return false;
-    unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
-    T* pOut = reinterpret_cast<T*>(pBytes);
     std::size_t anCounts[LAYER_MAX_ROUNDS + 1];
     std::size_t nChanged = 0;
     layerPass<true>(
-        nH, nW, nStages, pBytes + nOutBytes, anCounts,
+        nH, nW, nStages, pScratch, anCounts,
         [&](int y, unsigned char* pFlags) -> std::size_t {
             // Pixels on the rectangle's edges miss a neighbour: none is inside.
             if (y == 0 || y == nH - 1 || nW < 3)
@@ -705,12 +741,7 @@ inline bool erodeByLayers(short* psStack, const ImageView<T>& img, const PixelRe
         },
         [] { return false; });
     // Round k takes off the pixels kept by stage k - 2 but not by stage k - 1.
-    for (int k = 2; k <= nRounds; ++k)
-        if (anCounts[k - 2] - anCounts[k - 1] > nPixels / 2)
-            return false;
-    copyRowsInto(img, r, pOut);
-    nResult = static_cast<int>(nChanged);
-    return true;
+    return finishLayers(img, r, pOut, anCounts, nRounds, -1, nChanged, nResult);
 }
 
 // Layer dilation with one fill value, as erodeByLayers (stage 0: the pixels
@@ -726,13 +757,10 @@ inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelR
     const int nW = r.width();
     const int nH = r.height();
     const int nStages = nRounds;
-    const std::size_t nPixels = img.pixelCount();
-    const std::size_t nOutBytes = static_cast<std::size_t>(nW) * nH * sizeof(T);
-    if (nRounds < 2 || nRounds > LAYER_MAX_ROUNDS ||
-        nOutBytes + layerPassBytes(nW, nStages) > fillStackValuesWithMap(img.width, img.height) * sizeof(short))
+    T* pOut = nullptr;
+    unsigned char* pScratch = nullptr;
+    if (!layerWork(psStack, fillStackValuesWithMap(img.width, img.height), r, nRounds, nStages, pOut, pScratch))
         return false;
-    unsigned char* pBytes = reinterpret_cast<unsigned char*>(psStack);
-    T* pOut = reinterpret_cast<T*>(pBytes);
     std::size_t anCounts[LAYER_MAX_ROUNDS + 1];
     std::size_t nChanged = 0;
     // The least and the greatest value other than background so far (none
@@ -741,7 +769,7 @@ inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelR
     T low = std::numeric_limits<T>::max();
     T high = std::numeric_limits<T>::min();
     if (!layerPass<false>(
-            nH, nW, nStages, pBytes + nOutBytes, anCounts,
+            nH, nW, nStages, pScratch, anCounts,
             [&](int y, unsigned char* pFlags) -> std::size_t {
                 const T* p = img.row(r.y0 + y) + r.x0;
                 if (bOwnValue)
@@ -755,12 +783,7 @@ inline bool expandByLayers(short* psStack, const ImageView<T>& img, const PixelR
             [&] { return bOwnValue && low < high; }))
         return false;
     // Round k gives the value to the pixels of stage k that stage k - 1 lacks.
-    for (int k = 2; k <= nRounds; ++k)
-        if (anCounts[k] - anCounts[k - 1] > nPixels / 2)
-            return false;
-    copyRowsInto(img, r, pOut);
-    nResult = static_cast<int>(nChanged);
-    return true;
+    return finishLayers(img, r, pOut, anCounts, nRounds, 0, nChanged, nResult);
 }
 
 } // namespace FillDetail
