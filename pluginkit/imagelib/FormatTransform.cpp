@@ -441,13 +441,22 @@ struct BayerPlanes
 //   green site: green = (centre + 4 diagonals) / 5, the row's colour = (left + right) / 2,
 //               the other = (above + below) / 2
 //   red or blue site: own = centre, green = 4 edge neighbours / 4, other = 4 diagonals / 4
+// n / 5 for n = 0 .. 16383 (a green site's sum is at most 5 x 255) as the
+// high half of one 16-bit product: 13108 / 65536 exceeds 1 / 5 by less than
+// 1 / (5 n), so no quotient reaches the next integer. The plain division
+// widens every lane to 32 bits.
+FT_INLINE uint16_t fifthOf(uint16_t n)
+{
+    return static_cast<uint16_t>((static_cast<uint32_t>(n) * 13108u) >> 16);
+}
+
 template <bool bRedRow>
 FT_INLINE void bayerGreenSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDown, uint16_t nDiagonal, uint16_t& nR,
                               uint16_t& nG, uint16_t& nB)
 {
     const uint16_t nRow = static_cast<uint16_t>(nSide >> 1);
     const uint16_t nColumn = static_cast<uint16_t>(nUpDown >> 1);
-    nG = static_cast<uint16_t>(static_cast<uint16_t>(nCentre + nDiagonal) / 5);
+    nG = fifthOf(static_cast<uint16_t>(nCentre + nDiagonal));
     nR = bRedRow ? nRow : nColumn;
     nB = bRedRow ? nColumn : nRow;
 }
@@ -457,7 +466,9 @@ FT_INLINE void bayerColourSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDow
                                uint16_t& nG, uint16_t& nB)
 {
     const uint16_t nOther = static_cast<uint16_t>(nDiagonal >> 2);
-    nG = static_cast<uint16_t>((nSide + nUpDown) >> 2);
+    // The sum (at most 4 x 255) taken as a 16-bit value before the shift, so
+    // that the lanes stay 16 bits wide.
+    nG = static_cast<uint16_t>(static_cast<uint16_t>(nSide + nUpDown) >> 2);
     nR = bRedRow ? nCentre : nOther;
     nB = bRedRow ? nOther : nCentre;
 }
