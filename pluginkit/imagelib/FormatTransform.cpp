@@ -458,13 +458,6 @@ struct BayerPlanes
     }
 };
 
-// The estimates at one pixel from its centre, the sum of its left and right
-// samples, the sum of its upper and lower samples and the sum of its four
-// diagonal samples; the row's sites that are not green are red when bRedRow,
-// else blue.
-//   green site: green = (centre + 4 diagonals) / 5, the row's colour = (left + right) / 2,
-//               the other = (above + below) / 2
-//   red or blue site: own = centre, green = 4 edge neighbours / 4, other = 4 diagonals / 4
 // n / 5 for n = 0 .. 16383 (a green site's sum is at most 5 x 255) as the
 // high half of one 16-bit product: 13108 / 65536 exceeds 1 / 5 by less than
 // 1 / (5 n), so no quotient reaches the next integer. The plain division
@@ -474,6 +467,13 @@ FT_INLINE uint16_t fifthOf(uint16_t n)
     return static_cast<uint16_t>((static_cast<uint32_t>(n) * 13108u) >> 16);
 }
 
+// The estimates at one pixel from its centre, the sum of its left and right
+// samples, the sum of its upper and lower samples and the sum of its four
+// diagonal samples; the row's sites that are not green are red when bRedRow,
+// else blue.
+//   green site: green = (centre + 4 diagonals) / 5, the row's colour = (left + right) / 2,
+//               the other = (above + below) / 2
+//   red or blue site: own = centre, green = 4 edge neighbours / 4, other = 4 diagonals / 4
 template <bool bRedRow>
 FT_INLINE void bayerGreenSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDown, uint16_t nDiagonal, uint16_t& nR,
                               uint16_t& nG, uint16_t& nB)
@@ -584,7 +584,14 @@ struct GrayOut
     {
         if (!bIdentity)
         {
-            for (int i = 0; i < n; ++i)
+            // Blocks of 8 look-ups without a loop test between them.
+            int i = 0;
+            for (; i + 8 <= n; i += 8)
+            {
+                for (int j = 0; j < 8; ++j)
+                    puchOut[i + j] = puchTable[auchIndex[i + j]];
+            }
+            for (; i < n; ++i)
                 puchOut[i] = puchTable[auchIndex[i]];
         }
     }

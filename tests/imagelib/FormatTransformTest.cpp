@@ -735,6 +735,36 @@ TEST(FormatTransformBayer, EveryEstimatedColourGivesTheIntegerQuotient)
     EXPECT_EQ(nWrong, 0);
 }
 
+// Every width to 70 (the pixel pairs, the blocks of 8 look-ups and their
+// remainders), every pattern, with and without a table, rows packed so that
+// the mosaic ends the buffer.
+TEST(FormatTransformBayer, EveryNarrowWidthMatchesTheSiteReference)
+{
+    for (int w = 1; w <= 70; ++w)
+    {
+        for (int nPattern = 0; nPattern < 4; ++nPattern)
+        {
+            const int h = 3 + (w + nPattern) % 3;
+            const Bytes src = randomBytes(static_cast<size_t>(w) * h, 31u * w + nPattern);
+            for (float fGamma : {1.0f, 0.45f})
+            {
+                const Bytes grayInit(static_cast<size_t>(w + 1) * h, SENTINEL);
+                Bytes gray = grayInit;
+                FormatTransform::BayerToGray(nPattern, src.data(), w, gray.data(), w + 1, w, h, fGamma, false);
+                EXPECT_EQ(gray, referenceBayerGray(nPattern, src, w, w + 1, w, h, fGamma, grayInit))
+                    << "pattern " << nPattern << " " << w << "x" << h << " gamma " << fGamma;
+                const Bytes colorInit(static_cast<size_t>(3 * w + 1) * h, SENTINEL);
+                Bytes color = colorInit;
+                FormatTransform::BayerToColor24(nPattern, true, src.data(), w, color.data(), 3 * w + 1, w, h, fGamma,
+                                                1.0f, 1.0f, 1.0f, false);
+                EXPECT_EQ(color,
+                          referenceBayerColor(nPattern, true, src, w, 3 * w + 1, w, h, fGamma, 1.0f, 1.0f, 1.0f, colorInit))
+                    << "pattern " << nPattern << " " << w << "x" << h << " gamma " << fGamma;
+            }
+        }
+    }
+}
+
 // Every sum a site divides: a picture of 3 x 3 blocks whose centre's
 // neighbourhood sums run through all their values (a green site's centre plus
 // diagonals 0 .. 1275 for the fifth, edge and diagonal sums 0 .. 1020 for the
