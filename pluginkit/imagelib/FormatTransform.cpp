@@ -625,18 +625,27 @@ struct ColorOut
     }
     FT_INLINE void end(int n)
     {
-        const uchar* puchTabR = puchTable;
-        const uchar* puchTabG = puchTable + 256;
-        const uchar* puchTabB = puchTable + 512;
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        if (!bIdentity)
         {
-            const uchar uchR = bIdentity ? auchR[i] : puchTabR[auchR[i]];
-            const uchar uchG = bIdentity ? auchG[i] : puchTabG[auchG[i]];
-            const uchar uchB = bIdentity ? auchB[i] : puchTabB[auchB[i]];
-            puchOut[3 * i] = bRGBOrder ? uchR : uchB;
-            puchOut[3 * i + 1] = uchG;
-            puchOut[3 * i + 2] = bRGBOrder ? uchB : uchR;
+            // Blocks of 8 pixels without a loop test between them.
+            for (; i + 8 <= n; i += 8)
+            {
+                for (int j = i; j < i + 8; ++j)
+                    put(j);
+            }
         }
+        for (; i < n; ++i)
+            put(i);
+    }
+    FT_INLINE void put(int i)
+    {
+        const uchar uchR = bIdentity ? auchR[i] : puchTable[auchR[i]];
+        const uchar uchG = bIdentity ? auchG[i] : puchTable[256 + auchG[i]];
+        const uchar uchB = bIdentity ? auchB[i] : puchTable[512 + auchB[i]];
+        puchOut[3 * i] = bRGBOrder ? uchR : uchB;
+        puchOut[3 * i + 1] = uchG;
+        puchOut[3 * i + 2] = bRGBOrder ? uchB : uchR;
     }
 };
 
