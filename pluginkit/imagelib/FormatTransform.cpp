@@ -265,10 +265,34 @@ FT_INLINE uchar grayByDouble(unsigned g, unsigned r, unsigned b)
 // m below 32000: the high half of the 32-bit product, shifted by 6 (a test
 // compares all 2^24 colours). nMark receives a value that is 0 exactly where
 // N is a multiple of 1000 (m a multiple of 125 and s of 8).
-FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nMark)
+//
+// The weights 73, 37 and 14 come in a structure. GCC for x86-64 expands a
+// vector product by a known constant into shifts and adds (11 instructions a
+// vector for the three products instead of 3 multiplies, with the loops
+// bound by the instruction count); grayWeights() hides the values from it
+// once per call so that it multiplies. Other compilers and targets see the
+// constants (GCC for aarch64 multiplies them anyway).
+struct GrayWeights
+{
+    uint16_t nG; // 73
+    uint16_t nR; // 37
+    uint16_t nB; // 14
+};
+
+FT_INLINE GrayWeights grayWeights()
+{
+    GrayWeights cWeights{73, 37, 14};
+#if defined(__x86_64__) && defined(__GNUC__)
+    __asm__("" : "+r"(cWeights.nG), "+r"(cWeights.nR), "+r"(cWeights.nB));
+#endif
+    return cWeights;
+}
+
+FT_INLINE uint16_t grayQuotient(uint16_t g, uint16_t r, uint16_t b, uint16_t& nMark,
+                                const GrayWeights& cWeights = GrayWeights{73, 37, 14})
 {
     const uint16_t s = static_cast<uint16_t>(3 * (g + r) + 2 * b);
-    const uint16_t m = static_cast<uint16_t>(73 * g + 37 * r + 14 * b + (s >> 3));
+    const uint16_t m = static_cast<uint16_t>(cWeights.nG * g + cWeights.nR * r + cWeights.nB * b + (s >> 3));
     const uint16_t nHigh = static_cast<uint16_t>((static_cast<uint32_t>(m) * 33555u) >> 16);
     const uint16_t q = static_cast<uint16_t>(nHigh >> 6);
     nMark = static_cast<uint16_t>(static_cast<uint16_t>(m - 125 * q) | (s & 7));
@@ -434,6 +458,15 @@ struct BayerPlanes
     }
 };
 
+// n / 5 for n = 0 .. 16383 (a green site's sum is at most 5 x 255) as the
+// high half of one 16-bit product: 13108 / 65536 exceeds 1 / 5 by less than
+// 1 / (5 n), so no quotient reaches the next integer. The plain division
+// widens every lane to 32 bits.
+FT_INLINE uint16_t fifthOf(uint16_t n)
+{
+    return static_cast<uint16_t>((static_cast<uint32_t>(n) * 13108u) >> 16);
+}
+
 // The estimates at one pixel from its centre, the sum of its left and right
 // samples, the sum of its upper and lower samples and the sum of its four
 // diagonal samples; the row's sites that are not green are red when bRedRow,
@@ -447,7 +480,7 @@ FT_INLINE void bayerGreenSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDown
 {
     const uint16_t nRow = static_cast<uint16_t>(nSide >> 1);
     const uint16_t nColumn = static_cast<uint16_t>(nUpDown >> 1);
-    nG = static_cast<uint16_t>(static_cast<uint16_t>(nCentre + nDiagonal) / 5);
+    nG = fifthOf(static_cast<uint16_t>(nCentre + nDiagonal));
     nR = bRedRow ? nRow : nColumn;
     nB = bRedRow ? nColumn : nRow;
 }
@@ -457,7 +490,9 @@ FT_INLINE void bayerColourSite(uint16_t nCentre, uint16_t nSide, uint16_t nUpDow
                                uint16_t& nG, uint16_t& nB)
 {
     const uint16_t nOther = static_cast<uint16_t>(nDiagonal >> 2);
-    nG = static_cast<uint16_t>((nSide + nUpDown) >> 2);
+    // The sum (at most 4 x 255) taken as a 16-bit value before the shift, so
+    // that the lanes stay 16 bits wide.
+    nG = static_cast<uint16_t>(static_cast<uint16_t>(nSide + nUpDown) >> 2);
     nR = bRedRow ? nCentre : nOther;
     nB = bRedRow ? nOther : nCentre;
 }
@@ -528,27 +563,35 @@ struct GrayOut
     const uchar* puchTable; // 256 entries
     uchar* puchOut;
     uchar auchIndex[BAYER_CHUNK];
+    GrayWeights cWeights;
 
     FT_INLINE void begin(uchar* puchChunkOut) { puchOut = puchChunkOut; }
     FT_INLINE void pixel(int i, uint16_t r, uint16_t g, uint16_t b)
     {
         uint16_t nMark;
-        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nMark));
+        (bIdentity ? puchOut : auchIndex)[i] = static_cast<uchar>(grayQuotient(g, r, b, nMark, cWeights));
     }
     // The two grays as the low and high byte of one word: stored without
     // byte interleaving.
     FT_INLINE void pair(int k, uint16_t r0, uint16_t g0, uint16_t b0, uint16_t r1, uint16_t g1, uint16_t b1)
     {
         uint16_t nMark;
-        const uint16_t nGray0 = grayQuotient(g0, r0, b0, nMark);
-        const uint16_t nGray1 = grayQuotient(g1, r1, b1, nMark);
+        const uint16_t nGray0 = grayQuotient(g0, r0, b0, nMark, cWeights);
+        const uint16_t nGray1 = grayQuotient(g1, r1, b1, nMark, cWeights);
         putBytePair((bIdentity ? puchOut : auchIndex) + 2 * k, static_cast<uint16_t>(nGray0 | (nGray1 << 8)));
     }
     FT_INLINE void end(int n)
     {
         if (!bIdentity)
         {
-            for (int i = 0; i < n; ++i)
+            // Blocks of 8 look-ups without a loop test between them.
+            int i = 0;
+            for (; i + 8 <= n; i += 8)
+            {
+                for (int j = 0; j < 8; ++j)
+                    puchOut[i + j] = puchTable[auchIndex[i + j]];
+            }
+            for (; i < n; ++i)
                 puchOut[i] = puchTable[auchIndex[i]];
         }
     }
@@ -582,18 +625,27 @@ struct ColorOut
     }
     FT_INLINE void end(int n)
     {
-        const uchar* puchTabR = puchTable;
-        const uchar* puchTabG = puchTable + 256;
-        const uchar* puchTabB = puchTable + 512;
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        if (!bIdentity)
         {
-            const uchar uchR = bIdentity ? auchR[i] : puchTabR[auchR[i]];
-            const uchar uchG = bIdentity ? auchG[i] : puchTabG[auchG[i]];
-            const uchar uchB = bIdentity ? auchB[i] : puchTabB[auchB[i]];
-            puchOut[3 * i] = bRGBOrder ? uchR : uchB;
-            puchOut[3 * i + 1] = uchG;
-            puchOut[3 * i + 2] = bRGBOrder ? uchB : uchR;
+            // Blocks of 8 pixels without a loop test between them.
+            for (; i + 8 <= n; i += 8)
+            {
+                for (int j = i; j < i + 8; ++j)
+                    put(j);
+            }
         }
+        for (; i < n; ++i)
+            put(i);
+    }
+    FT_INLINE void put(int i)
+    {
+        const uchar uchR = bIdentity ? auchR[i] : puchTable[auchR[i]];
+        const uchar uchG = bIdentity ? auchG[i] : puchTable[256 + auchG[i]];
+        const uchar uchB = bIdentity ? auchB[i] : puchTable[512 + auchB[i]];
+        puchOut[3 * i] = bRGBOrder ? uchR : uchB;
+        puchOut[3 * i + 1] = uchG;
+        puchOut[3 * i + 2] = bRGBOrder ? uchB : uchR;
     }
 };
 
@@ -645,12 +697,12 @@ void bayerToGrayInterior(int nPattern, const uchar* puchSrc, int nSrcStride, uch
 {
     if (isIdentity(puchTable, 1))
     {
-        GrayOut<true> cOut{puchTable, nullptr, {}};
+        GrayOut<true> cOut{puchTable, nullptr, {}, grayWeights()};
         bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, cOut);
     }
     else
     {
-        GrayOut<false> cOut{puchTable, nullptr, {}};
+        GrayOut<false> cOut{puchTable, nullptr, {}, grayWeights()};
         bayerInterior(nPattern, puchSrc, nSrcStride, puchDst, nDstStride, nWidth, nHeight, cOut);
     }
 }

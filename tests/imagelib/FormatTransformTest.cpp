@@ -735,6 +735,106 @@ TEST(FormatTransformBayer, EveryEstimatedColourGivesTheIntegerQuotient)
     EXPECT_EQ(nWrong, 0);
 }
 
+// Every width to 70 (the pixel pairs, the blocks of 8 look-ups and their
+// remainders), every pattern, with and without a table, rows packed so that
+// the mosaic ends the buffer.
+TEST(FormatTransformBayer, EveryNarrowWidthMatchesTheSiteReference)
+{
+    for (int w = 1; w <= 70; ++w)
+    {
+        for (int nPattern = 0; nPattern < 4; ++nPattern)
+        {
+            const int h = 3 + (w + nPattern) % 3;
+            const Bytes src = randomBytes(static_cast<size_t>(w) * h, 31u * w + nPattern);
+            for (float fGamma : {1.0f, 0.45f})
+            {
+                const Bytes grayInit(static_cast<size_t>(w + 1) * h, SENTINEL);
+                Bytes gray = grayInit;
+                FormatTransform::BayerToGray(nPattern, src.data(), w, gray.data(), w + 1, w, h, fGamma, false);
+                EXPECT_EQ(gray, referenceBayerGray(nPattern, src, w, w + 1, w, h, fGamma, grayInit))
+                    << "pattern " << nPattern << " " << w << "x" << h << " gamma " << fGamma;
+                const Bytes colorInit(static_cast<size_t>(3 * w + 1) * h, SENTINEL);
+                Bytes color = colorInit;
+                FormatTransform::BayerToColor24(nPattern, true, src.data(), w, color.data(), 3 * w + 1, w, h, fGamma,
+                                                1.0f, 1.0f, 1.0f, false);
+                EXPECT_EQ(color,
+                          referenceBayerColor(nPattern, true, src, w, 3 * w + 1, w, h, fGamma, 1.0f, 1.0f, 1.0f, colorInit))
+                    << "pattern " << nPattern << " " << w << "x" << h << " gamma " << fGamma;
+            }
+        }
+    }
+}
+
+// Every sum a site divides: a picture of 3 x 3 blocks whose centre's
+// neighbourhood sums run through all their values (a green site's centre plus
+// diagonals 0 .. 1275 for the fifth, edge and diagonal sums 0 .. 1020 for the
+// quarters, side and end pairs 0 .. 510 for the halves), every pattern, in
+// colour and in gray against the site reference.
+TEST(FormatTransformBayer, EveryNeighbourhoodSumGivesItsQuotient)
+{
+    const int K = 96; // blocks a side: more blocks of each site kind than sums of one kind
+    const int w = 3 * K;
+    // Four samples of sum n (at most 1020), as even as they go.
+    auto share = [](int n, int k) { return n / 4 + (k < n % 4 ? 1 : 0); };
+    for (int nPattern = 0; nPattern < 4; ++nPattern)
+    {
+        Bytes src(static_cast<size_t>(w) * w);
+        auto put = [&](int x, int y, int v) { src[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(v); };
+        int nGreen = 0;
+        int nOther = 0;
+        for (int i = 0; i < K; ++i)
+        {
+            for (int j = 0; j < K; ++j)
+            {
+                const int x = 3 * j + 1;
+                const int y = 3 * i + 1;
+                const int dx[4] = {-1, 1, -1, 1};
+                const int dy[4] = {-1, -1, 1, 1};
+                if (BayerColorAt(nPattern, x, y) == BAYER_GREEN)
+                {
+                    // Centre plus diagonals: n; the diagonals take as much of it as they can.
+                    const int n = nGreen % 1276;
+                    const int nDiag = n > 1020 ? 1020 : n - n % 4;
+                    put(x, y, n - nDiag);
+                    for (int k = 0; k < 4; ++k)
+                        put(x + dx[k], y + dy[k], share(nDiag, k));
+                    const int nPair = nGreen % 511;
+                    put(x - 1, y, nPair / 2);
+                    put(x + 1, y, nPair - nPair / 2);
+                    put(x, y - 1, (nPair + 1) / 2);
+                    put(x, y + 1, nPair - (nPair + 1) / 2);
+                    ++nGreen;
+                }
+                else
+                {
+                    const int nEdge = nOther % 1021;
+                    const int nDiag = (nOther * 7) % 1021;
+                    put(x, y, nOther % 256);
+                    put(x - 1, y, share(nEdge, 0));
+                    put(x + 1, y, share(nEdge, 1));
+                    put(x, y - 1, share(nEdge, 2));
+                    put(x, y + 1, share(nEdge, 3));
+                    for (int k = 0; k < 4; ++k)
+                        put(x + dx[k], y + dy[k], share(nDiag, (k + 1) % 4));
+                    ++nOther;
+                }
+            }
+        }
+        ASSERT_GE(nGreen, 1276);
+        ASSERT_GE(nOther, 1021);
+        const Bytes grayInit(src.size(), SENTINEL);
+        Bytes gray = grayInit;
+        FormatTransform::BayerToGray(nPattern, src.data(), w, gray.data(), w, w, w, 1.0f, false);
+        EXPECT_EQ(gray, referenceBayerGray(nPattern, src, w, w, w, w, 1.0f, grayInit)) << "pattern " << nPattern;
+        const Bytes colorInit(3 * src.size(), SENTINEL);
+        Bytes color = colorInit;
+        FormatTransform::BayerToColor24(nPattern, false, src.data(), w, color.data(), 3 * w, w, w, 1.0f, 1.0f, 1.0f,
+                                        1.0f, false);
+        EXPECT_EQ(color, referenceBayerColor(nPattern, false, src, w, 3 * w, w, w, 1.0f, 1.0f, 1.0f, 1.0f, colorInit))
+            << "pattern " << nPattern;
+    }
+}
+
 TEST(FormatTransformBayer, RedSiteTakesItsOwnSampleAndRgbOrderPutsRedFirst)
 {
     // Pattern 1: red at (0, 0), so (2, 2) is a red site. A mosaic with red 200,
