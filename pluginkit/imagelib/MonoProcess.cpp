@@ -17,39 +17,35 @@
 
 namespace {
 
-// d[x] = (lo <= s[x] <= lo + span) ^ flip over one row, the band test in byte
-// arithmetic (s[x] - lo wraps below lo). Out of line and compiled for AVX2 too:
-// a streaming test whose only cost is the width of the vectors. s may be d.
+// (lo <= v <= lo + span) ^ flip in byte arithmetic: v - lo wraps below lo.
+inline unsigned char inBand(unsigned char v, unsigned char uchLo, unsigned char uchSpan, unsigned char uchFlip)
+{
+    return static_cast<unsigned char>((static_cast<unsigned char>(v - uchLo) <= uchSpan) ^ uchFlip);
+}
+
+// d[x] = inBand(s[x]) over one row. Out of line and compiled for AVX2 too: a
+// streaming test whose only cost is the width of the vectors. s may be d.
 LUMO_VECTOR_CLONES
 void bandRow(const unsigned char* s, unsigned char* d, int w, unsigned char uchLo, unsigned char uchSpan,
              unsigned char uchFlip)
 {
     for (int x = 0; x < w; ++x)
-        d[x] = static_cast<unsigned char>((static_cast<unsigned char>(s[x] - uchLo) <= uchSpan) ^ uchFlip);
+        d[x] = inBand(s[x], uchLo, uchSpan, uchFlip);
 }
 
-// The band test on the pixels that take part: rows without a mask through
-// bandRow, masked rows keep their other bytes.
+// The band test on the pixels that take part: without a mask row by row
+// through bandRow, with one through the masked loop (other bytes kept).
 void bandTo(const Nivo::ConstGrayView& src, const Nivo::GrayView& dst, const Nivo::Mask& mask, unsigned char uchLo,
             unsigned char uchSpan, unsigned char uchFlip)
 {
-    for (int y = 0; y < src.height; ++y)
+    if (!mask.all())
     {
-        const unsigned char* s = src.row(y);
-        unsigned char* d = dst.row(y);
-        const unsigned char* m = mask.row(y);
-        if (m == nullptr)
-        {
-            bandRow(s, d, src.width, uchLo, uchSpan, uchFlip);
-            continue;
-        }
-        for (int x = 0; x < src.width; ++x)
-        {
-            const unsigned char r =
-                static_cast<unsigned char>((static_cast<unsigned char>(s[x] - uchLo) <= uchSpan) ^ uchFlip);
-            d[x] = m[x] != 0 ? r : d[x];
-        }
+        Nivo::GrayLoops::mapMaskedTo(src, dst, mask,
+                                     [=](unsigned char v) { return inBand(v, uchLo, uchSpan, uchFlip); });
+        return;
     }
+    for (int y = 0; y < src.height; ++y)
+        bandRow(src.row(y), dst.row(y), src.width, uchLo, uchSpan, uchFlip);
 }
 
 // Writes 1 where v > t (0 where v > t with bInvert) on the pixels that take part.
