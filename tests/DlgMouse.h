@@ -5,6 +5,7 @@
 // a watch that hands over a modal window once exec() has shown it.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -34,6 +35,20 @@ inline void clickAt(QWidget* pcCanvas, QPoint cAt)
 {
     sendMouse(pcCanvas, QEvent::MouseButtonPress, cAt, Qt::LeftButton, Qt::LeftButton);
     sendMouse(pcCanvas, QEvent::MouseButtonRelease, cAt, Qt::LeftButton, Qt::NoButton);
+}
+
+// A canvas's zoom as the user sets it: the dialog's cmbScale item of that
+// text where there is one, else set on the canvas (a zoom the box does not
+// offer, as 2).
+template <class Canvas>
+inline void zoomTo(QWidget* pcDialog, Canvas* pcCanvas, float fZoom)
+{
+    QComboBox* pcScale = pcDialog->findChild<QComboBox*>(QStringLiteral("cmbScale"));
+    const int nItem = pcScale != nullptr ? pcScale->findText(QString::number(double(fZoom))) : -1;
+    if (nItem >= 0)
+        pcScale->setCurrentIndex(nItem);
+    else
+        pcCanvas->setImgRatio(fZoom);
 }
 
 #endif

@@ -64,6 +64,38 @@ QRect CanvasKit::toView(const QRect& cPicture, float fRatio)
     return QRect(QPoint(v(cPicture.left()), v(cPicture.top())), QPoint(v(cPicture.right()), v(cPicture.bottom())));
 }
 
+namespace
+{
+
+int pictureOf(qint64 nView, float fRatio)
+{
+    return static_cast<int>(static_cast<float>(nView) / fRatio);
+}
+
+// The last picture pixel that the view pixel showing picture pixel nFar shows.
+int lastCovered(int nNear, int nFar, float fRatio)
+{
+    // Left as it is: an axis dragged back, a corner off the picture's side of
+    // the origin, or one too far out for a float to hold every integer.
+    if (nFar < nNear || nFar < 0 || nFar > (1 << 22) || !(fRatio < 1.0f))
+        return nFar;
+    // The view pixel of nFar: the last one whose picture pixel is not past it.
+    qint64 nView = static_cast<qint64>(static_cast<float>(nFar) * fRatio);
+    for (int i = 0; i < 4 && pictureOf(nView + 1, fRatio) <= nFar; ++i)
+        ++nView;
+    for (int i = 0; i < 4 && nView > 0 && pictureOf(nView, fRatio) > nFar; ++i)
+        --nView;
+    return std::max(nFar, pictureOf(nView + 1, fRatio) - 1);
+}
+
+} // namespace
+
+QRect CanvasKit::coveredArea(const QRect& cPicture, float fRatio)
+{
+    return QRect(cPicture.topLeft(), QPoint(lastCovered(cPicture.left(), cPicture.right(), fRatio),
+                                            lastCovered(cPicture.top(), cPicture.bottom(), fRatio)));
+}
+
 void CanvasKit::paintPicture(QWidget* pcCanvas, QPainter& cPainter, const QImage& cPicture, const QImage& cShown,
                              float fRatio)
 {

@@ -35,6 +35,13 @@ QPoint roundedView(const QPointF& cView);
 QPoint toPicture(const QPoint& cView, float fRatio);
 // Each corner times the ratio, truncated.
 QRect toView(const QRect& cPicture, float fRatio);
+// The picture pixels the view pixels of a drawn rectangle (picture pixels,
+// inclusive corners) show. Below ratio 1 a view pixel shows several, and a
+// far corner (right, bottom) reaches to the last picture pixel of its view
+// pixel: at 0.5 a drag over view 20..59 is picture 40..119. At ratio 1 and
+// above, and on an axis dragged back (far before near), the rectangle as it
+// is.
+QRect coveredArea(const QRect& cPicture, float fRatio);
 // With a picture of positive size: sizes the canvas to the picture times the
 // ratio (truncated) when it differs, and draws cShown (the picture or a
 // copy of it) scaled into that area.

@@ -140,6 +140,12 @@ public:
     QRect toView(const QRect& cPicture) const;
     // A view position as a picture pixel.
     QPoint toPicture(const QPoint& cView) const;
+    // The picture pixels the view pixels of a drawn rectangle show at the
+    // zoom (CanvasKit::coveredArea): what a capture of it cuts.
+    QRect coveredArea(const QRect& cPicture) const
+    {
+        return CanvasKit::coveredArea(cPicture, m_fROIRatio);
+    }
 
     // --- labels and value picking ---
     // With the label view on, an Indexed8 picture shows through the label

@@ -73,16 +73,12 @@ bool SeekStepDialog::createConfigString()
     if (!createCommonOpening(bRefused))
         return !bRefused;
 
-    // Every check passed: only now is a strings value made, and only when
-    // <Output> names none. An id the store lacks is written as it is (the run
-    // makes that value); one it holds is renamed.
-    ParamStrings* pcOutput = m_nOutputID < 0 ? m_pcRAZ->getParamStrings(-1)
-                                             : m_pcRAZ->requestParamStringsMap()->value(m_nOutputID, nullptr);
-    if (pcOutput != nullptr)
-    {
-        pcOutput->setName(strName);
-        m_nOutputID = pcOutput->getID();
-    }
+    // Every check passed: only now is the strings value fetched (made when
+    // the store lacks it, under a new id for none) and named, so that a later
+    // step's dialog can offer it before the task has run.
+    ParamStrings* pcOutput = m_pcRAZ->getParamStrings(m_nOutputID);
+    pcOutput->setName(strName);
+    m_nOutputID = pcOutput->getID();
     m_strConfigString += itemsAfterInput(m_nOutputID);
     return true;
 }

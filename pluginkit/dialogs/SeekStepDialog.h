@@ -9,8 +9,9 @@
 // capture, and runs its step's recognition in its preview.
 //
 // Opening creates nothing: <Output> missing or not a number reads as -1 and
-// the strings value is named only by OK, which makes a new one only for an
-// <Output> below 0. The table buttons' slots (添加, 删除, 清空, 加入, 删除, 上移) are
+// the strings value is fetched and named only by OK, which makes it when the
+// store lacks it (a new one under an automatic id for an <Output> below 0).
+// The table buttons' slots (添加, 删除, 清空, 加入, 删除, 上移) are
 // connected by name by the derived form's setupUi.
 
 #include <QList>
@@ -36,10 +37,10 @@ public:
     ~SeekStepDialog() override;
 
     // OK's checks, each with its box: "未选择输入图像.", "未定义输出字符串名称.",
-    // an unsafe name or separator, the tables' checks (SeekTables). Then,
-    // for an <Output> below 0, a new strings value is made; an id the store
-    // holds gets the name, an id it lacks is written as it is (nothing
-    // made). The config string is <SrcPicType>, <SrcPicID> and
+    // an unsafe name or separator, the tables' checks (SeekTables). Then the
+    // strings value of <Output> is fetched, made when the store lacks it (a
+    // new one under an automatic id for an <Output> below 0), and named. The
+    // config string is <SrcPicType>, <SrcPicID> and
     // itemsAfterInput. False, the config string empty, after a refusal; true
     // without a store (the config string untouched).
     bool createConfigString() override;

@@ -449,6 +449,29 @@ TEST_F(BackMapDialog, CaptureSavesAnEightBitTemplate)
         EXPECT_EQ(w<QTableWidget>("tblROI")->rowCount(), 0);
     }
 
+    // At any zoom the cut is the rectangle "加入" adds as a region: a drag over
+    // view (20, 10)-(59, 49) is picture (40, 20)-(118, 98) at zoom 0.5 and
+    // (10, 5)-(29, 24) at zoom 2.
+    for (const auto& z : {std::make_pair(0.5f, QRect(40, 20, 79, 79)), std::make_pair(2.0f, QRect(10, 5, 20, 20))})
+    {
+        SCOPED_TRACE(z.first);
+        putGray8(5, 200, 160, texture(200, 160, 7), QStringLiteral("large"));
+        open(QString());
+        useInput(1, 5);
+        zoomTo(m_pDlg.get(), m_pDlg->srcCanvas(), z.first);
+        drag(m_pDlg->srcCanvas(), QPoint(20, 10), QPoint(59, 49));
+        m_cPrompts.answerPath(path("zoomed.bmp"));
+        press("btnMakeTmpl");
+        press("btnAddROI");
+        EXPECT_EQ(m_cPrompts.take(), QStringList({"保存模板文件/.|BMP File(*.bmp)"}));
+        const QRect& r = z.second;
+        EXPECT_EQ(w<QTableWidget>("tblROI")->item(0, 0)->text(),
+                  QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+        const QImage cSaved(path("zoomed.bmp"));
+        ASSERT_EQ(cSaved.size(), r.size());
+        EXPECT_EQ(indexBytes(cSaved), crop(gray8(5), 200, r.x(), r.y(), r.width(), r.height()));
+    }
+
     // An input without pixels.
     m_pcRAZ->getParamGray8(60)->setName(QStringLiteral("empty"));
     open(QString());

@@ -77,8 +77,9 @@ TEST_F(BinTemplate, EditorGetsThePictureAndGivesTheFile)
     {
         const char* pchName;
         bool bColour;
-        QPoint cFrom, cTo; // template region dragged (view = picture); none when equal
+        QPoint cFrom, cTo; // template region dragged (view pixels); none when equal
         QRect cExpected;   // the part of the input the editor shows
+        float fZoom = 1.0f;
     };
     const Case aCases[] = {
         {"gray, no region", false, {0, 0}, {0, 0}, QRect(0, 0, 90, 70)},
@@ -87,6 +88,9 @@ TEST_F(BinTemplate, EditorGetsThePictureAndGivesTheFile)
         {"colour, region one pixel wide", true, {20, 10}, {20, 40}, QRect(0, 0, 90, 70)},
         {"gray, region", false, {20, 10}, {49, 34}, QRect(20, 10, 30, 25)},
         {"colour, region", true, {5, 7}, {64, 40}, QRect(5, 7, 60, 34)},
+        // At any zoom the template region as the canvas reads it.
+        {"gray, region at zoom 0.5", false, {5, 5}, {34, 29}, QRect(10, 10, 59, 49), 0.5f},
+        {"colour, region at zoom 2", true, {20, 10}, {59, 49}, QRect(10, 5, 20, 20), 2.0f},
     };
     int nFile = 0;
     for (const Case& c : aCases)
@@ -97,6 +101,7 @@ TEST_F(BinTemplate, EditorGetsThePictureAndGivesTheFile)
             open(QString(c.bColour ? "<SrcPicType>0</SrcPicType><SrcPicID>5</SrcPicID>"
                                    : "<SrcPicType>1</SrcPicType><SrcPicID>3</SrcPicID>") +
                  gszTail);
+        zoomTo(dlg.get(), dlg->srcCanvas(), c.fZoom);
         if (c.cFrom != c.cTo)
         {
             press(dlg.get(), "btnDrawTmplROI");
@@ -128,6 +133,10 @@ TEST_F(BinTemplate, EditorGetsThePictureAndGivesTheFile)
         EXPECT_EQ(dlg->templatePath(), strSaved);
         EXPECT_EQ(at(dlg.get(), "edtTmplFilePath")->text(), strSaved);
         EXPECT_TRUE(QImage(strSaved).format() == QImage::Format_Indexed8);
+        if (c.cExpected.x() > 0)
+        {
+            EXPECT_EQ(dlg->srcCanvas()->getROI1(), c.cExpected);
+        }
         EXPECT_EQ(storeHash(m_pcRAZ), baBefore);
     }
 }

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "DlgTextFit.h"
 #include "SeekTables.h"
 #include "createtmplcanvas.h"
@@ -192,10 +194,10 @@ TEST_F(BinarySeekDialog, OkMakesOneStringsValueWhenThereIsNone)
                   m_strT0 + "[:]a</Templates><ROIs>10,10,20,20</ROIs>");
 }
 
-// An <Output> id of 0 or more is written as it is: OK renames the strings
-// value the store holds under it and makes none for an id the store lacks
-// (the run makes that one).
-TEST_F(BinarySeekDialog, OkWritesAnOutputIdAsItIs)
+// An <Output> id of 0 or more is written as it is, and OK fetches the strings
+// value under it, made when the store lacks it, and names it: a later step's
+// dialog finds it before the task has run.
+TEST_F(BinarySeekDialog, OkMakesAndNamesTheOutputIdsValue)
 {
     m_pcRAZ->getParamStrings(7)->setName(QStringLiteral("old"));
     const struct Case
@@ -208,18 +210,22 @@ TEST_F(BinarySeekDialog, OkWritesAnOutputIdAsItIs)
         SCOPED_TRACE(c.nID);
         ASSERT_EQ(m_pcRAZ->requestParamStringsMap()->contains(c.nID), c.bHeld);
         const QString s = config("%0[:]a", "1,1,10,10", QString("<Output>%1</Output>").arg(c.nID));
-        const QList<int> lstBefore = m_pcRAZ->requestParamStringsMap()->keys();
+        QList<int> lstExpected = m_pcRAZ->requestParamStringsMap()->keys();
+        if (!c.bHeld)
+        {
+            lstExpected.append(c.nID);
+            std::sort(lstExpected.begin(), lstExpected.end());
+        }
         const QByteArray baBefore = storeDigest(m_pcRAZ);
         open(s);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
         press("btnOK");
         EXPECT_FALSE(m_pDlg->isVisible());
         EXPECT_EQ(m_pDlg->getConfigString(), s);
         EXPECT_EQ(m_pDlg->outputID(), c.nID);
-        EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->keys(), lstBefore);
-        if (c.bHeld)
-            EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->value(c.nID)->getName(), QString("res"));
-        else
-            EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
+        ASSERT_EQ(m_pcRAZ->requestParamStringsMap()->keys(), lstExpected);
+        EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->value(c.nID)->getName(), QString("res"));
+        EXPECT_EQ(m_pcRAZ->getParamStrings(c.nID)->getStringNum(), 0);
     }
 }
 
@@ -299,6 +305,29 @@ TEST_F(BinarySeekDialog, CaptureThroughTheEditor)
     lstSeen.clear();
     runEditor(false);
     EXPECT_EQ(lstSeen, QList<QRgb>({10, 10, qRgb(5, 20, 10), qRgb(9, 20, 10)}));
+
+    // At any zoom the editor gets the rectangle "加入" adds as a region.
+    const struct
+    {
+        float fZoom;
+        QPoint cFrom, cTo;
+        QRect cRegion;
+    } aZooms[] = {{0.5f, {5, 5}, {34, 29}, QRect(10, 10, 59, 49)}, {2.0f, {20, 10}, {59, 49}, QRect(10, 5, 20, 20)}};
+    for (const auto& z : aZooms)
+    {
+        SCOPED_TRACE(z.fZoom);
+        open(config("%0[:]a", ""));
+        zoomTo(m_pDlg, m_pDlg->srcCanvas(), z.fZoom);
+        drag(z.cFrom, z.cTo);
+        press("btnAddROI");
+        lstSeen.clear();
+        runEditor(false);
+        const QRect& r = z.cRegion;
+        EXPECT_EQ(column("tblROI", 0),
+                  QStringList(QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        ASSERT_EQ(lstSeen.size(), 4);
+        EXPECT_EQ(QSize(int(lstSeen[0]), int(lstSeen[1])), r.size());
+    }
 }
 
 TEST_F(BinarySeekDialog, TextsShowWhole)

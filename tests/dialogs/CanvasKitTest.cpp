@@ -94,6 +94,33 @@ TEST(PictureCanvasKit, ViewAndPicturePixels)
     EXPECT_FLOAT_EQ(cCanvas.imgRatio(), 0.3f);
 }
 
+// The picture pixels the view pixels of a drawn rectangle show: below zoom 1
+// a view pixel shows several, and the far corners reach to the last of them;
+// at zoom 1 and above the rectangle itself. One dragged back stays as it is.
+TEST(PictureCanvasKit, AreaADrawnRectangleCovers)
+{
+    const struct Case
+    {
+        float fZoom;
+        QRect cDrawn, cCovered;
+    } aCases[] = {
+        {0.5f, QRect(QPoint(40, 20), QPoint(118, 98)), QRect(QPoint(40, 20), QPoint(119, 99))},
+        {2.0f, QRect(QPoint(10, 5), QPoint(29, 24)), QRect(QPoint(10, 5), QPoint(29, 24))},
+        {1.0f, QRect(QPoint(10, 5), QPoint(29, 24)), QRect(QPoint(10, 5), QPoint(29, 24))},
+        {0.3f, QRect(QPoint(66, 33), QPoint(196, 163)), QRect(QPoint(66, 33), QPoint(198, 165))},
+        {0.1f, QRect(QPoint(200, 100), QPoint(590, 490)), QRect(QPoint(200, 100), QPoint(599, 499))},
+        {0.5f, QRect(QPoint(80, 80), QPoint(20, 20)), QRect(QPoint(80, 80), QPoint(20, 20))},
+        {0.5f, QRect(QPoint(4, 6), QPoint(4, 6)), QRect(QPoint(4, 6), QPoint(5, 7))},
+    };
+    PictureCanvas cCanvas;
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.fZoom);
+        cCanvas.setImgRatio(c.fZoom);
+        EXPECT_EQ(cCanvas.coveredArea(c.cDrawn), c.cCovered);
+    }
+}
+
 // ---- RoiListCanvas ----------------------------------------------------------
 
 TEST(RoiListCanvasKit, BlackMaskPixelsFromAQImageMask)

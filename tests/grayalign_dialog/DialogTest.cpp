@@ -70,17 +70,19 @@ TEST_F(GrayAlignDialog, FormAndTextsWhole)
     EXPECT_EQ(DlgTextFit::cutTexts(pDlg), QStringList());
 }
 
-// Releasing the mouse after drawing the template area saves that area of the
-// input (picture pixels, whatever the zoom) in the input's values: 8-bit
-// indexed with 256 grays for gray, 24-bit colour for colour; pixels past the
-// picture are 0. A refused, cancelled or failed save leaves no path.
+// Releasing the mouse after drawing the template area saves the picture
+// pixels the dragged view pixels show, in the input's values: 8-bit indexed
+// with 256 grays for gray, 24-bit colour for colour; pixels past the picture
+// are 0. At zoom 0.5 each view pixel shows two picture pixels, so a drag over
+// 40 view pixels cuts 80; at zoom 2 two view pixels show one. A refused,
+// cancelled or failed save leaves no path.
 TEST_F(GrayAlignDialog, TemplateCapturedOnRelease)
 {
     struct Case
     {
         const char* pchWhat;
         int nKind;       // 1 gray id 5, 0 colour id 6
-        int nZoomItem;   // cmbScale: 0 "1", 5 "0.5"
+        float fZoom;     // a cmbScale item, else set on the canvas
         QPoint cFrom, cTo;
         QString strName; // the answer of the save dialog
         QRect cPicture;  // the template's area in picture pixels
@@ -89,19 +91,26 @@ TEST_F(GrayAlignDialog, TemplateCapturedOnRelease)
     };
     const QStringList lstSaved = {"消息/保存成功."};
     const Case aCases[] = {
-        {"gray, zoom 0.5", 1, 5, {20, 10}, {59, 49}, "t.bmp", QRect(QPoint(40, 20), QPoint(118, 98)), lstSaved, true},
-        {"colour, zoom 0.5", 0, 5, {20, 10}, {59, 49}, "t.png", QRect(QPoint(40, 20), QPoint(118, 98)), lstSaved,
+        {"gray, zoom 0.5", 1, 0.5f, {20, 10}, {59, 49}, "t.bmp", QRect(40, 20, 80, 80), lstSaved, true},
+        {"colour, zoom 0.5", 0, 0.5f, {20, 10}, {59, 49}, "t.png", QRect(40, 20, 80, 80), lstSaved, true},
+        {"gray, zoom 2", 1, 2.0f, {20, 10}, {59, 49}, "z2.bmp", QRect(10, 5, 20, 20), lstSaved, true},
+        {"colour, zoom 2", 0, 2.0f, {21, 11}, {58, 48}, "z2.bmp", QRect(10, 5, 20, 20), lstSaved, true},
+        {"gray, zoom 0.3", 1, 0.3f, {20, 10}, {59, 49}, "z3.bmp", QRect(QPoint(66, 33), QPoint(198, 165)), lstSaved,
          true},
         // A PNG keeps the palette, so it reads back as a gray template.
-        {"gray PNG", 1, 0, {30, 20}, {69, 59}, "g.png", QRect(QPoint(30, 20), QPoint(69, 59)), lstSaved, true},
-        {"gray past the corner", 1, 0, {180, 150}, {209, 169}, "edge.bmp", QRect(QPoint(180, 150), QPoint(209, 169)),
-         lstSaved, true},
-        {"colour past the corner", 0, 0, {190, 140}, {214, 165}, "edge.bmp", QRect(QPoint(190, 140), QPoint(214, 165)),
-         lstSaved, true},
-        {"unknown suffix", 1, 0, {10, 10}, {40, 40}, "t.xyz", QRect(), {"消息/保存失败."}, false},
-        {"unsafe path", 1, 0, {10, 10}, {40, 40}, "a[|]b.bmp", QRect(), {"警告/" + DlgText::unsafeMessage()}, false},
-        {"cancelled", 1, 0, {10, 10}, {40, 40}, "", QRect(), {}, false},
-        {"dragged up and left", 1, 0, {40, 40}, {10, 10}, "up.bmp", QRect(), {"消息/保存失败."}, false},
+        {"gray PNG", 1, 1.0f, {30, 20}, {69, 59}, "g.png", QRect(QPoint(30, 20), QPoint(69, 59)), lstSaved, true},
+        {"gray past the corner", 1, 1.0f, {180, 150}, {209, 169}, "edge.bmp",
+         QRect(QPoint(180, 150), QPoint(209, 169)), lstSaved, true},
+        {"colour past the corner", 0, 1.0f, {190, 140}, {214, 165}, "edge.bmp",
+         QRect(QPoint(190, 140), QPoint(214, 165)), lstSaved, true},
+        {"gray past the corner, zoom 0.5", 1, 0.5f, {90, 70}, {104, 84}, "edge.bmp",
+         QRect(QPoint(180, 140), QPoint(209, 169)), lstSaved, true},
+        {"unknown suffix", 1, 1.0f, {10, 10}, {40, 40}, "t.xyz", QRect(), {"消息/保存失败."}, false},
+        {"unsafe path", 1, 1.0f, {10, 10}, {40, 40}, "a[|]b.bmp", QRect(), {"警告/" + DlgText::unsafeMessage()},
+         false},
+        {"cancelled", 1, 1.0f, {10, 10}, {40, 40}, "", QRect(), {}, false},
+        {"dragged up and left", 1, 1.0f, {40, 40}, {10, 10}, "up.bmp", QRect(), {"消息/保存失败."}, false},
+        {"dragged up and left, zoom 0.5", 1, 0.5f, {40, 40}, {10, 10}, "up.bmp", QRect(), {"消息/保存失败."}, false},
     };
     for (const Case& c : aCases)
     {
@@ -111,7 +120,7 @@ TEST_F(GrayAlignDialog, TemplateCapturedOnRelease)
         cIn.nSrcType = c.nKind;
         cIn.nSrcID = c.nKind == 1 ? 5 : 6;
         open(cIn.text());
-        w<QComboBox>("cmbScale")->setCurrentIndex(c.nZoomItem);
+        zoomTo(m_pDlg, m_pDlg->srcCanvas(), c.fZoom);
         m_cPrompts.answerPath(strPath);
         drawRect(1, c.cFrom, c.cTo);
         EXPECT_EQ(m_cPrompts.take(), QStringList(gszSaveAsked) + c.lstAfterSave);

@@ -75,6 +75,9 @@ TEST_F(GraySeekDialog, ChecksOfOkAndPreview)
          nullptr, {"警告/模板文件不存在, 位置:1"}, {"警告/模板文件不存在, 位置:1"}, false},
         {"region 1 pixel wide", [&] { return config(1, 1, s_strOutput, "3,1", templatesAB(), "10,10,1,20"); },
          nullptr, {"警告/非法ROI, 行位置:0"}, {"警告/非法ROI, 行位置:0"}, false},
+        {"region 1 pixel high, <Output> the store lacks",
+         [&] { return config(1, 1, "<Output>12</Output>" + s_strOutput, "3,1", templatesAB(), "10,10,20,1"); },
+         nullptr, {"警告/非法ROI, 行位置:0"}, {"警告/非法ROI, 行位置:0"}, false},
         {"24-bit template in row 0",
          [&] {
              return config(1, 1, s_strOutput, "3,1", saveRGB("rgb.bmp") + "[:]C[|]" + m_strA + "[:]A", "10,10,30,30");
@@ -222,20 +225,27 @@ TEST_F(GraySeekDialog, ConfigStringRoundTrip)
 }
 
 // <Output> absent or not a number reads as no value: opening creates nothing,
-// OK creates one new strings value and writes its id.
+// OK creates one new strings value and writes its id. An id the store lacks
+// is kept: OK makes the value under it. Either is named.
 TEST_F(GraySeekDialog, OutputValueMadeOnOk)
 {
-    const QString aConfigs[] = {QString(), config(1, 1, "<Output>x</Output>" + s_strOutput, "3,1", templatesAB(), ""),
-                                config(1, 1, s_strOutput, "3,1", templatesAB(), "")};
-    for (const QString& strIn : aConfigs)
+    const struct Case
     {
-        SCOPED_TRACE(strIn.toStdString());
+        QString strIn;
+        int nID; // the id OK writes; -1: a new one
+    } aCases[] = {{QString(), -1},
+                  {config(1, 1, "<Output>x</Output>" + s_strOutput, "3,1", templatesAB(), ""), -1},
+                  {config(1, 1, s_strOutput, "3,1", templatesAB(), ""), -1},
+                  {config(1, 1, "<Output>12</Output>" + s_strOutput, "3,1", templatesAB(), ""), 12}};
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.strIn.toStdString());
         const QByteArray baBefore = storeDigest(m_pcRAZ);
         const int nCount = m_pcRAZ->requestParamStringsMap()->size();
-        open(strIn);
+        open(c.strIn);
         EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
-        EXPECT_EQ(m_pDlg->outputID(), -1);
-        if (strIn.isEmpty())
+        EXPECT_EQ(m_pDlg->outputID(), c.nID);
+        if (c.strIn.isEmpty())
         {
             useInput(1, 1);
             w("edtOutputName")->setText("ids");
@@ -245,7 +255,8 @@ TEST_F(GraySeekDialog, OutputValueMadeOnOk)
         }
         press("btnOK");
         ASSERT_EQ(m_pcRAZ->requestParamStringsMap()->size(), nCount + 1);
-        const int nNew = newestStringsID();
+        const int nNew = c.nID < 0 ? newestStringsID() : c.nID;
+        ASSERT_TRUE(m_pcRAZ->requestParamStringsMap()->contains(nNew));
         EXPECT_EQ(m_pcRAZ->requestParamStringsMap()->value(nNew)->getName(), QString("ids"));
         EXPECT_EQ(StepKit::intItemOr(m_pDlg->getConfigString(), "Output", -2), nNew);
         EXPECT_TRUE(m_pDlg->getConfigString().contains("<Templates>" + m_strA + "[:]A"));
@@ -292,6 +303,40 @@ TEST_F(GraySeekDialog, Capture)
         for (int y = 0; y < c.height(); ++y)
             v.insert(v.end(), c.constScanLine(y), c.constScanLine(y) + c.width());
         EXPECT_EQ(v, MatchTestImages::cropBytes(m_vPic, W, 20, 20, 30, 25));
+    }
+}
+
+// At any zoom "截取" cuts the rectangle "加入" adds as a region: a drag over
+// view (20, 10)-(59, 49) is picture (40, 20)-(118, 98) at zoom 0.5 and
+// (10, 5)-(29, 24) at zoom 2, so the template fits the region it came from.
+TEST_F(GraySeekDialog, CaptureIsTheRegionAtAnyZoom)
+{
+    const struct Case
+    {
+        float fZoom;
+        QRect cRegion;
+    } aCases[] = {{0.5f, QRect(40, 20, 79, 79)}, {2.0f, QRect(10, 5, 20, 20)}, {1.0f, QRect(20, 10, 40, 40)}};
+    int nFile = 0;
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.fZoom);
+        open(config(1, 1, s_strOutput, "3,1", templatesAB(), ""));
+        zoomTo(m_pDlg, m_pDlg->srcCanvas(), c.fZoom);
+        drag(m_pDlg->srcCanvas(), QPoint(20, 10), QPoint(59, 49));
+        press("btnAddROI");
+        const QString strFile = path(QString("zoom%1.bmp").arg(nFile++).toUtf8().constData());
+        m_cPrompts.answerPath(strFile);
+        press("btnMakeTmpl");
+        m_cPrompts.take();
+        const QRect& r = c.cRegion;
+        EXPECT_EQ(column("tblROI", 0),
+                  QStringList(QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        const QImage cFile(strFile);
+        ASSERT_EQ(cFile.size(), r.size());
+        Bytes v;
+        for (int y = 0; y < cFile.height(); ++y)
+            v.insert(v.end(), cFile.constScanLine(y), cFile.constScanLine(y) + cFile.width());
+        EXPECT_EQ(v, MatchTestImages::cropBytes(m_vPic, W, r.x(), r.y(), r.width(), r.height()));
     }
 }
 

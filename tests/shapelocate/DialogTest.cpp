@@ -7,6 +7,7 @@
 
 #include "DlgPromptRecorder.h"
 #include "DlgStyle.h"
+#include "StoreDigest.h"
 #include "algorithmimpl.h"
 #include "UserImplement/dlgconfig.h"
 #include "dlgcreatetemplate.h"
@@ -249,7 +250,7 @@ TEST_F(DialogTest, MalformedItemsKeepTheDefaults)
     EXPECT_EQ(m_pDlg->canvas()->getROI(), QRect(QPoint(0, 0), QPoint(0, 0)));
     EXPECT_EQ(m_pDlg->srcPicID(), 42);
     EXPECT_EQ(text("edtSrcPic"), QString());
-    EXPECT_EQ(m_pDlg->outputID(), 0); // a missing <Output> names the value 0
+    EXPECT_EQ(m_pDlg->outputID(), -1); // a missing <Output> names no value
     EXPECT_EQ(m_pDlg->templateID(), 0);
     // The template named is gone: OK says no template is chosen.
     press("btnOK");
@@ -265,6 +266,62 @@ TEST_F(DialogTest, MalformedItemsKeepTheDefaults)
     EXPECT_EQ(m_pDlg->outputID(), -1);
     EXPECT_EQ(m_pcRAZ->requestParamDoublesMap()->size(), nBefore);
     EXPECT_EQ(text("edtOutputName"), QString("pose"));
+}
+
+// Opening and Cancel leave the store as it was, whatever <Output> holds:
+// absent or not a number reads as no value (-1), an id is kept without being
+// fetched or renamed. Only OK names the value <Output> names, making it when
+// the store lacks it, or a new one under an automatic id for no value.
+TEST_F(DialogTest, OnlyOkMakesAndNamesTheOutputValue)
+{
+    putNamedGray8(3, scene(320, 240, [](QPainter& p) { drawBracket(p, 160, 120, 0); }), "cam");
+    m_pcRAZ->getParamDoubles(16)->setName(QStringLiteral("other")); // another step's result
+    const QString strFull =
+        config(3, path("bracket.tmpl"), "50,500,50,0", nextID(), "0,0,1,1", "0,90,1,0.9,0.8,30", 16);
+    const struct Case
+    {
+        const char* pchWhat;
+        QString strConfig;
+        int nOpenedID; // the output id read when opening
+        int nOkID;     // the id OK names ("pose"); -1: a new one; -2: not pressed
+    } aCases[] = {
+        {"only <UseCUDA>", "<UseCUDA>0</UseCUDA>", -1, -2},
+        {"another step's id, no name", "<Output>16</Output>", 16, -2},
+        {"the id of another step's value", strFull, 16, 16},
+        {"an id the store lacks", QString(strFull).replace("<Output>16<", "<Output>40<"), 40, 40},
+        {"<Output> absent", QString(strFull).remove("<Output>16</Output>"), -1, -1},
+        {"<Output> not a number", QString(strFull).replace("<Output>16<", "<Output>x<"), -1, -2},
+        {"<Output> negative", QString(strFull).replace("<Output>16<", "<Output>-4<"), -1, -2},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pchWhat);
+        const QByteArray baBefore = storeDigest(m_pcRAZ);
+        open(c.strConfig);
+        EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
+        EXPECT_EQ(m_pDlg->outputID(), c.nOpenedID);
+        press("btnCancel");
+        EXPECT_EQ(m_pDlg->getConfigString(), QString());
+        EXPECT_EQ(storeDigest(m_pcRAZ), baBefore);
+        if (c.nOkID < -1)
+            continue;
+
+        open(c.strConfig);
+        const QList<int> lstBefore = m_pcRAZ->requestParamDoublesMap()->keys();
+        press("btnOK");
+        EXPECT_EQ(m_cPrompts.take(), QStringList());
+        ASSERT_EQ(m_pDlg->result(), int(QDialog::Accepted));
+        const int nOut = m_pDlg->outputID();
+        const QList<int> lstAfter = m_pcRAZ->requestParamDoublesMap()->keys();
+        if (c.nOkID >= 0)
+            EXPECT_EQ(nOut, c.nOkID);
+        else
+            EXPECT_FALSE(lstBefore.contains(nOut)) << nOut;
+        EXPECT_EQ(lstAfter.size(), lstBefore.size() + (lstBefore.contains(nOut) ? 0 : 1));
+        EXPECT_EQ(m_pcRAZ->requestParamDoublesMap()->value(nOut)->getName(), QString("pose"));
+        EXPECT_TRUE(m_pDlg->getConfigString().contains(QString("<Output>%1</Output>").arg(nOut)));
+        m_pcRAZ->getParamDoubles(16)->setName(QStringLiteral("other"));
+    }
 }
 
 TEST_F(DialogTest, ValidationTextsInOrder)

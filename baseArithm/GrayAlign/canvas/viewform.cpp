@@ -59,10 +59,15 @@ QImage Form::cutTemplate(const QRect& cArea) const
     return cTmpl;
 }
 
-void Form::captureTemplate(QRect cArea)
+void Form::captureTemplate(QRect cDrawn)
 {
     if (drawingWhichROI() != 1)
         return;
+    // The template is what the drag shows: at a zoom below 1 each view pixel
+    // shows several picture pixels, all of them cut. The template area takes
+    // that size, so OK writes the area the template was cut from.
+    const QRect cArea = coveredArea(cDrawn);
+    setROI1(cArea);
     // The answer is the template path, also when the user cancels.
     m_strTmplFilePath = DlgPrompt::getSaveFileName(this, QStringLiteral("保存模板文件"), QStringLiteral("."),
                                                    QStringLiteral("BMP File(*.bmp);;JPEG File(*.jpg);;PNG File(*.png)"));

@@ -4,10 +4,12 @@
 // The gray alignment dialog's canvas: the shared picture canvas with two
 // rectangles kept in drag order, the template area (red) and the search area
 // (green). On the input canvas, releasing the mouse after drawing the
-// template area cuts that area out of the shown picture and saves it as the
-// template file the user names: 8-bit indexed with a palette of 256 grays
-// for a gray picture, 24-bit colour for a colour one. The result canvas ignores the
-// mouse and shows the search area of the last trial.
+// template area cuts the picture pixels it shows (coveredArea: at zoom 0.5 a
+// drag over 40 view pixels is 80 picture pixels) out of the shown picture,
+// makes that the template area, and saves it as the template file the user
+// names: 8-bit indexed with a palette of 256 grays for a gray picture, 24-bit
+// colour for a colour one. The result canvas ignores the mouse and shows the
+// search area of the last trial.
 
 #include <QImage>
 #include <QString>
@@ -47,7 +49,7 @@ public:
     QImage cutTemplate(const QRect& cArea) const;
 
 private slots:
-    void captureTemplate(QRect cArea);
+    void captureTemplate(QRect cDrawn);
 
 private:
     QString m_strTmplFilePath;

@@ -156,6 +156,8 @@ bool DlgConfig::createConfigString()
     }
     if (!validateInput())
         return false;
+    // Every check passed: only now is the result value fetched (made when the
+    // store lacks it, under a new id for none) and named.
     ParamDoubles* pcOut = m_pcDataHub->getParamDoubles(m_nOutputID);
     pcOut->setName(ui->edtOutputName->text());
     m_nOutputID = pcOut->getID();
@@ -196,18 +198,11 @@ void DlgConfig::parseConfigString()
         showSource(m_pcDataHub->requestParamGray8Map()->value(m_nSrcPicID), false);
     }
 
-    // A negative id would make the store invent one: the dialog then makes
-    // its result value on OK as for a new step.
-    const int nOutput = body(s, "Output").toInt();
-    if (nOutput >= 0)
-    {
-        ParamDoubles* pcOut = m_pcDataHub->getParamDoubles(nOutput);
-        pcOut->setName(body(s, "OutputName"));
-        m_nOutputID = pcOut->getID();
-        ui->edtOutputName->setText(pcOut->getName());
-    }
-    else
-        ui->edtOutputName->setText(body(s, "OutputName"));
+    // Opening neither makes nor renames a value: the id is kept as written
+    // (absent, not a number or negative: none, and OK makes a new value), and
+    // OK fetches, makes and names it.
+    m_nOutputID = std::max(-1, StepKit::intItemOr(s, "Output", -1));
+    ui->edtOutputName->setText(body(s, "OutputName"));
 
     ui->chkUseCuda->setChecked(body(s, "UseCUDA").toInt() == 1);
 
