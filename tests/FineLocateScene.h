@@ -50,6 +50,44 @@ inline std::vector<unsigned char> turnedPicture()
     return p;
 }
 
+// A larger scene: a plate printed with the same surface at 1.6 pixels per
+// unit. The 160 x 160 template holds the plate with its centre (79.5, 79.5)
+// on the surface's origin; the 200 x 200 picture holds it turned by a given
+// angle with that centre at a given place (pixels read as above: template
+// pixel (i, j) stands for the point (i, j), picture pixel (u, v) for
+// (u + 0.5, v + 0.5)).
+namespace plate
+{
+
+constexpr int W = 200, H = 200, TW = 160;
+constexpr double kUnit = 1.6, kCentre = (TW - 1) / 2.0;
+
+inline std::vector<unsigned char> templatePixels()
+{
+    std::vector<unsigned char> t(static_cast<size_t>(TW) * TW);
+    for (int j = 0; j < TW; ++j)
+        for (int i = 0; i < TW; ++i)
+            t[static_cast<size_t>(j) * TW + i] =
+                static_cast<unsigned char>(std::lround(surface((i - kCentre) / kUnit, (j - kCentre) / kUnit)));
+    return t;
+}
+
+inline std::vector<unsigned char> turnedPicture(double dAngle, double dX, double dY)
+{
+    const double a = dAngle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    std::vector<unsigned char> p(static_cast<size_t>(W) * H);
+    for (int v = 0; v < H; ++v)
+        for (int u = 0; u < W; ++u)
+        {
+            const double ox = u + 0.5 - dX, oy = v + 0.5 - dY;
+            p[static_cast<size_t>(v) * W + u] = static_cast<unsigned char>(
+                std::lround(surface((ox * c + oy * s) / kUnit, (-ox * s + oy * c) / kUnit)));
+        }
+    return p;
+}
+
+} // namespace plate
+
 } // namespace finescene
 
 #endif

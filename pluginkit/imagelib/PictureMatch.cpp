@@ -836,6 +836,9 @@ struct SearchSettings
     int nSampleLevels;
     int nSampleStep;
     bool bShiftSearch;
+    // The angle step is not above the precision but there is a range: each
+    // level scans once at its first step and does not narrow.
+    bool bScanOnce;
 };
 
 // A pass over the top level with its shift search repeats while the best
@@ -897,10 +900,13 @@ PictureMatch::Pose searchLevels(PoseScorer& cScorer, const SearchSettings& st,
                 ny = (static_cast<float>(Hl - 1) * ny + static_cast<float>(oy)) / static_cast<float>(Hl - 1);
         };
         // Scans c - r .. c + r in steps, then narrows to two thirds of the
-        // step in steps of a third while the step is above the precision.
+        // step in steps of a third while the step is above the precision. A
+        // search whose step is not above the precision scans once per level.
         auto scanAngles = [&](float r, float fStep, double& dBest) {
-            while (fStep > st.fPrecision)
+            bool bOnce = st.bScanOnce;
+            while (fStep > st.fPrecision || bOnce)
             {
+                bOnce = false;
                 const float c = fAngle;
                 const float fHi = c + r;
                 for (float a = c - r; a <= fHi;)
@@ -1054,6 +1060,7 @@ PictureMatch::Pose rotationSearch(bool bMono, unsigned char* puchWork, const uns
     st.nSampleLevels = nSampleLevels;
     st.nSampleStep = nSampleStep;
     st.bShiftSearch = !bMono && !bSkipShiftSearch;
+    st.bScanOnce = !(fAngleStep > fPrecision) && fAngleRange > 0.0f;
 
     // Depth: the deepest level (up to nMaxLevel) that keeps 1600 template pixels.
     int nLevels = 1;

@@ -108,8 +108,11 @@ public:
     // pyramids of at most nMaxLevel + 1 levels (fewer while the template on
     // the top level has 1600 pixels or more), over fStartAngle +- fAngleRange
     // (0..180) in steps of fAngleStep (0.1..10, at most fAngleRange) refined
-    // by thirds down to fPrecision (at least 0.01). (fStartX, fStartY) is where
-    // the template centre is expected. On the levels below nSampleLevels the
+    // by thirds down to fPrecision (at least 0.01); a step (after its clamps)
+    // not above the precision with a range above 0 scans each level once at
+    // its first step (the top level over the range, the lower ones over +-
+    // the step in thirds of it). (fStartX, fStartY) is where the template
+    // centre is expected. On the levels below nSampleLevels the
     // template is thinned to every (nSampleStep >> level)-th row and column.
     // bSkipShiftSearch false scans shifts along x then y on the top level
     // before the angle; true only climbs from the start. puchWork holds

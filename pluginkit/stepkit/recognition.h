@@ -69,7 +69,7 @@ struct PoseMatchParam
 {
     int nMaxLevel = 3;       // highest pyramid level
     int nSampleLevels = 1;   // finest levels on which the template is thinned
-    int nAngleStep = 1;      // trial angle step in degrees (0 lets the search pick its least)
+    int nAngleStep = 1;      // trial angle step in degrees as stored (0 and below: 1)
     float fAngleRange = 10.0f;
     float fPrecision = 0.01f;
     // 2 to the power nSampleLevels (1 for a negative value, at most 2^30).

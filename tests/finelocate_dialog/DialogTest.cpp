@@ -68,7 +68,8 @@ TEST_F(FineLocateDialogTest, FormAsBuilt)
     QStringList lstUnits;
     for (int i = 0; i < pcUnit->count(); ++i)
         lstUnits << pcUnit->itemText(i);
-    EXPECT_EQ(lstUnits, QStringList({"0.1", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    // The entries read the trial step the run uses: index 0 and 1 both try 1 degree.
+    EXPECT_EQ(lstUnits, QStringList({"1", "1", "2", "3", "4", "5", "6", "7", "8"}));
     EXPECT_EQ(m_cDrv.text("edtMaxAngle"), QString("10"));
     EXPECT_EQ(m_cDrv.text("edtAnglePrecise"), QString("0.1"));
     EXPECT_NE(m_cDrv.w("edtMasklFilePath"), nullptr);

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 
+#include "UserImplement/arithm.h"
+
 using namespace fltest;
 
 namespace
@@ -76,9 +78,10 @@ TEST_F(FineLocatePreviewTest, PreviewEqualsRun)
         const std::vector<double> v = doubles(m_cDrv.dialog()->outputID());
         ASSERT_GE(v.size(), 4u);
         EXPECT_EQ(strShown, poseText(v)) << c.pchMax;
-        if (c.nUnit == 1)
+        if (c.nUnit < 2)
         {
-            // The scene's pose is found (a third of the template masked).
+            // The scene's pose is found, with the first entry's 1-degree
+            // trials as with the second's (a third of the template masked).
             EXPECT_NEAR(v[0], kX, 0.6);
             EXPECT_NEAR(v[1], kY, 0.6);
             EXPECT_NEAR(v[2], kAngle, 0.2);
@@ -99,15 +102,21 @@ TEST_F(FineLocatePreviewTest, TemplateLaidOverOnceAtTheFoundPose)
     EXPECT_EQ(grabbed(pcCanvas), cPlain);
 
     m_cDrv.press("btnMatch");
-    float x = 0, y = 0, a = 0, r = 0;
-    ASSERT_EQ(std::sscanf(m_cDrv.text("edtResult").toLatin1().constData(), "x=%f,y=%f,rotate=%f,R=%f", &x, &y, &a,
-                          &r),
-              4);
-    // Expected: each template pixel blended into one picture pixel at the
-    // pose as shown (position cut toward zero).
-    const QImage cBlend = grabbed(pcCanvas);
+    // The pose the run's core finds with the dialog's settings (the angle
+    // unrounded), as the result field shows it.
     const Bytes vPic = turnedPicture();
     const Bytes vTmpl = templatePixels();
+    Nivo::PictureMatch::Pose stPose;
+    ASSERT_TRUE(FineLocate::Arithm::locate(vPic.data(), W, H, vTmpl.data(), TW, TW, nullptr,
+                                           FineLocate::Arithm::readParam("<MatchParam>3,1,0,10.0,0.10</MatchParam>"
+                                                                         "<Fast>0</Fast>"),
+                                           stPose));
+    EXPECT_EQ(m_cDrv.text("edtResult"), QString::asprintf("x=%.1f,y=%.1f,rotate=%.2f,R=%.2f", stPose.fX, stPose.fY,
+                                                          stPose.fAngle, stPose.fScore));
+    const float x = stPose.fX, y = stPose.fY, a = stPose.fAngle;
+    // Expected: each template pixel blended into one picture pixel at the
+    // pose (position cut toward zero).
+    const QImage cBlend = grabbed(pcCanvas);
     Bytes vWant = vPic;
     const QString strResult = m_cDrv.text("edtResult");
     const double c = std::cos(a / 180.0 * 3.14159), s = std::sin(a / 180.0 * 3.14159);

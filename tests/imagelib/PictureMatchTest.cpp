@@ -231,8 +231,9 @@ PictureMatch::Pose refRotation(bool mono, Bytes& work, const Bytes& img, int w, 
             if (oy != 0)
                 ny = (static_cast<float>(Hl - 1) * ny + static_cast<float>(oy)) / static_cast<float>(Hl - 1);
         };
+        // A step not above the precision (with a range) scans once per level.
         auto scan = [&](float r, float st, double& best) {
-            while (st > precision)
+            for (bool once = !(step > precision) && range > 0.0f; st > precision || once; once = false)
             {
                 const float c = a;
                 for (float ang = c - r; ang <= c + r; ang += st)
@@ -640,6 +641,47 @@ TEST(PictureMatchRotation, ThreeLevelSearchFindsTurnedTemplate)
     EXPECT_LE(std::fabs(pose.fY - ty), 1.0f);
     EXPECT_LE(std::fabs(pose.fAngle), 0.5f);
     EXPECT_GT(pose.fScore, 0.9f);
+}
+
+// An angle step that is not above the precision still scans: each level once
+// at its first step (here 1 degree over +-10 on the top level, thirds of it
+// over +-1 below), so a turned template is found within the step.
+TEST(PictureMatchRotation, StepNotAbovePrecisionScansOnce)
+{
+    const int w = 240, h = 200, tw = 100, th = 100;
+    const Bytes scene = smoothScene(w, h, 31);
+    const Bytes tmpl = crop(scene, w, 70, 50, tw, th);
+    const double cx = 70 + 49.5, cy = 50 + 49.5; // the template's centre in the scene
+    for (float turn : {-3.0f, 3.0f, 5.5f})
+    {
+        // The scene turned by `turn` about the template's centre (bilinear).
+        const double r = turn * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
+        Bytes turned(scene.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const double ox = x - cx, oy = y - cy;
+                const double sx = std::min(std::max(cx + ox * c + oy * s, 0.0), w - 1.001);
+                const double sy = std::min(std::max(cy - ox * s + oy * c, 0.0), h - 1.001);
+                const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+                const double fx = sx - x0, fy = sy - y0;
+                const unsigned char* p = &scene[static_cast<size_t>(y0) * w + x0];
+                turned[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(
+                    std::lround((p[0] * (1 - fx) + p[1] * fx) * (1 - fy) + (p[w] * (1 - fx) + p[w + 1] * fx) * fy));
+            }
+        for (bool skip : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "turn " << turn << " skip " << skip);
+            Bytes work = workFor(w, h, tw, th);
+            const auto pose = PictureMatch::getRotationGray(work.data(), turned.data(), w, h, tmpl.data(), tw, th,
+                                                            10.0f, 1.0f, 1.0f, 3, 120.0f, 100.0f, 0, 1, nullptr, 0.0f,
+                                                            skip);
+            EXPECT_LE(std::fabs(pose.fAngle - turn), 1.0f);
+            EXPECT_LE(std::fabs(pose.fX - cx), 1.0);
+            EXPECT_LE(std::fabs(pose.fY - cy), 1.0);
+            EXPECT_GT(pose.fScore, 0.9f);
+        }
+    }
 }
 
 TEST(PictureMatchRotation, MonoFindsShapeFromOffStart)

@@ -131,6 +131,48 @@ TEST_F(FineLocateStep, MinimalConfigAndMasks)
     EXPECT_LT(dUnmasked, 0.8);
 }
 
+// The dialog's default match values (stored angle step 0, precision 0.10),
+// fast off and on, find the printed plate at every turn of the table: a stored
+// step below 1 searches with 1-degree trials, so it gives what a stored 1
+// gives. Stored steps 1 to 3 keep their meaning (step 2 refines down to 2/9
+// degree).
+TEST_F(FineLocateStep, DefaultMatchValuesFindEveryTurn)
+{
+    const double dX = 102, dY = 99; // two and one pixel off the search's start
+    ASSERT_TRUE(saveIndexed8(path("plate.bmp"), plate::templatePixels(), plate::TW, plate::TW));
+    const struct
+    {
+        int nStep;
+        double dAngleTolerance;
+    } steps[] = {{0, 0.1}, {1, 0.1}, {2, 0.12}, {3, 0.1}};
+    for (double dTurn : {-8.0, -3.65, -1.0, 0.0, 1.0, 3.65, 8.0})
+    {
+        putGray8(1, plate::W, plate::H, plate::turnedPicture(dTurn, dX, dY));
+        for (const char* pchFast : {"0", "1"})
+        {
+            std::vector<double> vStepZero;
+            for (const auto& s : steps)
+            {
+                const QString strConfig = config(QString(), pchFast)
+                                              .replace(path("t.bmp"), path("plate.bmp"))
+                                              .replace("3,1,1,10.0,0.01", QString("3,1,%1,10.0,0.10").arg(s.nStep));
+                SCOPED_TRACE(strConfig.toStdString() + " turned " + std::to_string(dTurn));
+                ASSERT_EQ(run(strConfig), "");
+                const std::vector<double> v = doubles(m_pcRAZ, 6);
+                ASSERT_EQ(v.size(), 4u);
+                EXPECT_NEAR(v[0], dX, 1.0);
+                EXPECT_NEAR(v[1], dY, 1.0);
+                EXPECT_NEAR(v[2], dTurn, s.dAngleTolerance);
+                EXPECT_GT(v[3], 0.9);
+                if (s.nStep == 0)
+                    vStepZero = v;
+                else if (s.nStep == 1)
+                    EXPECT_EQ(v, vStepZero);
+            }
+        }
+    }
+}
+
 // A template file rewritten after a run is read again; the new one is larger
 // than the picture, which gives the start pose (the picture's centre, angle
 // 0) with score 0.

@@ -31,9 +31,10 @@ public:
     // The run core (also for a dialog's preview): the pose of the template
     // (tw x th, with an optional mask of the same size whose 0 bytes leave
     // template pixels out) in the w x h Gray8 picture, searched from the
-    // picture's centre (integer halves) at angle 0. A template larger than
-    // the picture gives that start pose with score 0. False when the work
-    // memory cannot be had or a size is below 1.
+    // picture's centre (integer halves) at angle 0 in trial steps of the
+    // stored angle step (1 degree for a stored value below 1). A template
+    // larger than the picture gives that start pose with score 0. False when
+    // the work memory cannot be had or a size is below 1.
     static bool locate(const unsigned char* puchImg, int nWidth, int nHeight, const unsigned char* puchTmpl,
                        int nTmplWidth, int nTmplHeight, const unsigned char* puchMask, const Param& stParam,
                        Nivo::PictureMatch::Pose& stPose);
