@@ -113,6 +113,7 @@ float PatternMatch::patternMatchGray8WithMatchCommon(unsigned char* puchWork, un
             j0 = std::max(J - 3, 0);
             j1 = std::min(J + 3, sh - 1);
         }
+        PictureMatch::scoreEdgePlacements(puchMap, pImg, sw, sh, pTmpl, stw, sth, nStep, i0, i1, j0, j1);
         for (int i = i0; i <= i1; ++i)
         {
             for (int j = j0; j <= j1; ++j)

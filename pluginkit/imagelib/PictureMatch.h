@@ -164,6 +164,21 @@ public:
                                    int nTmplWidth, int nTmplHeight, const unsigned char* puchMask,
                                    const unsigned char* puchTmplMask, int nSampleStep, int nAcceleration);
 
+    // The placements a correlation map leaves out. The frame's centres stop
+    // before column w - 1 - tw/2 and row h - 1 - th/2, while the template
+    // lies wholly inside the image up to the centre (w - tw/2, h - th/2); so
+    // the last two columns and rows of placements hold 0 in every map, and a
+    // region as large as the template, or one pixel larger, in none. The
+    // searches that read a map made with acceleration 0 and no masks call
+    // this on their search rectangle [i0, i1] x [j0, j1]: every centre in it
+    // with tw/2 <= i <= w - tw/2, th/2 <= j <= h - th/2 and i >= w - 1 - tw/2
+    // or j >= h - 1 - th/2 gets (int)(255 x getRelativeCoefficient) (sample
+    // step nSampleStep, no mask, angle 0), the value the map would hold there;
+    // every other byte of out stays.
+    static void scoreEdgePlacements(unsigned char* puchOut, const unsigned char* puchImg, int nWidth, int nHeight,
+                                    const unsigned char* puchTmpl, int nTmplWidth, int nTmplHeight, int nSampleStep,
+                                    int i0, int i1, int j0, int j1);
+
     // The back-projection step's correlation map: ReProjectFromMatch's frame
     // over getRelativeCoefficientInteger (deviations as they are, 255 for a
     // template pixel outside the image).

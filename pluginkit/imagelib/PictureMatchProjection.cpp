@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Nivo
@@ -1066,6 +1067,51 @@ void PictureMatch::ReProjectFromMatch(unsigned char* puchOut, const unsigned cha
 {
     projectCorrelation(true, puchOut, puchImg, nWidth, nHeight, nX, nY, nRw, nRh, puchTmpl, nTw, nTh, puchMask,
                        puchTmplMask, nSampleStep, nAcceleration);
+}
+
+void PictureMatch::scoreEdgePlacements(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,
+                                       int nHeight, const unsigned char* puchTmpl, int nTw, int nTh, int nSampleStep,
+                                       int i0, int i1, int j0, int j1)
+{
+    if (!puchOut || !puchImg || !puchTmpl || nWidth < 1 || nHeight < 1 || nTw < 1 || nTh < 1 || nTw > nWidth ||
+        nTh > nHeight)
+        return;
+    const int nHalfW = nTw / 2;
+    const int nHalfH = nTh / 2;
+    // The placements, inside the output.
+    i0 = std::max(i0, nHalfW);
+    i1 = std::min(i1, std::min(nWidth - nHalfW, nWidth - 1));
+    j0 = std::max(j0, nHalfH);
+    j1 = std::min(j1, std::min(nHeight - nHalfH, nHeight - 1));
+    // The first column and row that no frame reaches.
+    const int nEdgeX = nWidth - 1 - nHalfW;
+    const int nEdgeY = nHeight - 1 - nHalfH;
+    const int nStep = nSampleStep < 1 ? 1 : nSampleStep;
+    const bool bSums = windowSumsFit(nWidth, nHeight, nTw, nTh);
+    // Centres [x0, x1] x [y0, y1], row by row: the map's own row scores
+    // where the placement qualifies, the coefficient elsewhere.
+    auto score = [&](int x0, int x1, int y0, int y1) {
+        if (x0 > x1 || y0 > y1)
+            return;
+        std::optional<FlooredRowScores> cScores;
+        if (bSums)
+            cScores.emplace(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, nStep, FrameGrid{x0, x1 + 1, y0, y1 + 1, 1});
+        for (int cy = y0; cy <= y1; ++cy)
+        {
+            unsigned char* pOut = puchOut + static_cast<size_t>(cy) * nWidth;
+            for (int cx = x0; cx <= x1; ++cx)
+            {
+                const int v = cScores ? cScores->value(cx, cy) : -1;
+                pOut[cx] = static_cast<unsigned char>(
+                    v >= 0 ? v
+                           : scoreByte(getRelativeCoefficient(puchImg, nWidth, nHeight, puchTmpl, nTw, nTh, cx, cy,
+                                                              nStep, nullptr, 0.0f)));
+            }
+        }
+    };
+    // The edge columns above the edge rows, then the edge rows.
+    score(std::max(i0, nEdgeX), i1, j0, std::min(j1, nEdgeY - 1));
+    score(i0, i1, std::max(j0, nEdgeY), j1);
 }
 
 void PictureMatch::ReProjectFromMatchInteger(unsigned char* puchOut, const unsigned char* puchImg, int nWidth,

@@ -554,6 +554,7 @@ float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const 
             const int step = 1 << std::max(std::max(stepExponent, 0) - p, 0);
             PictureMatch::ReProjectFromMatch(map, lImg, sw, sh, mx, my, mw, mh, lTmpl, stw, sth, nullptr, nullptr,
                                              step, 0);
+            PictureMatch::scoreEdgePlacements(map, lImg, sw, sh, lTmpl, stw, sth, step, i0, i1, j0, j1);
         }
         else
         {

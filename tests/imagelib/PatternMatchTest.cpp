@@ -82,9 +82,10 @@ TEST(PatternMatch, CorrelationCoarseToFine)
 namespace
 {
 
-// The correlation search with every map value taken from the coefficient at
-// its centre (0 outside the map's centres), level by level as the search
-// runs: full maps until the template is located, then 7 x 7 windows.
+// The correlation search with every searched placement of the template in
+// the level picture scored by the coefficient at its centre (0 elsewhere),
+// level by level as the search runs: every placement until the template is
+// located, then 7 x 7 windows.
 float plainCorrelationSearch(const Bytes& img, int w, int h, const Bytes& tmpl, int tw, int th, int top, int stepExp)
 {
     bool located = false;
@@ -106,21 +107,18 @@ float plainCorrelationSearch(const Bytes& img, int w, int h, const Bytes& tmpl, 
             Nivo::ToneTools::scaleTwoLinear(lt.data(), tmpl.data(), dstT, srcT, false);
         }
         const int step = 1 << std::max(stepExp - p, 0);
-        int mx = 0, my = 0, mw = sw, mh = sh, i0 = stw / 2, i1 = sw - stw / 2, j0 = sth / 2, j1 = sh - sth / 2;
+        int i0 = stw / 2, i1 = sw - stw / 2, j0 = sth / 2, j1 = sh - sth / 2;
         if (located)
         {
             const int I = static_cast<int>(fx * u), J = static_cast<int>(fy * u);
-            mx = I - stw / 2 - 3, my = J - sth / 2 - 3, mw = stw + 7, mh = sth + 7;
             i0 = std::max(I - 3, 0), i1 = std::min(I + 3, sw - 1);
             j0 = std::max(J - 3, 0), j1 = std::min(J + 3, sh - 1);
         }
-        const int cx0 = std::max(mx, 0) + stw / 2, cx1 = std::min(mx + mw, sw - 1) - stw / 2;
-        const int cy0 = std::max(my, 0) + sth / 2, cy1 = std::min(my + mh, sh - 1) - sth / 2;
         best = 0;
         for (int i = i0; i <= i1; ++i)
             for (int j = j0; j <= j1; ++j)
             {
-                if (i < cx0 || i >= cx1 || j < cy0 || j >= cy1)
+                if (i < stw / 2 || i > sw - stw / 2 || j < sth / 2 || j > sh - sth / 2)
                     continue;
                 const int v = static_cast<int>(Nivo::PictureMatch::getRelativeCoefficient(
                                                    li.data(), sw, sh, lt.data(), stw, sth, i, j, step, nullptr, 0.0f) *
@@ -154,6 +152,11 @@ TEST(PatternMatch, CorrelationSearchEqualsCoefficientPerPlacement)
         {120, 96, 40, 33, 0, 0, 2, 1, false},  {120, 96, 40, 40, 80, 56, 3, 2, false},
         {64, 64, 56, 50, 4, 7, 1, 1, false},   {90, 70, 19, 23, 35, 25, 1, 1, true},
         {75, 61, 9, 8, 50, 40, 0, 3, true},
+        // In the last placements: the picture's corner, a picture of the
+        // template's size and one a pixel larger.
+        {90, 70, 20, 16, 70, 54, 1, 0, false}, {91, 71, 21, 17, 70, 54, 0, 0, false},
+        {40, 30, 40, 30, 0, 0, 1, 1, false},   {33, 25, 33, 25, 0, 0, 0, 0, false},
+        {41, 31, 40, 30, 1, 1, 1, 0, false},   {34, 26, 33, 25, 1, 1, 0, 1, true},
     };
     for (const Case& c : cases)
     {

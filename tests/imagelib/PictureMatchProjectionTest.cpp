@@ -189,6 +189,61 @@ TEST(PictureMatchProjection, MatchMapEqualsPlainFrame)
     }
 }
 
+TEST(PictureMatchProjection, EdgePlacementsCompleteTheMatchMap)
+{
+    // The map of the whole picture and then the edge placements: every
+    // placement of the template holds the coefficient at its centre, a
+    // template of the picture's size (or a pixel smaller) included; bytes
+    // outside the placements keep what the map wrote. Then a search
+    // rectangle: only its edge placements are written. Narrow and wide
+    // templates, odd sizes, sample steps, and a low-contrast picture
+    // (deviations under the floor of 5).
+    struct Case
+    {
+        int w, h, tw, th, step;
+        bool low;
+    };
+    for (const Case& c : {Case{48, 40, 10, 9, 1, false}, Case{30, 24, 30, 24, 2, false},
+                          Case{31, 25, 30, 24, 1, false}, Case{12, 9, 11, 9, 1, false},
+                          Case{40, 30, 21, 17, 3, false}, Case{70, 50, 33, 20, 1, true}})
+    {
+        const Bytes img = c.low ? randomBytes(static_cast<size_t>(c.w) * c.h, 21, 120, 129)
+                                : blurredTexture(c.w, c.h, 9, 2, 1);
+        const Bytes tmpl = cropBytes(img, c.w, c.w - c.tw, c.h - c.th, c.tw, c.th);
+        Bytes got(static_cast<size_t>(c.w) * c.h);
+        PictureMatch::ReProjectFromMatch(got.data(), img.data(), c.w, c.h, 0, 0, c.w, c.h, tmpl.data(), c.tw, c.th,
+                                         nullptr, nullptr, c.step, 0);
+        PictureMatch::scoreEdgePlacements(got.data(), img.data(), c.w, c.h, tmpl.data(), c.tw, c.th, c.step, 0,
+                                          c.w - 1, 0, c.h - 1);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+            {
+                const bool bPlacement = x >= c.tw / 2 && x <= c.w - c.tw / 2 && y >= c.th / 2 && y <= c.h - c.th / 2;
+                const int want = bPlacement ? static_cast<int>(PictureMatch::getRelativeCoefficient(
+                                                                   img.data(), c.w, c.h, tmpl.data(), c.tw, c.th, x,
+                                                                   y, c.step, nullptr, 0.0f) *
+                                                               255)
+                                            : 0;
+                ASSERT_EQ(got[static_cast<size_t>(y) * c.w + x], want) << x << "," << y << " of " << c.w << "x" << c.h;
+            }
+        // The last placement is the template's own place.
+        EXPECT_EQ(got[static_cast<size_t>(c.h - c.th / 2) * c.w + c.w - c.tw / 2], 255);
+
+        Bytes marked(got.size(), 7);
+        PictureMatch::scoreEdgePlacements(marked.data(), img.data(), c.w, c.h, tmpl.data(), c.tw, c.th, c.step,
+                                          c.w / 2, c.w + 5, 1, c.h - 3);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+            {
+                const bool bEdge = x >= c.w - 1 - c.tw / 2 || y >= c.h - 1 - c.th / 2;
+                const bool bIn = x >= std::max(c.w / 2, c.tw / 2) && x <= c.w - c.tw / 2 &&
+                                 y >= std::max(1, c.th / 2) && y <= std::min(c.h - 3, c.h - c.th / 2);
+                const size_t k = static_cast<size_t>(y) * c.w + x;
+                ASSERT_EQ(marked[k], bEdge && bIn ? got[k] : 7) << x << "," << y << " of " << c.w << "x" << c.h;
+            }
+    }
+}
+
 TEST(PictureMatchProjection, AccelerationNineWithTenByTenGivesStepFour)
 {
     const int w = 40, h = 36;

@@ -116,6 +116,44 @@ TEST_F(GrayAlignTest, OffsetMovesTheTarget)
     EXPECT_NEAR(y + s_nTmpl / 2, s_nCentreY + 4, 1);
 }
 
+// A search area one pixel larger than the template: both placements in each
+// direction are searched, the last one too, and the found one is brought to
+// the search centre plus the offset (5, -4). The correlation puts the centre
+// of an odd size one pixel past the middle pixel: an odd template's top-left
+// lies tw/2 + 1 before its found centre.
+TEST_F(GrayAlignTest, SearchAreaOnePixelLargerThanTheTemplate)
+{
+    const Picture cScene = texture(s_nW, s_nH, false, 10);
+    const int nX = 100;
+    const int nY = 60;
+    struct Case
+    {
+        int tw, th;
+        const char* pchMatch;
+    };
+    for (const Case& c : {Case{40, 40, "1,0,0"}, Case{40, 40, "1,1,0"}, Case{41, 33, "1,0,0"}})
+        for (int nAt : {0, 1})
+        {
+            const Picture cTmpl = crop(cScene, nX + nAt, nY + nAt, c.tw, c.th);
+            const QString strTmpl = saveTemplate(m_cDir, QStringLiteral("t%1at%2.bmp").arg(c.tw).arg(nAt), cTmpl);
+            put(1, cScene);
+            QString strConfig = config(false, 0, strTmpl, QLatin1String(c.pchMatch));
+            strConfig.replace(QStringLiteral("100,60,120,120"),
+                              QStringLiteral("%1,%2,%3,%4").arg(nX).arg(nY).arg(c.tw + 1).arg(c.th + 1));
+            strConfig.replace(QStringLiteral("<Transform>0,0"), QStringLiteral("<Transform>5,-4"));
+            const std::string strWhat = std::to_string(c.tw) + " x " + std::to_string(c.th) + " at +" +
+                                        std::to_string(nAt) + " match " + c.pchMatch;
+            ASSERT_EQ(run("GrayAlign", strConfig), QString()) << strWhat;
+            const int nWantX = nX + (c.tw + 1) / 2 + 5 - c.tw / 2 - c.tw % 2;
+            const int nWantY = nY + (c.th + 1) / 2 - 4 - c.th / 2 - c.th % 2;
+            int x = 0;
+            int y = 0;
+            bestPlacement(get(1, false), cTmpl, nWantX, nWantY, 8, x, y);
+            EXPECT_EQ(x, nWantX) << strWhat;
+            EXPECT_EQ(y, nWantY) << strWhat;
+        }
+}
+
 // A template that cannot be loaded is an error; one that does not fit the
 // search area (or no search area at all) leaves the picture as it was.
 TEST_F(GrayAlignTest, TemplateFaults)

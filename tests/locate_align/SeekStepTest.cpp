@@ -3,7 +3,11 @@
 
 #include "SeekTestUtil.h"
 
+#include "PictureMatch.h"
+#include "ToneTools.h"
 #include "imagelib/MatchTestImages.h"
+
+#include <QRect>
 
 #include <atomic>
 #include <cstdio>
@@ -208,6 +212,69 @@ TEST_F(GraySeekStep, OutputCreatedOnFirstUse)
     EXPECT_EQ(idsOf(string0(m_pcRAZ, 31)), "A");
     ASSERT_EQ(run(config(1, 1, templates(), "20,20,80,80").replace("<Output>7</Output>", "")), "");
     EXPECT_EQ(idsOf(string0(m_pcRAZ, 0)), "A");
+}
+
+// The dialog's workflow: a template captured from a rectangle (on a colour
+// picture from its gray form), and that rectangle (or it grown by one pixel
+// on either side) as the region. Every placement of the template in the
+// region is searched, the last ones too, for even and odd sizes, at every
+// acceleration that reaches the template.
+TEST_F(GraySeekStep, RegionOfTheTemplatesOwnSizeOrOnePixelLarger)
+{
+    Bytes vGrayOfColour(m_vPic.size());
+    Nivo::ToneTools::DIB2Gray(grayToDIB(m_vPic, W, H).data(), vGrayOfColour.data(), W, H, false);
+    const QRect aCuts[] = {QRect(30, 50, 64, 48), QRect(170, 20, 63, 47), QRect(250, 200, 8, 8),
+                           QRect(101, 141, 9, 9)};
+    for (const QRect& cut : aCuts)
+        for (int nType : {1, 0})
+        {
+            const QByteArray baFile =
+                QString("t%1x%2type%3.bmp").arg(cut.width()).arg(cut.height()).arg(nType).toUtf8();
+            ASSERT_TRUE(saveIndexed8(path(baFile.constData()),
+                                     MatchTestImages::cropBytes(nType == 1 ? m_vPic : vGrayOfColour, W, cut.x(),
+                                                                cut.y(), cut.width(), cut.height()),
+                                     cut.width(), cut.height()));
+            // B, from elsewhere, scores below 1 where it fits.
+            const QString strTemplates = path(baFile.constData()) + "[:]A[|]" + path("b.bmp") + "[:]B";
+            for (const QRect& r : {cut, cut.adjusted(0, 0, 1, 1), cut.adjusted(-1, -1, 0, 0)})
+            {
+                const QString strROI = QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                for (const char* pchMatch : {"3,1", "2,1", "0,0"})
+                {
+                    ASSERT_EQ(run(config(nType, nType == 1 ? 1 : 2, strTemplates, strROI)
+                                      .replace("<MatchParam>2,1", QString("<MatchParam>") + pchMatch)),
+                              "");
+                    EXPECT_EQ(string0(m_pcRAZ, 7).toStdString(), "A[1.00]")
+                        << "region " << strROI.toStdString() << " match " << pchMatch << " type " << nType;
+                }
+            }
+        }
+    // Two templates captured with their two rectangles as the regions.
+    for (const char* pchMatch : {"3,1", "2,1"})
+    {
+        ASSERT_EQ(run(config(1, 1, templates(), "40,40,40,40|220,140,40,40")
+                          .replace("<MatchParam>2,1", QString("<MatchParam>") + pchMatch)),
+                  "");
+        EXPECT_EQ(string0(m_pcRAZ, 7).toStdString(), "A,B[1.00]") << pchMatch;
+    }
+}
+
+// A template against another region of its size (here overlapping its own
+// place, shifted by (2, 1)) scores its correlation at the one placement.
+TEST_F(GraySeekStep, RegionOfTheTemplatesSizeElsewhereScoresItsCorrelation)
+{
+    const Bytes vTmpl = MatchTestImages::cropBytes(m_vPic, W, 30, 50, 64, 48);
+    ASSERT_TRUE(saveIndexed8(path("t.bmp"), vTmpl, 64, 48));
+    const Bytes vRegion = MatchTestImages::cropBytes(m_vPic, W, 32, 51, 64, 48);
+    const float fCorrelation = Nivo::PictureMatch::getRelativeCoefficient(vRegion.data(), 64, 48, vTmpl.data(), 64, 48,
+                                                                          32, 24, 1, nullptr, 0.0f);
+    ASSERT_GT(fCorrelation, 0.1f);
+    ASSERT_LT(fCorrelation, 0.9f);
+    const QString strWant =
+        QString::asprintf("A[%.2f]", static_cast<double>(static_cast<int>(fCorrelation * 255) / 255.0f));
+    ASSERT_EQ(run(config(1, 1, path("t.bmp") + "[:]A", "32,51,64,48").replace("<MatchParam>2,1", "<MatchParam>2,0")),
+              "");
+    EXPECT_EQ(string0(m_pcRAZ, 7).toStdString(), strWant.toStdString());
 }
 
 namespace
