@@ -84,8 +84,16 @@ void MainWindow::HavePrintMessage(QString strText)
     if (pcForm == nullptr)
         return;
     QLabel* pcLabel = pcForm->lblOutputMsg;
-    // Workers print too: the label is only touched on its own thread.
-    QMetaObject::invokeMethod(pcLabel, "setText", Qt::AutoConnection, Q_ARG(QString, strText));
+    // Workers print too: the label is only touched on its own thread. It
+    // shows what fits (its width does not follow the text, so a long message
+    // never widens the window) and the whole message in its tooltip.
+    QMetaObject::invokeMethod(
+        pcLabel,
+        [pcLabel, strText]() {
+            pcLabel->setText(strText);
+            pcLabel->setToolTip(strText);
+        },
+        Qt::AutoConnection);
 }
 
 void MainWindow::removeAllTabs()
@@ -322,6 +330,7 @@ void MainWindow::on_btnStopAll_clicked()
 void MainWindow::on_btnClearMsg_clicked()
 {
     ui->lblOutputMsg->setText(QString());
+    ui->lblOutputMsg->setToolTip(QString());
     ui->wgViewControl->repaint();
 }
 

@@ -14,18 +14,20 @@
 //   edit field (left of the arrow); a group box title where the style puts
 //   it. The glyphs' ink counts, not their advance, so a full-width colon's
 //   empty right half may run under a neighbour.
-// - the part that shows: the widget's rectangle as its parents clip it (a
-//   child reaching past its group box's edge is cut there), up to where a
-//   later sibling of it or of one of its parents lies over it (as a line
-//   edit placed over a label's end). A push button or a combo box shows
-//   whole only with its frame: all of it must show.
+// - the part that shows: the widget's rectangle as its parents clip it, on
+//   both axes (a child reaching past its group box's right or bottom edge is
+//   cut there), up to where a later sibling of it or of one of its parents
+//   lies over it (as a line edit placed over a label's end). A push button
+//   or a combo box shows whole only with its frame: all of it must show.
 // Hidden widgets are checked too: they show when their mode is chosen.
 //
 // Call useDialogFont() once before building the dialogs (it makes the CJK
 // font the application font, as on a board with only that font installed);
 // cutTexts(dialog) lists "objectName: text (needs N, has M)" for each cut
 // text, empty when all show whole. N is the width from the widget's left
-// edge that the caption needs (its frame included), M the width that shows.
+// edge that the caption needs (its frame included), M the width that shows;
+// a caption cut at its parents' top or bottom edge reads "(needs height N,
+// has M)" with the rows it needs and the rows of them that show.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,14 +75,19 @@ inline void useDialogFont()
 namespace detail
 {
 
-// A caption's glyphs as drawn from x = 0: the advance (by which styles align
-// it) and the ink's left and right ends (the widest line's), found by
-// drawing it: a column is ink where the glyphs cover at least half a pixel.
+// A caption's glyphs as drawn from x = 0 with its first line's top at y = 0:
+// the advance (by which styles align it) and the ink's left and right ends
+// (the widest line's), its top and bottom rows, and the height of the block
+// of lines (by which styles centre it), found by drawing it: a pixel is ink
+// where the glyphs cover at least half of it.
 struct Ink
 {
     int nAdvance = 0;
     int nLeft = 0;
     int nRight = 0;
+    int nTop = 0;
+    int nBottom = 0;
+    int nBlock = 0;
 };
 
 inline Ink ink(const QFont& cFont, const QString& strText)
@@ -91,8 +98,11 @@ inline Ink ink(const QFont& cFont, const QString& strText)
     const QFontMetrics cMetrics(cFont);
     Ink st;
     bool bFirst = true;
-    for (const QString& strLine : s.split('\n'))
+    const QStringList lstLines = s.split('\n');
+    st.nBlock = cMetrics.height() + (lstLines.size() - 1) * cMetrics.lineSpacing();
+    for (int nLine = 0; nLine < lstLines.size(); ++nLine)
     {
+        const QString& strLine = lstLines.at(nLine);
         if (strLine.isEmpty())
             continue;
         const int nAdvance = cMetrics.horizontalAdvance(strLine);
@@ -106,6 +116,8 @@ inline Ink ink(const QFont& cFont, const QString& strText)
         cPainter.end();
         int nLeft = cImage.width();
         int nRight = -1;
+        int nTop = cImage.height();
+        int nBottom = -1;
         for (int y = 0; y < cImage.height(); ++y)
         {
             const QRgb* pLine = reinterpret_cast<const QRgb*>(cImage.constScanLine(y));
@@ -115,36 +127,43 @@ inline Ink ink(const QFont& cFont, const QString& strText)
                 {
                     nLeft = qMin(nLeft, x);
                     nRight = qMax(nRight, x);
+                    nTop = qMin(nTop, y);
+                    nBottom = qMax(nBottom, y);
                 }
             }
         }
         if (nRight < 0)
             continue;
+        const int nLineTop = nLine * cMetrics.lineSpacing() - nPad;
         st.nAdvance = qMax(st.nAdvance, nAdvance);
         st.nLeft = bFirst ? nLeft - nPad : qMin(st.nLeft, nLeft - nPad);
         st.nRight = qMax(st.nRight, nRight + 1 - nPad);
+        st.nTop = bFirst ? nTop + nLineTop : qMin(st.nTop, nTop + nLineTop);
+        st.nBottom = qMax(st.nBottom, nBottom + 1 + nLineTop);
         bFirst = false;
     }
     return st;
 }
 
-// What shows of a widget's row nRow (the middle of its caption's line), as
-// spans [left, right) in its own coordinates: nClip* what its parents (up to
-// the root) leave of it, nCover* what later siblings (of it or of a parent)
-// leave of it where they lie across that row (one over a frame's edge only
-// does not hide the caption). Pages of a stack show one at a time and do not
-// lie over each other.
+// What shows of a widget, in its own coordinates: nClip* the columns
+// [left, right) and rows [top, bottom) its parents (up to the root) leave of
+// it, nCover* the columns of its row nRow (the middle of its caption's line)
+// that later siblings (of it or of a parent) leave of it where they lie
+// across that row (one over a frame's edge only does not hide the caption).
+// Pages of a stack show one at a time and do not lie over each other.
 struct Shown
 {
     int nClipLeft;
     int nClipRight;
     int nCoverLeft;
     int nCoverRight;
+    int nClipTop;
+    int nClipBottom;
 };
 
 inline Shown shown(QWidget* pcWidget, QWidget* pcRoot, int nRow)
 {
-    Shown st{0, pcWidget->width(), 0, pcWidget->width()};
+    Shown st{0, pcWidget->width(), 0, pcWidget->width(), 0, pcWidget->height()};
     const QRect cOwn = pcWidget->rect();
     for (QWidget* pcLevel = pcWidget; pcLevel != pcRoot && pcLevel->parentWidget() != nullptr;
          pcLevel = pcLevel->parentWidget())
@@ -153,6 +172,8 @@ inline Shown shown(QWidget* pcWidget, QWidget* pcRoot, int nRow)
         const QRect cParent(pcWidget->mapFrom(pcParent, QPoint(0, 0)), pcParent->size());
         st.nClipLeft = qMax(st.nClipLeft, cParent.left());
         st.nClipRight = qMin(st.nClipRight, cParent.right() + 1);
+        st.nClipTop = qMax(st.nClipTop, cParent.top());
+        st.nClipBottom = qMin(st.nClipBottom, cParent.bottom() + 1);
         if (qobject_cast<QStackedWidget*>(pcParent) != nullptr)
             continue;
         const QObjectList& lstSiblings = pcParent->children();
@@ -173,14 +194,25 @@ inline Shown shown(QWidget* pcWidget, QWidget* pcRoot, int nRow)
     return st;
 }
 
-// Notes a caption whose ink spans [nInkLeft, nInkRight) on a line around
-// row nRow, when it does not show whole. A framed widget (nFrame >= 0) must show all of its width inside
-// its parents and its insides (all but the frame's nFrame pixels at each
-// side) clear of siblings; nOver is how much its text runs past its room.
+// Notes a caption whose ink spans the columns [nInkLeft, nInkRight) and the
+// rows cRows [top, bottom) around row nRow, when it does not show whole. Its
+// rows must lie inside its parents (as far as they lie inside the widget,
+// which paints nothing outside itself). A framed widget (nFrame >= 0) must
+// show all of its width and height inside its parents and its insides (all
+// but the frame's nFrame pixels at each side) clear of siblings; nOver is
+// how much its text runs past its room.
 inline void note(QStringList& lst, QWidget* pcWidget, QWidget* pcRoot, const QString& strText, int nRow,
-                 int nInkLeft, int nInkRight, int nFrame = -1, int nOver = 0)
+                 int nInkLeft, int nInkRight, QPair<int, int> cRows, int nFrame = -1, int nOver = 0)
 {
     const Shown st = shown(pcWidget, pcRoot, nRow);
+    const int nTop = nFrame >= 0 ? 0 : qMax(0, cRows.first);
+    const int nBottom = nFrame >= 0 ? pcWidget->height() : qMin(pcWidget->height(), cRows.second);
+    const int nRowsHave = qMax(0, qMin(nBottom, st.nClipBottom) - qMax(nTop, st.nClipTop));
+    if (nRowsHave < nBottom - nTop)
+        lst << QString("%1: %2 (needs height %3, has %4)")
+                   .arg(pcWidget->objectName(), strText)
+                   .arg(nBottom - nTop)
+                   .arg(nRowsHave);
     const int nLeft = qMax(st.nClipLeft, st.nCoverLeft);
     const int nRight = qMin(st.nClipRight, st.nCoverRight);
     const int nHave = qMax(0, nRight - nLeft);
@@ -197,6 +229,18 @@ inline void note(QStringList& lst, QWidget* pcWidget, QWidget* pcRoot, const QSt
     }
     if (nCut > 0)
         lst << QString("%1: %2 (needs %3, has %4)").arg(pcWidget->objectName(), strText).arg(nHave + nCut).arg(nHave);
+}
+
+// The rows [top, bottom) the ink of these glyphs takes when aligned in cRoom
+// (centred unless aligned to its top or bottom).
+inline QPair<int, int> rows(const Ink& st, const QRect& cRoom, Qt::Alignment eAlign = Qt::AlignVCenter)
+{
+    int nOrigin = cRoom.top() + (cRoom.height() - st.nBlock) / 2;
+    if (eAlign & Qt::AlignTop)
+        nOrigin = cRoom.top();
+    else if (eAlign & Qt::AlignBottom)
+        nOrigin = cRoom.bottom() + 1 - st.nBlock;
+    return qMakePair(nOrigin + st.nTop, nOrigin + st.nBottom);
 }
 
 // The span [left, right) a text of these glyphs takes when aligned in cRoom.
@@ -218,7 +262,8 @@ inline void label(QStringList& lst, QLabel* pcLabel, QWidget* pcRoot)
         return;
     const QFontMetrics cMetrics(pcLabel->font());
     const Qt::Alignment eAlign = QStyle::visualAlignment(pcLabel->layoutDirection(), pcLabel->alignment());
-    QRect cRoom = pcLabel->contentsRect().adjusted(pcLabel->margin(), 0, -pcLabel->margin(), 0);
+    const int nMargin = pcLabel->margin();
+    QRect cRoom = pcLabel->contentsRect().adjusted(nMargin, nMargin, -nMargin, -nMargin);
     // As QLabel: a negative indent is half an 'x' on a framed label.
     int nIndent = pcLabel->indent();
     if (nIndent < 0)
@@ -227,13 +272,14 @@ inline void label(QStringList& lst, QLabel* pcLabel, QWidget* pcRoot)
         cRoom.setLeft(cRoom.left() + nIndent);
     else if (eAlign & Qt::AlignRight)
         cRoom.setRight(cRoom.right() - nIndent);
-    const QPair<int, int> cSpan = placed(ink(pcLabel->font(), strText), cRoom, eAlign);
+    const Ink st = ink(pcLabel->font(), strText);
+    const QPair<int, int> cSpan = placed(st, cRoom, eAlign);
     int nRow = cRoom.center().y();
     if (eAlign & Qt::AlignTop)
         nRow = cRoom.top() + cMetrics.height() / 2;
     else if (eAlign & Qt::AlignBottom)
         nRow = cRoom.bottom() - cMetrics.height() / 2;
-    note(lst, pcLabel, pcRoot, strText, nRow, cSpan.first, cSpan.second);
+    note(lst, pcLabel, pcRoot, strText, nRow, cSpan.first, cSpan.second, rows(st, cRoom, eAlign));
 }
 
 // A button's style option as it paints itself (text and icon).
@@ -260,7 +306,7 @@ inline void indicatorButton(QStringList& lst, QAbstractButton* pcButton, QWidget
     const QRect cContents = pcStyle->subElementRect(eContents, &opt, pcButton);
     const Ink st = ink(pcButton->font(), pcButton->text());
     note(lst, pcButton, pcRoot, pcButton->text(), cContents.center().y(),
-         qMin(cIndicator.left(), cContents.left() + st.nLeft), cContents.left() + st.nRight);
+         qMin(cIndicator.left(), cContents.left() + st.nLeft), cContents.left() + st.nRight, rows(st, cContents));
 }
 
 // Push buttons: the text centred inside the frame, the whole button showing.
@@ -275,12 +321,13 @@ inline void pushButton(QStringList& lst, QPushButton* pcButton, QWidget* pcRoot)
         opt.features |= QStyleOptionButton::AutoDefaultButton;
     QStyle* pcStyle = pcButton->style();
     const QRect cContents = pcStyle->subElementRect(QStyle::SE_PushButtonContents, &opt, pcButton);
-    const QPair<int, int> cSpan = placed(ink(pcButton->font(), pcButton->text()), cContents, Qt::AlignHCenter);
+    const Ink st = ink(pcButton->font(), pcButton->text());
+    const QPair<int, int> cSpan = placed(st, cContents, Qt::AlignHCenter);
     // Ink past the contents lies on the frame: it needs that much more room.
     const int nOver =
         qMax(0, cSpan.second - (cContents.right() + 1)) + qMax(0, cContents.left() - cSpan.first);
     note(lst, pcButton, pcRoot, pcButton->text(), cContents.center().y(), cSpan.first, cSpan.second,
-         pcStyle->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pcButton), nOver);
+         rows(st, cContents), pcStyle->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, pcButton), nOver);
 }
 
 // Combo boxes: each item left-aligned in the edit field, the whole box
@@ -305,7 +352,7 @@ inline void comboBox(QStringList& lst, QComboBox* pcCombo, QWidget* pcRoot)
         const Ink st = ink(pcCombo->font(), strItem);
         const int nOver = qMax(0, cRoom.left() + st.nRight - (cRoom.right() + 1));
         note(lst, pcCombo, pcRoot, strItem, cRoom.center().y(), cRoom.left() + st.nLeft, cRoom.left() + st.nRight,
-             nFrame, nOver);
+             rows(st, cRoom), nFrame, nOver);
     }
 }
 
@@ -328,9 +375,9 @@ inline void groupBox(QStringList& lst, QGroupBox* pcGroup, QWidget* pcRoot)
     const QRect cLabel =
         pcGroup->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, pcGroup);
     const Qt::Alignment eAlign = QStyle::visualAlignment(pcGroup->layoutDirection(), pcGroup->alignment());
-    const QPair<int, int> cSpan = placed(ink(pcGroup->font(), pcGroup->title()), cLabel,
-                                         eAlign & Qt::AlignHorizontal_Mask);
-    note(lst, pcGroup, pcRoot, pcGroup->title(), cLabel.center().y(), cSpan.first, cSpan.second);
+    const Ink st = ink(pcGroup->font(), pcGroup->title());
+    const QPair<int, int> cSpan = placed(st, cLabel, eAlign & Qt::AlignHorizontal_Mask);
+    note(lst, pcGroup, pcRoot, pcGroup->title(), cLabel.center().y(), cSpan.first, cSpan.second, rows(st, cLabel));
 }
 
 } // namespace detail

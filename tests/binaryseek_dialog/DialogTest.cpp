@@ -336,8 +336,14 @@ TEST_F(BinarySeekDialog, TextsShowWhole)
     open(QString());
     EXPECT_EQ(m_pDlg->windowTitle(), QStringLiteral("模式匹配-基于最佳包含"));
     EXPECT_EQ(m_pDlg->size(), QSize(1000, 720));
+    EXPECT_EQ(m_pDlg->minimumSize(), QSize(1000, 720));
     const QStringList lstCut = DlgTextFit::cutTexts(m_pDlg);
     EXPECT_TRUE(lstCut.isEmpty()) << lstCut.join("\n").toStdString();
+    // Every control of the settings panel lies inside it, OK and Cancel too.
+    QWidget* pcPanel = m_pDlg->findChild<QWidget*>("wgSetting");
+    ASSERT_NE(pcPanel, nullptr);
+    for (QWidget* pc : pcPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(pcPanel->rect().contains(pc->geometry())) << pc->objectName().toStdString();
 }
 
 // The built plug-in's configuration window is this dialog: Cancel gives

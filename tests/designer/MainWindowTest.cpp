@@ -326,6 +326,32 @@ TEST_F(MainWindowTest, WorkerPrintReachesTheOutputLineOnTheGuiThread)
     EXPECT_TRUE(pcLabel->text().isEmpty());
 }
 
+// A long message does not widen the window: the output line shows what
+// fits, and the whole message in its tooltip; Clear empties both. A short
+// one shows whole.
+TEST_F(MainWindowTest, LongMessageLeavesTheWindowsWidth)
+{
+    QApplication::processEvents();
+    const int nMinWidth = m_pcWindow->minimumSize().width();
+    const int nWidth = m_pcWindow->width();
+    QLabel* pcLabel = child<QLabel>(m_pcWindow, "lblOutputMsg");
+    MainWindow::HavePrintMessage("cycle 12: done");
+    QApplication::processEvents();
+    EXPECT_GE(pcLabel->width(), pcLabel->fontMetrics().horizontalAdvance("cycle 12: done"));
+    const QString strLong = QString("cycle 12: ").repeated(30);
+    ASSERT_EQ(strLong.size(), 300);
+    MainWindow::HavePrintMessage(strLong);
+    QApplication::processEvents();
+    EXPECT_EQ(pcLabel->text(), strLong);
+    EXPECT_EQ(pcLabel->toolTip(), strLong);
+    EXPECT_EQ(m_pcWindow->minimumSize().width(), nMinWidth);
+    EXPECT_EQ(m_pcWindow->width(), nWidth);
+    EXPECT_LT(pcLabel->width(), pcLabel->fontMetrics().horizontalAdvance(strLong));
+    click(m_pcWindow, "btnClearMsg");
+    EXPECT_TRUE(pcLabel->text().isEmpty());
+    EXPECT_TRUE(pcLabel->toolTip().isEmpty());
+}
+
 TEST_F(MainWindowTest, CloseAnsweredNoKeepsTasksRunning)
 {
     m_cPrompts.m_lstPaths << writeFile("run.lumo",

@@ -97,6 +97,24 @@ const CheckCase s_astCases[] = {
          add<QPushButton>(pcDlg, "tooNarrow", QStringLiteral("使用数据源"), QRect(10, 80, 40, 27));
      },
      {"pastEdge", "tooNarrow"}},
+    {"CutAtTheBottomEdges",
+     [](QDialog* pcDlg) {
+         // The dialog is 240 high.
+         QGroupBox* pcGroup = add<QGroupBox>(pcDlg, "group", QStringLiteral("设置"), QRect(10, 10, 200, 60));
+         add<QPushButton>(pcGroup, "insideGroup", QStringLiteral("开启"), QRect(10, 25, 60, 27));
+         add<QPushButton>(pcGroup, "belowGroup", QStringLiteral("关闭"), QRect(80, 45, 60, 27));
+         // A label's box may reach past the edge while its text shows.
+         QLabel* pcTop = add<QLabel>(pcGroup, "textShows", s_strCaption, QRect(140, 25, advance(s_strCaption) + 2, 50));
+         pcTop->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+         add<QLabel>(pcGroup, "textBelow", s_strCaption, QRect(140, 50, advance(s_strCaption) + 2, 16));
+         add<QCheckBox>(pcDlg, "checkBelow", s_strCaption, QRect(10, 230, advance(s_strCaption) + 30, 16));
+         QComboBox* pcCombo = new QComboBox(pcDlg);
+         pcCombo->setObjectName("comboBelow");
+         pcCombo->addItems({"RGB", "Gray8"});
+         pcCombo->setGeometry(200, 225, 80, 22);
+         add<QPushButton>(pcDlg, "aboveTop", QStringLiteral("确定"), QRect(240, -4, 60, 27));
+     },
+     {"belowGroup", "textBelow", "checkBelow", "comboBelow", "aboveTop"}},
     {"ComboItemsLeftOfTheArrow",
      [](QDialog* pcDlg) {
          QComboBox* pcWide = new QComboBox(pcDlg);
@@ -177,7 +195,7 @@ TEST_P(TextFitCheck, ReportsExactlyTheCutCaptions)
         const std::string strName = strCut.section(':', 0, 0).toStdString();
         if (std::find(vecNames.begin(), vecNames.end(), strName) == vecNames.end())
             vecNames.push_back(strName);
-        EXPECT_TRUE(strCut.contains(QRegExp(" \\(needs \\d+, has \\d+\\)$"))) << strCut.toStdString();
+        EXPECT_TRUE(strCut.contains(QRegExp(" \\(needs (height )?\\d+, has \\d+\\)$"))) << strCut.toStdString();
     }
     EXPECT_EQ(GetParam().vecCut, vecNames);
 }

@@ -123,6 +123,13 @@ TEST_F(MarkDialog, ConfigStringReadAndWrittenAgain)
         {"not numbers", oneMark("0", "0", "abc", "5,6"), oneMark("0", "0", "10", "0,0,0.000"), {}, 0, true, false, 0},
         {"shift texts", oneMark("0", "3", "-3", "+3,x,1e1"), oneMark("0", "3", "-3", "3,0,10.000"), {}, 0, true,
          false, 3},
+        // A config string that names neither the mark's shade nor the
+        // threshold: a bright mark, and the empty threshold written as 10.
+        {"shade and threshold absent", gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1>"),
+         gszGray3 + QString("<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1><UseCUDA>0</UseCUDA><Scale>0</Scale>"
+                            "<BlackObj>0</BlackObj><ObjPosType>0</ObjPosType><Threshold>10</Threshold>"
+                            "<Transform>0,0,0.000</Transform>"),
+         {}, 0, true, false, 0},
         {"no input", "<ROINum>1</ROINum><ROI1>10,12,40,30</ROI1>" + strTail, "", {"警告/未选中输入图像"}, 0, true,
          false, 2},
         {"no output", "<SrcPicType>1</SrcPicType><SrcPicID>3</SrcPicID><DstType>1</DstType><DstPicType>1</DstPicType>"
@@ -149,6 +156,25 @@ TEST_F(MarkDialog, ConfigStringReadAndWrittenAgain)
         EXPECT_EQ(m_cPrompts.take(), c.lstAsked);
         EXPECT_EQ(fingerprint(m_pcRAZ), baBefore);
     }
+}
+
+// A new step (empty config string) shows the form's defaults, a dark mark
+// and threshold 10, and its first OK writes them.
+TEST_F(MarkDialog, NewStepWritesTheFormDefaults)
+{
+    std::unique_ptr<DlgConfig> dlg = open(QString());
+    EXPECT_TRUE(child<QRadioButton>(dlg.get(), "rbBlackObj")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(dlg.get(), "rbWhiteObj")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(dlg.get(), "edtThreshold")->text(), QString("10"));
+    // Gray picture 3, the first row of the Gray8 page the dialog shows.
+    QTableWidget* pcGray = child<QTableWidget>(dlg.get(), "tblGray8");
+    QTest::mouseClick(pcGray->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pcGray->visualItemRect(pcGray->item(0, 0)).center());
+    click(dlg.get(), "btnUseSrc");
+    click(dlg.get(), "btnDrawROI1");
+    drag(dlg->srcCanvas(), {10, 12}, {49, 41});
+    EXPECT_EQ(pressOK(dlg.get()), oneMark("0", "0", "10", "0,0,0.000"));
+    EXPECT_EQ(m_cPrompts.take(), QStringList());
 }
 
 // The output chosen in the config string is shown in select mode.

@@ -148,7 +148,7 @@ void DlgConfig::on_btnPreview_clicked()
 void DlgConfig::on_btnGetVal_clicked()
 {
     m_bGetValMode = !m_bGetValMode;
-    DlgStyle::markActive(ui->btnGetVal, m_bGetValMode);
+    DlgStyle::markActive(ui->btnGetVal, m_bGetValMode, DlgStyle::gnPickButtonGap);
     if (m_bGetValMode)
     {
         gAreaVal = ui->lblAreaVal;

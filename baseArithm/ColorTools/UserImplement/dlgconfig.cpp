@@ -28,8 +28,6 @@ namespace
 const int s_nColourKind = 0;
 const int s_nChannelTab = 0;
 const int s_nAdjustTab = 1;
-// The pick button's style while picking: 40 blanks between the declarations.
-const int s_nPickStyleGap = 40;
 
 QString colourStyle(int r, int g, int b)
 {
@@ -316,7 +314,7 @@ void DlgConfig::on_cmbColorType_currentIndexChanged(int)
 void DlgConfig::on_btnGetColor_clicked()
 {
     m_bPicking = !m_bPicking;
-    DlgStyle::markActive(ui->btnGetColor, m_bPicking, s_nPickStyleGap);
+    DlgStyle::markActive(ui->btnGetColor, m_bPicking, DlgStyle::gnPickButtonGap);
     if (m_bPicking)
     {
         gLblColor = ui->lblColor;

@@ -39,6 +39,9 @@ void DlgConfig::parseConfigString()
     if (!parseCommonOpening())
         return;
     const QString& s = m_strConfigString;
+    // A new step shows the form's defaults (a dark mark, threshold 10).
+    if (s.isEmpty())
+        return;
 
     const int nMarks = StepKit::intItemOr(s, "ROINum", 0);
     ui->cmbPointNum->setCurrentIndex(nMarks >= 2 ? 1 : 0);

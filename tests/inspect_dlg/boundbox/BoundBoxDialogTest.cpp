@@ -217,7 +217,9 @@ TEST_F(BoundBoxDialog, PickModeShowsTheValueUnderThePress)
     EXPECT_EQ(pcValue->text(), QString());
     press("btnGetVal");
     EXPECT_TRUE(m_pDlg->getValMode());
-    EXPECT_EQ(pcGetVal->styleSheet(), DlgStyle::activeButton());
+    // As the colour pick's: 40 blanks after each declaration but the last.
+    EXPECT_EQ(pcGetVal->styleSheet(), "background-color: rgb(100, 150, 250);" + QString(40, ' ') +
+                                          "border:1px solid rgb(0, 0, 0);" + QString(40, ' ') + "border-radius:5px;");
     const struct
     {
         QPoint cView;

@@ -9,6 +9,7 @@ const char* const DialogTraits::pchTitle = "查找区域";
 #define ROI_DIALOG_COMMON RegionSeekCommon
 #include "RoiDialogCommonTests.h"
 
+#include <QFontDatabase>
 #include <QRadioButton>
 
 #include "DlgText.h"
@@ -68,6 +69,43 @@ TEST_F(RegionSeekDialog, NewStepMakesItsOutputOnce)
     press("btnCancel");
     EXPECT_EQ(m_pDlg->getConfigString(), QString());
     EXPECT_EQ(storeDigest(m_pcRAZ), baStore);
+}
+
+// A five-digit area shows whole in its field, and so does every caption
+// (among them "类型：Areas" at the panel's right edge and "小于0表示无穷"
+// beside the area fields), in the boards' font and in the desktop's own,
+// in which the designer shows the dialog where that font is not installed.
+TEST_F(RegionSeekDialog, FiveDigitAreasAndCaptionsShowWhole)
+{
+    ASSERT_TRUE(DlgTextFit::haveFont());
+    open(QString());
+    QFont cDesktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    cDesktop.setPointSize(9);
+    const QFont aFonts[] = {m_pDlg->font(), cDesktop};
+    for (const QFont& cFont : aFonts)
+    {
+        SCOPED_TRACE(cFont.family().toStdString());
+        m_pDlg->setFont(cFont);
+        EXPECT_EQ(DlgTextFit::cutTexts(m_pDlg), QStringList());
+        for (const char* pchField : {"edtMinArea", "edtMaxArea"})
+        {
+            QLineEdit* pc = w<QLineEdit>(pchField);
+            for (const QString& strArea : {QString("10000"), QString("99999")})
+            {
+                // Not scrolled: with the cursor at the end the text still
+                // starts at the field's left.
+                pc->setText(strArea);
+                pc->setCursorPosition(0);
+                pc->repaint();
+                const int nStart = pc->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+                pc->setCursorPosition(strArea.size());
+                pc->repaint();
+                const int nEnd = pc->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+                EXPECT_GE(nEnd - nStart, pc->fontMetrics().horizontalAdvance(strArea) - 1)
+                    << pchField << " " << strArea.toStdString();
+            }
+        }
+    }
 }
 
 // OK refuses with its box, keeps the dialog open with an empty config string
