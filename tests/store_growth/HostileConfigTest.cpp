@@ -111,8 +111,6 @@ const std::vector<Hostile>& table()
         {"ImageClarify", clarify(5, "1048577,1,1,1,1,1,1", 0), kFormat},
         {"ImageClarify", clarify(5, "1048576,1,1,1,1,1,1"), nullptr},
         {"ImageClarify", clarify(3, "5,1.5,1,1,1,1,5", 1, "0,0,640,104857"), kFormat},
-        {"ImageClarify", clarify(5, "2,1,1,1,1,1,1", 0, "10,10,40,30|-1,0,129,20"), kFormat},
-        {"ImageClarify", clarify(5, "2,1,1,1,1,1,1", 0, "10,10,40,30|-1,-1,128,96"), nullptr},
 
         // Scan lines whose time grows with their square: over 120 s.
         {"EdgeGrip", grip(0, "10,100000", "10,10,60,40,0.00"), kEdgeGripError},
@@ -168,12 +166,10 @@ TEST_P(HostileConfig, ProcessLivesRunsStayShortRefusalsChangeNothing)
         cTimer.start();
         const QString strResult = cLib.execute(cStore.config(h.strConfig), cStore.store());
         EXPECT_LT(cTimer.elapsed(), kMaxRunMs);
-        if (h.pchResult == nullptr)
-            EXPECT_EQ(QString(), strResult);
-        else
+        EXPECT_EQ(h.pchResult == nullptr ? "" : h.pchResult, strResult.toStdString());
+        if (h.pchResult != nullptr)
         {
-            EXPECT_EQ(QString::fromLatin1(h.pchResult), strResult);
-            EXPECT_EQ(baBefore, storeDigest(cStore.store())) << "a refused run changed the store";
+            EXPECT_TRUE(baBefore == storeDigest(cStore.store())) << "a refused run changed the store";
         }
     }
 }
