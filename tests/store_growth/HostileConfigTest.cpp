@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,15 +136,6 @@ const std::vector<Hostile>& table()
     return s_v;
 }
 
-std::vector<std::string> steps()
-{
-    std::vector<std::string> v;
-    for (const Hostile& h : table())
-        if (std::find(v.begin(), v.end(), h.pchStep) == v.end())
-            v.push_back(h.pchStep);
-    return v;
-}
-
 class HostileConfig : public ::testing::TestWithParam<std::string>
 {
 };
@@ -174,7 +164,8 @@ TEST_P(HostileConfig, ProcessLivesRunsStayShortRefusalsChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileConfig, ::testing::ValuesIn(steps()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileConfig,
+                         ::testing::ValuesIn(stepsOf(table(), [](const Hostile& h) { return h.pchStep; })),
+                         stepName);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,27 @@ inline bool fillScene(StepDataHub* pcRAZ, const QString& strDir)
            cTmpl.write("<maskImageName></maskImageName><maskSourceImageName>box_source.bmp</maskSourceImageName>"
                        "<sourceImageName>box_source.bmp</sourceImageName><DrawInfo></DrawInfo>"
                        "<ExecuteParam>50,500,50,0</ExecuteParam>") > 0;
+}
+
+// The steps a table's rows run (fnStep gives a row's step), each once, in
+// the table's order: one test (a program of its own under ctest) per step.
+template <class Rows, class Fn>
+std::vector<std::string> stepsOf(const Rows& rows, Fn fnStep)
+{
+    std::vector<std::string> v;
+    for (const auto& r : rows)
+    {
+        const std::string strStep = fnStep(r);
+        if (std::find(v.begin(), v.end(), strStep) == v.end())
+            v.push_back(strStep);
+    }
+    return v;
+}
+
+// The test name of a step's test.
+inline std::string stepName(const ::testing::TestParamInfo<std::string>& i)
+{
+    return i.param;
 }
 
 // A fresh store and a temporary folder, freed with it.

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -491,16 +490,6 @@ void checkRow(const Row& r)
     }
 }
 
-// The steps of the rows, each once.
-std::vector<std::string> steps()
-{
-    std::vector<std::string> v;
-    for (const Row& r : rows())
-        if (std::find(v.begin(), v.end(), r.strStep) == v.end())
-            v.push_back(r.strStep);
-    return v;
-}
-
 // One test per step (a program of its own under ctest), over its rows.
 class StoreGrowth : public ::testing::TestWithParam<std::string>
 {
@@ -520,7 +509,7 @@ TEST_P(StoreGrowth, IdsSettleAfterTheFirstRunAndFailuresChangeNothing)
     EXPECT_GT(nRows, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth, ::testing::ValuesIn(steps()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth,
+                         ::testing::ValuesIn(stepsOf(rows(), [](const Row& r) { return r.strStep; })), stepName);
 
 } // namespace
