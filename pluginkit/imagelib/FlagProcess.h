@@ -1073,8 +1073,11 @@ int FlagProcess::expand(short* psStack, T* pImg, int nWidth, int nHeight, int nT
 namespace FillDetail
 {
 
-// Radius R and the skipping distance s of the shape-keeping operations.
-inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
+// Radius R and the skipping distance s of the shape-keeping operations, both
+// held to nReach (no two pixels of the picture lie further apart): s is
+// truncated (R x fAcceleration) taken in float and bounded before it is
+// converted, so any times give a radius the picture can hold.
+inline void keepShapeRadii(int nTimes, float fAcceleration, int nReach, int& nR, int& nSkip)
 {
     nR = nTimes - 1 > 0 ? nTimes - 1 : 0;
     float f = fAcceleration;
@@ -1082,7 +1085,9 @@ inline void keepShapeRadii(int nTimes, float fAcceleration, int& nR, int& nSkip)
         f = 0.0f;
     if (f > 1.0f)
         f = 1.0f;
-    nSkip = static_cast<int>(static_cast<float>(nR) * f);
+    const float fSkip = static_cast<float>(nR) * f;
+    nSkip = fSkip < static_cast<float>(nReach) ? static_cast<int>(fSkip) : nReach;
+    nR = std::min(nR, nReach);
 }
 
 // Half widths of a disc of radius nR: dx^2 + dy^2 <= nR^2 for |dx| <= half[|dy|].
@@ -1136,12 +1141,10 @@ struct KeepShape
         r = PixelRect::fromBounds(pnBounds, nWidth, nHeight);
         if (r.empty())
             return false;
-        keepShapeRadii(nTimes, fAcceleration, nR, nSkip);
         // No two pixels of the rectangle are w + h apart: a larger disc covers
         // nothing more, and distances stay below the distance map's marks.
-        const int nReach = std::min(nWidth + nHeight, 65534);
-        nR = std::min(nR, nReach);
-        nSkip = std::min(nSkip, nReach);
+        keepShapeRadii(nTimes, fAcceleration,
+                       static_cast<int>(std::min(static_cast<long long>(nWidth) + nHeight, 65534LL)), nR, nSkip);
         vSkip = discHalfWidths(nSkip);
         return true;
     }

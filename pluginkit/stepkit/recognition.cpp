@@ -197,8 +197,7 @@ QString recognitionText(const QStringList& lstIDs, const SeekOutcome& stOutcome,
 const char* prepareSeekRun(const QString& strConfig, StepDataHub* pcRAZ, SeekRun& stRun)
 {
     stRun = SeekRun();
-    stRun.nOutputID = intItemOr(strConfig, "Output", 0);
-    if (stRun.nOutputID < 0)
+    if (!outputId(item(strConfig, "Output"), stRun.nOutputID))
         return gszErrConfigFormat;
 
     const int nType = intItemOr(strConfig, "SrcPicType", 0);

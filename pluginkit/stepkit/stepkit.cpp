@@ -107,6 +107,21 @@ bool idItem(const QString& strConfig, const char* pchTag, int& nID)
     return intItem(strConfig, pchTag, nID) && nID >= 0;
 }
 
+bool outputId(const QString& strText, int& nID)
+{
+    if (strText.isEmpty())
+    {
+        nID = 0;
+        return true;
+    }
+    bool bOK = false;
+    const int n = strText.toInt(&bOK, 10);
+    if (!bOK || n < 0)
+        return false;
+    nID = n;
+    return true;
+}
+
 QStringList splitKeep(const QString& strText, QChar cSep)
 {
     return strText.split(cSep, Qt::KeepEmptyParts);
@@ -414,6 +429,23 @@ QList<QRect> clipROIs(const QList<QRect>& lstROIs, int nWidth, int nHeight, bool
     if (pbHadRegions != nullptr)
         *pbHadRegions = bHad;
     return lstOut;
+}
+
+bool regionsMeetPicture(const QList<QRect>& lstROIs, int nWidth, int nHeight)
+{
+    bool bHadRegions = false;
+    const QList<QRect> lstIn = clipROIs(lstROIs, nWidth, nHeight, &bHadRegions);
+    return !bHadRegions || !lstIn.isEmpty();
+}
+
+bool regionsFitPicture(const QList<QRect>& lstROIs, int nWidth, int nHeight)
+{
+    for (const QRect& cArea : lstROIs)
+    {
+        if (cArea.width() > nWidth || cArea.height() > nHeight)
+            return false;
+    }
+    return true;
 }
 
 unsigned char* newBuffer(qint64 nBytes)

@@ -54,6 +54,10 @@ int intItemOr(const QString& strConfig, const char* pchTag, int nDefault);
 bool intItem(const QString& strConfig, const char* pchTag, int& nValue);
 // An id item naming a store value: true when it is a number of at least 0.
 bool idItem(const QString& strConfig, const char* pchTag, int& nID);
+// An output id whose absent or empty text means 0: true and the id for such
+// a text or a base-10 integer of at least 0; false for any other text (a
+// mistyped id must not write into value 0).
+bool outputId(const QString& strText, int& nID);
 // Splits at cSep keeping empty fields.
 QStringList splitKeep(const QString& strText, QChar cSep);
 
@@ -129,6 +133,13 @@ qint64 usableRegionSum(const QList<QRect>& lstROIs);
 // than 2 x 2 pixels inside it. bHadRegions tells whether the list held any
 // region of positive area at all (else the whole picture is meant).
 QList<QRect> clipROIs(const QList<QRect>& lstROIs, int nWidth, int nHeight, bool* pbHadRegions);
+// False when the list holds regions of positive area but none keeps 2 x 2
+// pixels inside the picture (clipROIs would leave nothing to work on).
+bool regionsMeetPicture(const QList<QRect>& lstROIs, int nWidth, int nHeight);
+// True when no region is wider or higher than the picture (a step whose
+// regions are processed whole, parts outside the picture as 0, would
+// otherwise work by the config string's numbers rather than the picture's).
+bool regionsFitPicture(const QList<QRect>& lstROIs, int nWidth, int nHeight);
 
 // Mono result (non-zero) to gray: non-zero pixels that take part (mask null
 // or non-zero) become 255, the others stay.

@@ -227,15 +227,22 @@ TEST(ImageClarifyStep, RefusedInputsTouchNothing)
     EXPECT_EQ(grayBytes(st->getParamGray8(1)), vecBefore);
 }
 
-TEST(ImageClarifyStep, RegionsBeyondTheMemoryLimit)
+// A region is processed whole, its part outside the picture as 0: one larger
+// than the picture would make the work follow the config string's numbers.
+TEST(ImageClarifyStep, RegionsLargerThanThePictureAreRefused)
 {
     Store st;
     putGray(st.p, 1, 10, 10);
     const Bytes vecBefore = grayBytes(st->getParamGray8(1));
-    EXPECT_EQ(lib().execute(config(1, 1, 5, QStringLiteral("2,1,1,1,1,1,1"), QStringLiteral("0,0,100000,100000")),
-                            st.p),
-              QStringLiteral("Not enough memory."));
-    EXPECT_EQ(grayBytes(st->getParamGray8(1)), vecBefore);
+    for (const char* pchROIs : {"0,0,100000,100000", "2,2,4,4|-1,0,11,10", "0,-5,10,11"})
+    {
+        SCOPED_TRACE(pchROIs);
+        EXPECT_EQ(lib().execute(config(1, 1, 5, QStringLiteral("2,1,1,1,1,1,1"), QLatin1String(pchROIs)), st.p),
+                  QStringLiteral("Format of config string are invalid."));
+        EXPECT_EQ(grayBytes(st->getParamGray8(1)), vecBefore);
+    }
+    EXPECT_EQ(lib().execute(config(1, 1, 5, QStringLiteral("2,1,1,1,1,1,1"), QStringLiteral("-3,-4,10,10")), st.p),
+              QString());
 }
 
 TEST(ImageClarifyStep, GpuSettingWithoutGpu)

@@ -1,13 +1,13 @@
 // Every step plug-in run 200 times on one store, as a task runs it cycle after
 // cycle: after the first run the ids of every map of the store stay as they
 // are, and a run that returns an error text leaves the ids and the pictures'
-// bytes as they were before it. A row marked as creating adds values on its
+// bytes as they were before it (its first run the whole store: names, texts
+// and numbers too). A row marked as creating adds values on its
 // first run (the reason is in the comments of the tables); every other row
 // adds nothing at all, not even on its first run.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,18 +17,17 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
-#include <QTemporaryDir>
-#include <QVector>
 
 #include "StepDataHub.h"
 #include "StepPluginLib.h"
+#include "StepScene.h"
+#include "StoreDigest.h"
 
 namespace {
 
-typedef std::vector<unsigned char> Bytes;
+using namespace stepscene;
 
-const int W = 128;
-const int H = 96;
+typedef std::vector<unsigned char> Bytes;
 
 // ---------------------------------------------------------------- the store
 
@@ -102,86 +101,10 @@ PictureBytes pictureBytes(StepDataHub* pcRAZ)
 
 // ---------------------------------------------------------------- pictures
 
-// The main picture: a ramp ((x + y + 1) & 255) with a dark 32 x 24 block at
-// (40, 30), as Gray8 under id 5 and as colour under id 6.
-unsigned char scene(int x, int y)
-{
-    if (x >= 40 && x < 72 && y >= 30 && y < 54)
-        return 20;
-    return static_cast<unsigned char>((x + y + 1) & 255);
-}
-
-void putGray8(StepDataHub* pcRAZ, int nID, const QImage& cGray)
-{
-    ParamGray8* pc = pcRAZ->getParamGray8(nID);
-    pc->resize(cGray.width(), cGray.height());
-    for (int y = 0; y < cGray.height(); ++y)
-        std::memcpy(pc->getGray8() + static_cast<size_t>(y) * cGray.width(), cGray.constScanLine(y), cGray.width());
-}
-
-void putDIB(StepDataHub* pcRAZ, int nID, const QImage& cGray)
-{
-    ParamDIB* pc = pcRAZ->getParamDIB(nID);
-    pc->resize(cGray.width(), cGray.height());
-    const int nStride = (cGray.width() * 3 + 3) & ~3;
-    std::memset(pc->getDIB(), 0, static_cast<size_t>(nStride) * cGray.height());
-    for (int y = 0; y < cGray.height(); ++y)
-        for (int x = 0; x < cGray.width(); ++x)
-            for (int c = 0; c < 3; ++c)
-                pc->getDIB()[static_cast<size_t>(y) * nStride + 3 * x + c] =
-                    static_cast<unsigned char>(cGray.constScanLine(y)[x] + 10 * c);
-}
-
-// An 8-bit picture with a gray palette whose pixel (x, y) is fnValue(x, y)
-// (as the template files of the steps are).
-template <typename Fn>
-QImage indexed8(int w, int h, Fn fnValue)
-{
-    QImage cGray(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            cGray.scanLine(y)[x] = static_cast<uchar>(fnValue(x, y));
-    static const QVector<QRgb> s_vGrays = [] {
-        QVector<QRgb> v(256);
-        for (int i = 0; i < 256; ++i)
-            v[i] = qRgb(i, i, i);
-        return v;
-    }();
-    return cGray.convertToFormat(QImage::Format_Indexed8, s_vGrays);
-}
-
 QImage readersPicture(const char* pchName)
 {
     const QImage c(QStringLiteral(STORE_GROWTH_READERS_DATA "/") + QLatin1String(pchName) + QStringLiteral(".png"));
     return c.convertToFormat(QImage::Format_Grayscale8);
-}
-
-// Fills a store and the row's folder with what a row's configs read.
-typedef bool (*Fill)(StepDataHub* pcRAZ, const QString& strDir);
-
-// Ids 5 (Gray8) and 6 (colour), and in the folder: g.bmp, a 20 x 20 gray cut
-// of the scene at (20, 20); b.bmp, a 16 x 16 template of 0 and 1; s1.bmp and
-// s2.bmp, 16 x 16 cuts at (20, 16) and (60, 40); box.tmpl, a contour template
-// of the dark block; t.bmp, a 32 x 32 cut at (30, 20).
-bool fillScene(StepDataHub* pcRAZ, const QString& strDir)
-{
-    const QImage cScene = indexed8(W, H, scene);
-    putGray8(pcRAZ, 5, cScene);
-    putDIB(pcRAZ, 6, cScene);
-    const QDir d(strDir);
-    auto cut = [&cScene](int x0, int y0, int n) { return cScene.copy(x0, y0, n, n); };
-    QFile cTmpl(d.filePath(QStringLiteral("box.tmpl")));
-    return cut(20, 20, 20).save(d.filePath(QStringLiteral("g.bmp")), "BMP") &&
-           indexed8(16, 16, [](int x, int) { return x < 8 ? 1 : 0; })
-               .save(d.filePath(QStringLiteral("b.bmp")), "BMP") &&
-           cut(20, 16, 16).save(d.filePath(QStringLiteral("s1.bmp")), "BMP") &&
-           cut(60, 40, 16).save(d.filePath(QStringLiteral("s2.bmp")), "BMP") &&
-           cut(30, 20, 32).save(d.filePath(QStringLiteral("t.bmp")), "BMP") &&
-           cut(24, 14, 64).save(d.filePath(QStringLiteral("box_source.bmp")), "BMP") &&
-           cTmpl.open(QIODevice::WriteOnly) &&
-           cTmpl.write("<maskImageName></maskImageName><maskSourceImageName>box_source.bmp</maskSourceImageName>"
-                       "<sourceImageName>box_source.bmp</sourceImageName><DrawInfo></DrawInfo>"
-                       "<ExecuteParam>50,500,50,0</ExecuteParam>") > 0;
 }
 
 bool fillDataMatrix(StepDataHub* pcRAZ, const QString&)
@@ -397,6 +320,33 @@ const struct
      "<SrcPicID>6</SrcPicID><OPType>1</OPType><GammaR>50</GammaR><GammaG>50</GammaG><GammaB>50</GammaB>"
      "<WhiteBalanceR>50</WhiteBalanceR><WhiteBalanceG>50</WhiteBalanceG><WhiteBalanceB>50</WhiteBalanceB>",
      kSucceeds, false},
+    // An absent or empty output id is id 0: the value 0 is made on the first
+    // run. ColorTools leaves out an output whose id item is empty (here the
+    // first; the second is made), and refuses a run with a mistyped id
+    // among others before any output is touched.
+    {"GraySeekEmptyOutputIsZero", "GraySeek",
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output></Output><MatchParam>0,0</MatchParam>"
+     "<Templates>%DIR/s1.bmp[:]one</Templates><ROIs>12,8,32,32</ROIs>",
+     kSucceeds, true},
+    {"BinarySeekAbsentOutputIsZero", "BinarySeek",
+     "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><MatchParam>0,0,128,1</MatchParam>"
+     "<Templates>%DIR/b.bmp[:]B</Templates><ROIs>0,0,40,40</ROIs>",
+     kSucceeds, true},
+    {"FineLocateAbsentOutputIsZero", "FineLocate",
+     "<SrcPicID>5</SrcPicID><TmplFilePath>%DIR/t.bmp</TmplFilePath><MatchParam>3,1,1,10.0,0.01</MatchParam>",
+     kSucceeds, true},
+    {"ColorToolsEmptyChannelIdLeavesItOut", "ColorTools",
+     "<SrcPicID>6</SrcPicID><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType><CH1ID></CH1ID>"
+     "<CH2ID>12</CH2ID>",
+     kSucceeds, true},
+    {"ColorToolsOneMistypedChannelId", "ColorTools",
+     "<SrcPicID>6</SrcPicID><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType><CH1ID>11</CH1ID>"
+     "<CH2ID>12</CH2ID><CH3ID>l3</CH3ID>",
+     kFails, false},
+    {"ColorToolsTwoMistypedChannelIds", "ColorTools",
+     "<SrcPicID>6</SrcPicID><OPType>0</OPType><OutType>0</OutType><CrType>0</CrType><CH1ID>x</CH1ID>"
+     "<CH2ID>y</CH2ID>",
+     kFails, false},
     {"ImageClarifyDenoiseInARegion", "ImageClarify",
      "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><UseCUDA>0</UseCUDA><ArithmType>1</ArithmType>"
      "<ArithmParam>1,2,1,1,1,1,1</ArithmParam><ROIs>30,20,20,16</ROIs>",
@@ -470,6 +420,11 @@ std::vector<Row> rows()
             v.push_back({strStep + "NegativeOutput", strStep, c.fnFill,
                          edited(c.pchConfig, c.pchOutput, itemWith(c.pchOutput, "-1")), bLeftOut ? kSucceeds : kFails,
                          bLeftOut});
+            // A mistyped output id is refused as a negative one is, never
+            // read as id 0 (which would overwrite what value 0 holds).
+            v.push_back({strStep + "OutputIdNotANumber", strStep, c.fnFill,
+                         edited(c.pchConfig, c.pchOutput, itemWith(c.pchOutput, "O")), bLeftOut ? kSucceeds : kFails,
+                         bLeftOut});
         }
         if (c.nTraits & kTemplateFiles)
             v.push_back({strStep + "MissingTemplate", strStep, c.fnFill, edited(c.pchConfig, "%DIR/", "%DIR/none/"),
@@ -491,21 +446,12 @@ const int kRuns = 200;
 // The row's config run kRuns times on a fresh store.
 void checkRow(const Row& r)
 {
-    StepPluginLib& cLib = StepPluginLib::shared(QStringLiteral(STORE_GROWTH_PLUGIN_DIR), r.strStep.c_str());
+    StepPluginLib& cLib = stepLib(r.strStep);
     ASSERT_TRUE(cLib.isLoaded()) << cLib.errorString().toStdString();
-    QTemporaryDir cDir;
-    ASSERT_TRUE(cDir.isValid());
-    StepDataHub* pcRAZ = StepDataHub::newInstance();
-    struct Free
-    {
-        StepDataHub* p;
-        ~Free()
-        {
-            StepDataHub::deleteInstance(p);
-        }
-    } cFree{pcRAZ};
-    ASSERT_TRUE(r.fnFill(pcRAZ, cDir.path()));
-    const QString strConfig = QString::fromStdString(r.strConfig).replace(QStringLiteral("%DIR"), cDir.path());
+    SceneStore cStore;
+    ASSERT_TRUE(cStore.fill(r.fnFill));
+    StepDataHub* pcRAZ = cStore.store();
+    const QString strConfig = cStore.config(r.strConfig);
 
     const IdSets idsAtStart = idSets(pcRAZ);
     IdSets idsAfterFirst;
@@ -514,6 +460,9 @@ void checkRow(const Row& r)
         SCOPED_TRACE("run " + std::to_string(nRun + 1));
         const IdSets idsBefore = idSets(pcRAZ);
         const PictureBytes picsBefore = pictureBytes(pcRAZ);
+        // Names, texts and numbers too, on the first run (a digest costs
+        // more than most runs).
+        const QByteArray baDigestBefore = nRun == 0 ? storeDigest(pcRAZ) : QByteArray();
         const QString strResult = cLib.execute(strConfig, pcRAZ);
         const IdSets idsAfter = idSets(pcRAZ);
         ASSERT_EQ(r.eOutcome == kSucceeds, strResult.isEmpty()) << strResult.toStdString();
@@ -521,6 +470,10 @@ void checkRow(const Row& r)
         {
             ASSERT_EQ(idsBefore, idsAfter) << "before: " << describe(idsBefore) << "\nafter: " << describe(idsAfter);
             ASSERT_TRUE(picsBefore == pictureBytes(pcRAZ)) << "a failed run changed a picture";
+            if (nRun == 0)
+            {
+                ASSERT_EQ(baDigestBefore, storeDigest(pcRAZ)) << "a failed run changed a value";
+            }
         }
         if (nRun == 0)
         {
@@ -535,16 +488,6 @@ void checkRow(const Row& r)
             ASSERT_EQ(idsAfterFirst, idsAfter)
                 << "after the first run: " << describe(idsAfterFirst) << "\nnow: " << describe(idsAfter);
     }
-}
-
-// The steps of the rows, each once.
-std::vector<std::string> steps()
-{
-    std::vector<std::string> v;
-    for (const Row& r : rows())
-        if (std::find(v.begin(), v.end(), r.strStep) == v.end())
-            v.push_back(r.strStep);
-    return v;
 }
 
 // One test per step (a program of its own under ctest), over its rows.
@@ -566,7 +509,7 @@ TEST_P(StoreGrowth, IdsSettleAfterTheFirstRunAndFailuresChangeNothing)
     EXPECT_GT(nRows, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth, ::testing::ValuesIn(steps()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth,
+                         ::testing::ValuesIn(stepsOf(rows(), [](const Row& r) { return r.strStep; })), stepName);
 
 } // namespace

@@ -85,6 +85,14 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     }
     if (puchSrc == nullptr || nWidth < 2 || nHeight < 2 || nDstID < 0)
         return StepKit::gszErrConfigFormat;
+    // A region is mapped whole, its part outside the picture as 0: regions
+    // larger than the picture (which the dialog, drawing on it, never
+    // writes) or more of them than the work limit are refused before the
+    // output is touched.
+    const QList<QRect> lstROIs = StepKit::readROIsItem(strConfig);
+    if (!StepKit::regionsFitPicture(lstROIs, nWidth, nHeight) ||
+        StepKit::usableRegionSum(lstROIs) > StepKit::gnMaxRegionPixels)
+        return StepKit::gszErrConfigFormat;
 
     // Only the colour-to-gray conversion takes the GPU setting: without a
     // usable GPU a colour source is an error before anything is touched.

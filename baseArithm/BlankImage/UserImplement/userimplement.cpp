@@ -166,6 +166,11 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         nWidth = StepKit::toIntOr(lstROI.at(2), 0);
         nHeight = StepKit::toIntOr(lstROI.at(3), 0);
     }
+    // A cut larger than its source (which the dialog, drawing on the source,
+    // never writes) is refused before the output is touched: the output's
+    // size would follow the config string's numbers alone.
+    if (nWidth > stSrc.width() || nHeight > stSrc.height())
+        return s_szErrConfig;
     fetchOutput();
     if (nWidth < 1 || nHeight < 1)
         return gszBlank;

@@ -141,7 +141,11 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     {
         const QString strID = StepKit::item(strConfig, s_apchID[n]);
         astOut[n].bGiven = !strID.isEmpty();
-        astOut[n].nID = StepKit::toIntOr(strID, 0);
+        // A given id that is not a number of at least 0 is refused: read as
+        // 0 it would overwrite Gray8 0, and a negative one would make the
+        // store create a value under a new id on every run.
+        if (astOut[n].bGiven && !StepKit::outputId(strID, astOut[n].nID))
+            return StepKit::gszErrConfigFormat;
         astOut[n].strName = StepKit::item(strConfig, s_apchName[n]);
         astOut[n].strDescribe = StepKit::item(strConfig, s_apchDscribe[n]);
     }
@@ -153,12 +157,6 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return StepKit::gszErrConfigFormat;
     if (bKnownOp && (st.nCrType < 0 || st.nCrType > 3))
         return StepKit::gszErrConfigFormat;
-    // A negative id would make the store create a value under a new id on
-    // every run: a running task would grow its store without bound.
-    for (int n = 0; n < s_nOutputs; ++n)
-        if (astOut[n].bGiven && astOut[n].nID < 0)
-            return StepKit::gszErrConfigFormat;
-
     unsigned char* apuchPlane[s_nOutputs] = {nullptr, nullptr, nullptr};
     for (int n = 0; n < s_nOutputs; ++n)
     {

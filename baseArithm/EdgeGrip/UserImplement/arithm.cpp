@@ -12,8 +12,6 @@
 namespace
 {
 
-// Most scan lines of one grasp; more is taken for a broken config string.
-const qint64 s_nMaxScanLines = 1 << 20;
 // Most bytes of the sample area.
 const qint64 s_nMaxSampleBytes = qint64(1) << 30;
 // Fewest points an ellipse is fitted to (five fix a conic).
@@ -67,12 +65,15 @@ bool readSetup(const QString& strConfig, GraspSetup& st)
     const QStringList lstSeg = StepKit::splitKeep(StepKit::item(strConfig, "SegInfo"), QLatin1Char(','));
     if (lstSeg.size() >= 2)
     {
+        const int nGroups = StepKit::toIntOr(lstSeg.at(0), 0);
         st.nPerGroup = StepKit::toIntOr(lstSeg.at(1), 0);
-        nLines = static_cast<qint64>(StepKit::toIntOr(lstSeg.at(0), 0)) * st.nPerGroup;
+        // The time of a grasp grows with the square of its scan lines: counts
+        // beyond the dialog's (and negative ones) are a broken config string.
+        // A count of 0 scans nothing.
+        if (nGroups < 0 || nGroups > gnMaxGroups || st.nPerGroup < 0 || st.nPerGroup > gnMaxLinesPerGroup)
+            return false;
+        nLines = static_cast<qint64>(nGroups) * st.nPerGroup;
     }
-    // A negative or oversized count of scan lines is a broken config string.
-    if (nLines < 0 || nLines > s_nMaxScanLines)
-        return false;
     st.nLines = static_cast<int>(nLines);
     st.nThreshold = StepKit::intItemOr(strConfig, "Threshold", 0);
     st.nPolarity = qBound(-1, StepKit::intItemOr(strConfig, "DarkToBright", 0), 1);
@@ -121,6 +122,13 @@ const char* grasp(const unsigned char* puchPixels, int nWidth, int nHeight, bool
                   GraspResult& stResult)
 {
     stResult = GraspResult();
+    // A scan line runs across the rectangle or along the radius, so the
+    // time and the sample area grow with those sizes. No segment in the
+    // picture is longer than its width plus its height: a region the dialog
+    // draws on it stays within that, larger ones are refused.
+    const qint64 nReach = static_cast<qint64>(nWidth) + nHeight;
+    if (st.nType == BORDER_LINE ? (st.w > nReach || st.h > nReach) : st.nOuter > nReach)
+        return StepKit::gszErrConfigString;
     const int n = st.nLines;
 
     // Edge points: 2 floats a scan line, every entry without an edge at first.

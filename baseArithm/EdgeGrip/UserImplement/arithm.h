@@ -20,6 +20,11 @@ enum BorderType
     BORDER_ELLIPSE = 2
 };
 
+// The most groups of scan lines and scan lines a group the dialog writes
+// (its canvas holds them to these); the run refuses more.
+const int gnMaxGroups = 500;
+const int gnMaxLinesPerGroup = 10;
+
 // What one grasp scans, as the config string gives it.
 struct GraspSetup
 {
@@ -44,8 +49,9 @@ struct GraspSetup
 
 // The settings of a config string (<BorderType>, <ROI>, <SegInfo>,
 // <Threshold>, <DarkToBright>, <DenoiseWidth>, <ScanType>). False for a
-// border type other than 0..2, a region that is missing or empty, or counts
-// and sizes out of reach.
+// border type other than 0..2, a region that is missing or empty, a group
+// count or lines a group below 0 or above the dialog's bounds, or sizes out
+// of reach.
 bool readSetup(const QString& strConfig, GraspSetup& stSetup);
 
 // What a grasp found.
@@ -68,8 +74,9 @@ struct GraspResult
 };
 
 // Grasps the border in a picture (DIB rows when bColour, turned gray first,
-// else Gray8 rows packed). Null on success, else the step's memory error
-// text.
+// else Gray8 rows packed). Null on success, else the step's error text: the
+// config string error when a side of the rectangle or the outer radius is
+// above the picture's width plus height, else the memory error.
 const char* grasp(const unsigned char* puchPixels, int nWidth, int nHeight, bool bColour, const GraspSetup& stSetup,
                   GraspResult& stResult);
 

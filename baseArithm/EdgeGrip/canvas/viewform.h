@@ -17,6 +17,7 @@
 // ring sector's sweep the other way round.
 
 #include "RotatedRectCanvas.h"
+#include "arithm.h"
 
 class Form : public RotatedRectCanvas
 {
@@ -24,7 +25,7 @@ class Form : public RotatedRectCanvas
 
 public:
     // At most this many groups of scan lines.
-    static const int s_nMaxGroups = 500;
+    static const int s_nMaxGroups = Arithm::gnMaxGroups;
 
     // The turned rectangle: before rotation, right and bottom inclusive;
     // the rotation about its centre in degrees.

@@ -14,8 +14,8 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
 
     // Everything is checked before the store is touched; only the result
     // value is created, on first use.
-    const int nOutputID = StepKit::intItemOr(strConfig, "Output", 0);
-    if (nOutputID < 0)
+    int nOutputID = 0;
+    if (!StepKit::outputId(StepKit::item(strConfig, "Output"), nOutputID))
         return StepKit::gszErrConfigFormat;
     unsigned char* puchImg = nullptr;
     int nWidth = 0;

@@ -93,6 +93,11 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (!StepKit::idItem(strConfig, "DstPicID", nDstID))
         return StepKit::gszErrConfigFormat;
 
+    // Regions that all lie outside the picture leave nothing to search:
+    // refused before the output is touched.
+    if (!StepKit::regionsMeetPicture(StepKit::readROIsItem(strConfig), nWidth, nHeight))
+        return StepKit::gszErrConfigFormat;
+
     // Asked for the GPU, the probe search computes nothing without one:
     // refused before the output is touched.
     const StepKit::GpuGate cGpu(strConfig);
@@ -103,8 +108,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
     if (pcDst == pcSrc)
         return StepKit::gszErrConfigFormat;
     pcDst->setName(StepKit::item(strConfig, "DstName"));
-    pcDst->resize(nWidth, nHeight);
-    if (pcDst->getGray8() == nullptr)
+    if (!StepKit::resizeGray8(pcDst, nWidth, nHeight))
         return StepKit::gszErrMemory;
     if (!FissureScan::detectMarks(pcRAZ, strConfig, pcSrc->getGray8(), nWidth, nHeight, pcDst->getGray8()))
         return StepKit::gszErrMemory;

@@ -24,6 +24,30 @@ enum ArithmType
 
 const int s_nParams = 7;
 
+// Most iterations and the largest box radius a run takes. The library holds
+// the other parameters to its own ranges (the Lucy-Richardson kernel to
+// radius 10, the median to 100, the Gaussian to sigma 40); these it takes as
+// given, and the run's time grows with them. On a 640 x 480 colour picture
+// (the slowest case) one Lucy-Richardson iteration takes up to 47 ms (radius
+// 10), one least-squares sweep 12 ms, and the box blur's set-up 1 s per 2^20
+// of radius: the bounds keep a run there near 3 s at most.
+const int s_nMaxLucyRichardsonIterations = 60;
+const int s_nMaxWlsIterations = 250;
+const int s_nMaxBoxRadius = 1 << 20;
+
+// False when a value asks for more work than the bounds above allow, or a
+// region is larger than the picture (the dialog draws its regions on it).
+bool withinBounds(int nType, int nRadius, int nIterations, const QList<QRect>& lstROIs, int nWidth, int nHeight)
+{
+    if (nType == TYPE_LUCY_RICHARDSON && nIterations > s_nMaxLucyRichardsonIterations)
+        return false;
+    if (nType == TYPE_WLS && nIterations > s_nMaxWlsIterations)
+        return false;
+    if (nType == TYPE_FAST_BLUR && nRadius > s_nMaxBoxRadius)
+        return false;
+    return StepKit::regionsFitPicture(lstROIs, nWidth, nHeight);
+}
+
 } // namespace
 
 bool ClarifyStep::asksGpu(const QString& strConfig)
@@ -64,6 +88,8 @@ const char* ClarifyStep::processPicture(const QString& strConfig, unsigned char*
     const float fRate = afParam[4];
     const float fLambda = afParam[5];
     const int nIterations = StepKit::truncToInt(afParam[6]);
+    if (!withinBounds(nType, nRadius, nIterations, cDI.m_lstROIs, nWidth, nHeight))
+        return StepKit::gszErrConfigFormat;
 
     bool bDone = true;
     switch (nType)

@@ -49,9 +49,7 @@ Arithm::~Arithm()
 
 bool Arithm::regionsMeetPicture(const DataInfo& cDI)
 {
-    bool bHadRegions = false;
-    const QList<QRect> lst = StepKit::clipROIs(cDI.m_lstROIs, cDI.m_nWidth, cDI.m_nHeight, &bHadRegions);
-    return !bHadRegions || !lst.isEmpty();
+    return StepKit::regionsMeetPicture(cDI.m_lstROIs, cDI.m_nWidth, cDI.m_nHeight);
 }
 
 bool Arithm::detectSurface(DataInfo cDI, int nTime, int nRadius, float fNGRatio, bool bInverse, int nThreshold,
