@@ -276,6 +276,12 @@ struct NeutralBelow
 
 constexpr NeutralBelow g_cNeutralBelow;
 
+// 0 exactly for a neutral pixel.
+FT_INLINE uchar colourBits(uchar g, uchar r, uchar b)
+{
+    return static_cast<uchar>((g ^ r) | (g ^ b));
+}
+
 FT_INLINE uchar neutralGray(uchar x)
 {
     return static_cast<uchar>(x - ((g_cNeutralBelow.auchBits[x >> 3] >> (x & 7)) & 1));
@@ -365,6 +371,9 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
     uchar auchGreen[CHUNK];
     uchar auchRed[CHUNK];
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
+    // The weights once, out of the compiler's sight: with the constants in
+    // every product it rebuilt them in the block loop.
+    const GrayWeights cWeights = grayWeights();
     for (int y = 0; y < nHeight; ++y)
     {
         const uchar* puchSrc = rowAt(puchDIB, nDIBStride, y);
@@ -388,8 +397,7 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
                 {
                     uchar uchDiff = 0;
                     for (int j = i; j < i + BLOCK; ++j)
-                        uchDiff = static_cast<uchar>(uchDiff | (auchGreen[j] ^ auchRed[j]) |
-                                                     (auchGreen[j] ^ auchBlue[j]));
+                        uchDiff = static_cast<uchar>(uchDiff | colourBits(auchGreen[j], auchRed[j], auchBlue[j]));
                     if (uchDiff == 0)
                     {
                         neutralGrays(auchGreen + i, q + i);
@@ -400,34 +408,44 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
                 for (int j = i; j < i + BLOCK; ++j)
                 {
                     uint16_t nMark;
-                    q[j] = static_cast<uchar>(grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark));
+                    q[j] = static_cast<uchar>(grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark, cWeights));
                     nLeast = nMark < nLeast ? nMark : nLeast;
                 }
                 if (nLeast != 0)
                     continue;
                 // Exact multiples are rare in a colour picture, apart from
-                // neutral pixels. The marked pixels take the table's value;
-                // when one of them is not neutral, the block takes the double
-                // sum for all its pixels (in vectors) and keeps it where
-                // marked.
-                uchar auchNeutral[BLOCK];
-                neutralGrays(auchGreen + i, auchNeutral);
-                uchar uchOther = 0;
+                // neutral pixels. When the block has neutral pixels, the
+                // marked pixels take the table's value, and that is all
+                // unless one of them is not neutral. Otherwise the block
+                // takes the double sum for all its pixels (in vectors) and
+                // keeps it where marked.
+                uchar uchAnyNeutral = 0;
                 for (int j = i; j < i + BLOCK; ++j)
                 {
-                    uint16_t nMark;
-                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark);
-                    const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
-                    q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ auchNeutral[j - i]) & uchKeep));
-                    const int nColour = (auchGreen[j] ^ auchRed[j]) | (auchGreen[j] ^ auchBlue[j]);
-                    uchOther = static_cast<uchar>(uchOther | (nColour & uchKeep));
+                    const uchar uchColour = colourBits(auchGreen[j], auchRed[j], auchBlue[j]);
+                    uchAnyNeutral = static_cast<uchar>(uchAnyNeutral | (uchColour == 0));
                 }
-                if (uchOther == 0)
-                    continue;
+                if (uchAnyNeutral != 0)
+                {
+                    uchar auchNeutral[BLOCK];
+                    neutralGrays(auchGreen + i, auchNeutral);
+                    uchar uchOther = 0;
+                    for (int j = i; j < i + BLOCK; ++j)
+                    {
+                        uint16_t nMark;
+                        grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark, cWeights);
+                        const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
+                        q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ auchNeutral[j - i]) & uchKeep));
+                        const uchar uchColour = colourBits(auchGreen[j], auchRed[j], auchBlue[j]);
+                        uchOther = static_cast<uchar>(uchOther | (uchColour & uchKeep));
+                    }
+                    if (uchOther == 0)
+                        continue;
+                }
                 for (int j = i; j < i + BLOCK; ++j)
                 {
                     uint16_t nMark;
-                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark);
+                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark, cWeights);
                     const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
                     const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
                     q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ uchDouble) & uchKeep));
@@ -437,7 +455,7 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             {
                 const uchar g = auchGreen[i], r = auchRed[i], b = auchBlue[i];
                 uint16_t nMark;
-                const uchar uchQuotient = static_cast<uchar>(grayQuotient(g, r, b, nMark));
+                const uchar uchQuotient = static_cast<uchar>(grayQuotient(g, r, b, nMark, cWeights));
                 if (nMark != 0)
                     q[i] = uchQuotient;
                 else
