@@ -1,7 +1,8 @@
 // Speed of the image library's format conversions on a camera-sized picture,
 // side by side with OpenCV when it was found at configure time. Prints
 // megapixels per second for both sides, their ratio, and how far the two
-// results differ on the same input. No pass or fail. The gray tone
+// results differ on the same input (for DIB to gray also a hash of the output,
+// to compare two builds). No pass or fail. The gray tone
 // operations are in ImageLibBench's "tone" section.
 //
 //   FormatBench [repetitions]
@@ -52,6 +53,18 @@ Bytes makeSceneYUYV(const Bytes& dib, bool bNeutralChroma)
     return yuv;
 }
 
+// A gray picture as a DIB: every pixel's three bytes equal.
+Bytes makeNeutralDIB(const Bytes& gray)
+{
+    const int nStride = DIBStride(WIDTH);
+    Bytes dib(static_cast<size_t>(nStride) * HEIGHT);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            for (int c = 0; c < 3; ++c)
+                dib[static_cast<size_t>(y) * nStride + 3 * x + c] = gray[static_cast<size_t>(y) * WIDTH + x];
+    return dib;
+}
+
 // Pattern 0 mosaic of the scene: blue, green / green, red.
 Bytes makeMosaic(const Bytes& dib)
 {
@@ -82,6 +95,17 @@ long long grayFormulaMismatches(const Bytes& dib, const Bytes& gray)
     return n;
 }
 
+// FNV-1a of the bytes, to tell outputs of two builds apart: "hash 0x...".
+std::string hashText(const Bytes& v)
+{
+    unsigned long long h = 14695981039346656037ull;
+    for (unsigned char uch : v)
+        h = (h ^ uch) * 1099511628211ull;
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "hash %016llx", h);
+    return szText;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +119,7 @@ int main(int argc, char** argv)
     const Bytes yuvNeutral = makeSceneYUYV(scene, true);
     const Bytes mosaic = makeMosaic(scene);
     const Bytes& grayScene = sceneGray();
+    const Bytes neutralDIB = makeNeutralDIB(grayScene);
 
     Bytes gray(static_cast<size_t>(WIDTH) * HEIGHT);
     Bytes dib(scene.size());
@@ -104,23 +129,30 @@ int main(int argc, char** argv)
     std::printf("\n");
     printHeader();
 
-    // ---- DIB to gray
+    // ---- DIB to gray: random colours, the colour scene, and the scene as a
+    // monochrome camera delivers it in colour (blue = green = red)
+    for (int nCase = 0; nCase < 3; ++nCase)
     {
-        const double dOurs = timeIt(
-            [&] { FormatTransform::DIB_To_Gray8(false, randomDIB.data(), gray.data(), WIDTH, HEIGHT, false); });
-        const long long nFormula = grayFormulaMismatches(randomDIB, gray);
+        const Bytes& src = nCase == 0 ? randomDIB : (nCase == 1 ? scene : neutralDIB);
+        const char* pszName =
+            nCase == 0 ? "DIB to gray (random)" : (nCase == 1 ? "DIB to gray (colour scene)" : "DIB to gray (neutral)");
+        const double dOurs =
+            timeIt([&] { FormatTransform::DIB_To_Gray8(false, src.data(), gray.data(), WIDTH, HEIGHT, false); });
+        const std::string strLibrary = "library vs double formula: " +
+                                       std::to_string(grayFormulaMismatches(src, gray)) + " mismatches, output " +
+                                       hashText(gray);
         double dTheirs = 0;
-        std::string strAgreement = "library vs double formula: " + std::to_string(nFormula) + " mismatches";
+        std::string strAgreement = strLibrary;
 #ifdef LUMO_BENCH_OPENCV
-        const cv::Mat cSrc(HEIGHT, WIDTH, CV_8UC3, const_cast<unsigned char*>(randomDIB.data()), DIBStride(WIDTH));
+        const cv::Mat cSrc(HEIGHT, WIDTH, CV_8UC3, const_cast<unsigned char*>(src.data()), DIBStride(WIDTH));
         cv::Mat cDst;
         dTheirs = timeIt([&] { cv::cvtColor(cSrc, cDst, cv::COLOR_BGR2GRAY); });
         const Difference st = compare(gray.data(), WIDTH, cDst.data, static_cast<int>(cDst.step), 1, 0, 1);
         strAgreement = describe(st, 1, "OpenCV rounds, the library truncates");
 #endif
-        printRow("DIB to gray", dOurs, dTheirs, strAgreement);
+        printRow(pszName, dOurs, dTheirs, strAgreement);
 #ifdef LUMO_BENCH_OPENCV
-        printNote("library vs double formula: " + std::to_string(nFormula) + " mismatches");
+        printNote(strLibrary);
 #endif
     }
 

@@ -251,12 +251,72 @@ void yuvToGray(int nType, const uchar* puchYUV, uchar* puchGray, int nGrayStride
 // the double sum differs from it by far less than 1 / 1000, so the result is
 // the integer quotient N / 1000, except where N is a multiple of 1000: there
 // the double sum may fall just below the integer and give one less. Those
-// pixels (a gray pixel is one of them) take the double sum itself; a test
-// compares all 2^24 colours.
-FT_INLINE uchar grayByDouble(unsigned g, unsigned r, unsigned b)
+// pixels take the double sum itself, or, when neutral, its value from a
+// table; a test compares all 2^24 colours.
+FT_INLINE constexpr uchar grayByDouble(unsigned g, unsigned r, unsigned b)
 {
     return static_cast<uchar>(static_cast<int>(0.587 * g + 0.299 * r + 0.114 * b));
 }
+
+// A neutral pixel (blue = green = red = x) has N = 1000 x, so it always takes
+// the double sum, whose answer depends on x alone: x, or x - 1 for 65 values.
+// Bit x of the table is set for those; it is made by the double sum itself
+// when the library is compiled (a test compares every neutral value too).
+struct NeutralBelow
+{
+    uchar auchBits[32];
+
+    constexpr NeutralBelow() : auchBits{}
+    {
+        for (unsigned x = 0; x < 256; ++x)
+            if (grayByDouble(x, x, x) != x)
+                auchBits[x >> 3] = static_cast<uchar>(auchBits[x >> 3] | (1u << (x & 7)));
+    }
+};
+
+constexpr NeutralBelow g_cNeutralBelow;
+
+// 0 exactly for a neutral pixel.
+FT_INLINE uchar colourBits(uchar g, uchar r, uchar b)
+{
+    return static_cast<uchar>((g ^ r) | (g ^ b));
+}
+
+FT_INLINE uchar neutralGray(uchar x)
+{
+    return static_cast<uchar>(x - ((g_cNeutralBelow.auchBits[x >> 3] >> (x & 7)) & 1));
+}
+
+// neutralGray of the 32 bytes at puchValue into puchOut. With GCC in 16-byte
+// vectors: the table's byte x / 8 by a byte shuffle over its two halves, bit
+// x % 8 of it by a second shuffle (pshufb, tbl); clang has no shuffle by a
+// variable vector and takes the bytes one at a time.
+#if defined(__GNUC__) && !defined(__clang__)
+typedef uchar NeutralBytes __attribute__((vector_size(16)));
+
+FT_INLINE void neutralGrays(const uchar* puchValue, uchar* puchOut)
+{
+    const NeutralBytes kBit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    NeutralBytes cLow, cHigh;
+    std::memcpy(&cLow, g_cNeutralBelow.auchBits, 16);
+    std::memcpy(&cHigh, g_cNeutralBelow.auchBits + 16, 16);
+    for (int k = 0; k < 32; k += 16)
+    {
+        NeutralBytes x;
+        std::memcpy(&x, puchValue + k, 16);
+        const NeutralBytes cByte = __builtin_shuffle(cLow, cHigh, x >> 3);
+        const NeutralBytes cMask = __builtin_shuffle(kBit, x & 7);
+        const NeutralBytes cGray = (cByte & cMask) != 0 ? x - 1 : x;
+        std::memcpy(puchOut + k, &cGray, 16);
+    }
+}
+#else
+FT_INLINE void neutralGrays(const uchar* puchValue, uchar* puchOut)
+{
+    for (int k = 0; k < 32; ++k)
+        puchOut[k] = neutralGray(puchValue[k]);
+}
+#endif
 
 // N / 1000 for N = 587 G + 299 R + 114 B and bytes G, R, B, in 16-bit lanes
 // (N itself reaches 255000). N = 8 (73 G + 37 R + 14 B) + s with
@@ -311,6 +371,9 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
     uchar auchGreen[CHUNK];
     uchar auchRed[CHUNK];
     const int nDIBStride = Nivo::ImageFormat::DIBStride(nWidth);
+    // The weights once, out of the compiler's sight: with the constants in
+    // every product it rebuilt them in the block loop.
+    const GrayWeights cWeights = grayWeights();
     for (int y = 0; y < nHeight; ++y)
     {
         const uchar* puchSrc = rowAt(puchDIB, nDIBStride, y);
@@ -327,22 +390,62 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             int i = 0;
             for (; i + BLOCK <= n; i += BLOCK)
             {
+                // A block of neutral pixels (a monochrome camera's colour
+                // frame; its first pixel tells a colour picture's blocks
+                // apart at once): the table for all, no quotients.
+                if (auchGreen[i] == auchRed[i] && auchGreen[i] == auchBlue[i])
+                {
+                    uchar uchDiff = 0;
+                    for (int j = i; j < i + BLOCK; ++j)
+                        uchDiff = static_cast<uchar>(uchDiff | colourBits(auchGreen[j], auchRed[j], auchBlue[j]));
+                    if (uchDiff == 0)
+                    {
+                        neutralGrays(auchGreen + i, q + i);
+                        continue;
+                    }
+                }
                 uint16_t nLeast = 0xFFFF;
                 for (int j = i; j < i + BLOCK; ++j)
                 {
                     uint16_t nMark;
-                    q[j] = static_cast<uchar>(grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark));
+                    q[j] = static_cast<uchar>(grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark, cWeights));
                     nLeast = nMark < nLeast ? nMark : nLeast;
                 }
                 if (nLeast != 0)
                     continue;
-                // Exact multiples are rare in a colour picture; a gray
-                // picture has them everywhere. The block takes the double sum
-                // for all its pixels (in vectors) and keeps it where marked.
+                // Exact multiples are rare in a colour picture, apart from
+                // neutral pixels. When the block has neutral pixels, the
+                // marked pixels take the table's value, and that is all
+                // unless one of them is not neutral. Otherwise the block
+                // takes the double sum for all its pixels (in vectors) and
+                // keeps it where marked.
+                uchar uchAnyNeutral = 0;
+                for (int j = i; j < i + BLOCK; ++j)
+                {
+                    const uchar uchColour = colourBits(auchGreen[j], auchRed[j], auchBlue[j]);
+                    uchAnyNeutral = static_cast<uchar>(uchAnyNeutral | (uchColour == 0));
+                }
+                if (uchAnyNeutral != 0)
+                {
+                    uchar auchNeutral[BLOCK];
+                    neutralGrays(auchGreen + i, auchNeutral);
+                    uchar uchOther = 0;
+                    for (int j = i; j < i + BLOCK; ++j)
+                    {
+                        uint16_t nMark;
+                        grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark, cWeights);
+                        const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
+                        q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ auchNeutral[j - i]) & uchKeep));
+                        const uchar uchColour = colourBits(auchGreen[j], auchRed[j], auchBlue[j]);
+                        uchOther = static_cast<uchar>(uchOther | (uchColour & uchKeep));
+                    }
+                    if (uchOther == 0)
+                        continue;
+                }
                 for (int j = i; j < i + BLOCK; ++j)
                 {
                     uint16_t nMark;
-                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark);
+                    grayQuotient(auchGreen[j], auchRed[j], auchBlue[j], nMark, cWeights);
                     const uchar uchDouble = grayByDouble(auchGreen[j], auchRed[j], auchBlue[j]);
                     const uchar uchKeep = static_cast<uchar>(-static_cast<int>(nMark == 0));
                     q[j] = static_cast<uchar>(q[j] ^ ((q[j] ^ uchDouble) & uchKeep));
@@ -350,9 +453,13 @@ void dibToGray(const uchar* puchDIB, uchar* puchGray, int nGrayStride, int nWidt
             }
             for (; i < n; ++i)
             {
+                const uchar g = auchGreen[i], r = auchRed[i], b = auchBlue[i];
                 uint16_t nMark;
-                const uchar uchQuotient = static_cast<uchar>(grayQuotient(auchGreen[i], auchRed[i], auchBlue[i], nMark));
-                q[i] = nMark == 0 ? grayByDouble(auchGreen[i], auchRed[i], auchBlue[i]) : uchQuotient;
+                const uchar uchQuotient = static_cast<uchar>(grayQuotient(g, r, b, nMark, cWeights));
+                if (nMark != 0)
+                    q[i] = uchQuotient;
+                else
+                    q[i] = g == r && g == b ? neutralGray(g) : grayByDouble(g, r, b);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -471,6 +472,99 @@ TEST(FormatTransformGray, WideOddRowsOfMixedPixelsMatchTheDoubleFormula)
             EXPECT_EQ(nMismatches, 0) << "width " << w << (bAligned ? " aligned" : "");
             EXPECT_EQ(nPaddingWritten, 0) << "width " << w;
         }
+    }
+}
+
+// Neutral pixels (blue = green = red) take their own path: whole blocks of
+// them a table of the 256 values, a block with exact multiples among colour
+// pixels the table where neutral and the double sum where not. Each row of
+// the table is a picture of neutral pixels placed against the blocks of 32
+// and the chunks of 512; every pixel is compared with the double formula.
+// The value of a pixel: 0..255 neutral, COLOUR a random colour, EXACT a
+// colour whose weighted sum is a multiple of 1000 (the double sum one below).
+TEST(FormatTransformGray, NeutralPixelsAgainstTheBlocksMatchTheDoubleFormula)
+{
+    enum
+    {
+        COLOUR = -1,
+        EXACT = -2
+    };
+    int anExact[3] = {-1, -1, -1}; // b, g, r
+    for (int b = 0; b < 256 && anExact[0] < 0; ++b)
+        for (int g = 0; g < 256 && anExact[0] < 0; ++g)
+            for (int r = 0; r < 256 && anExact[0] < 0; ++r)
+            {
+                const int nSum = 587 * g + 299 * r + 114 * b;
+                if ((g != r || g != b) && nSum % 1000 == 0 && grayOfBGR(b, g, r) == nSum / 1000 - 1)
+                {
+                    anExact[0] = b;
+                    anExact[1] = g;
+                    anExact[2] = r;
+                }
+            }
+    ASSERT_GE(anExact[0], 0);
+
+    // Block k of a picture 512 wide (16 blocks a row): value k % 256 at
+    // place (k / 256) % 32, so that 8192 blocks hold every value at every place.
+    auto blockValue = [](int x, int y) { return (y * 16 + x / 32) % 256; };
+    auto blockPlace = [](int x, int y) { return (y * 16 + x / 32) / 256 % 32; };
+    // Runs of these lengths, one a row, starting 13 pixels further each row.
+    const int anRun[] = {1, 2, 31, 32, 33, 63, 64, 65, 100, 600};
+    struct Layout
+    {
+        const char* pszName;
+        int w;
+        int h;
+        std::function<int(int, int)> fnValue;
+    };
+    const Layout astLayout[] = {
+        {"every value alone at every place of a colour block", 512, 512,
+         [&](int x, int y) { return x % 32 == blockPlace(x, y) ? blockValue(x, y) : COLOUR; }},
+        {"one colour pixel at every place of a neutral block", 512, 512,
+         [&](int x, int y) { return x % 32 == blockPlace(x, y) ? COLOUR : (blockValue(x, y) + x) % 256; }},
+        {"one exact multiple at every place of a neutral block", 512, 512,
+         [&](int x, int y) { return x % 32 == blockPlace(x, y) ? EXACT : (blockValue(x, y) + x) % 256; }},
+        {"neutral runs across block and chunk ends", 1031, 64,
+         [&](int x, int y) {
+             const int nStart = 13 * y % 1031;
+             return x >= nStart && x < nStart + anRun[y % 10] ? (x + y) % 256 : COLOUR;
+         }},
+        {"whole neutral rows, shorter than a block", 31, 9, [](int x, int y) { return (x + 31 * y) % 256; }},
+        {"whole neutral rows, a chunk and a partial block", 543, 2, [](int x, int y) { return (x + y) % 256; }},
+    };
+    std::mt19937 cRng(36);
+    for (const Layout& st : astLayout)
+    {
+        const int nStride = DIBStride(st.w);
+        Bytes dib(static_cast<size_t>(DIBSize(st.w, st.h)));
+        for (int y = 0; y < st.h; ++y)
+        {
+            for (int x = 0; x < st.w; ++x)
+            {
+                unsigned char* p = &dib[static_cast<size_t>(y) * nStride + 3 * x];
+                const int nValue = st.fnValue(x, y);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>(nValue >= 0 ? nValue : (nValue == EXACT ? anExact[c] : cRng()));
+                if (nValue == COLOUR && p[0] == p[1] && p[1] == p[2])
+                    p[1] = static_cast<unsigned char>(p[1] ^ 1);
+            }
+        }
+        Bytes gray(static_cast<size_t>(st.w) * st.h, SENTINEL);
+        FormatTransform::DIB_To_Gray8(false, dib.data(), gray.data(), st.w, st.h, false);
+        long long nMismatches = 0;
+        for (int y = 0; y < st.h; ++y)
+        {
+            for (int x = 0; x < st.w; ++x)
+            {
+                const unsigned char* p = &dib[static_cast<size_t>(y) * nStride + 3 * x];
+                const int nExpected = grayOfBGR(p[0], p[1], p[2]);
+                const int nGot = gray[static_cast<size_t>(y) * st.w + x];
+                if (nGot != nExpected && nMismatches++ == 0)
+                    ADD_FAILURE() << st.pszName << ": first at " << x << "," << y << " gives " << nGot << " for "
+                                  << nExpected;
+            }
+        }
+        EXPECT_EQ(nMismatches, 0) << st.pszName;
     }
 }
 
