@@ -58,6 +58,13 @@ QPoint CanvasKit::toPicture(const QPoint& cView, float fRatio)
                   static_cast<int>(static_cast<float>(cView.y()) / fRatio));
 }
 
+QPoint CanvasKit::heldInPicture(const QPoint& cCorner, const QSize& cPicture)
+{
+    if (cPicture.isEmpty())
+        return cCorner;
+    return QPoint(std::min(cCorner.x(), cPicture.width() - 1), std::min(cCorner.y(), cPicture.height() - 1));
+}
+
 QRect CanvasKit::toView(const QRect& cPicture, float fRatio)
 {
     auto v = [fRatio](int n) { return static_cast<int>(static_cast<float>(n) * fRatio); };

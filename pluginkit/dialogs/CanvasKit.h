@@ -33,6 +33,11 @@ bool copyPicture(const QImage& cImage, QImage& cDisplay, bool bSwapRB);
 QPoint roundedView(const QPointF& cView);
 // A view pixel as a picture pixel: divided by the ratio, truncated toward zero.
 QPoint toPicture(const QPoint& cView, float fRatio);
+// A dragged corner (picture pixels) held inside a picture of that size: x at
+// most width - 1, y at most height - 1; nothing limits it below 0 (a corner
+// dragged back over the press point leaves a rectangle the dialogs refuse).
+// Without a picture (an empty size) the corner is left as it is.
+QPoint heldInPicture(const QPoint& cCorner, const QSize& cPicture);
 // Each corner times the ratio, truncated.
 QRect toView(const QRect& cPicture, float fRatio);
 // The picture pixels the view pixels of a drawn rectangle (picture pixels,

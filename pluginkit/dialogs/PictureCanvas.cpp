@@ -158,7 +158,9 @@ void PictureCanvas::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (m_bDisableDrawing || !m_bLDown)
         return;
-    const QPoint cPoint = toPicture(CanvasKit::roundedView(pEvent->localPos()));
+    QPoint cPoint = toPicture(CanvasKit::roundedView(pEvent->localPos()));
+    if (m_bClamp)
+        cPoint = CanvasKit::heldInPicture(cPoint, m_cImage.size());
     if (m_bKeepDragOrder)
     {
         if (m_nDrawingWhichROI == 1 || m_nDrawingWhichROI == 2)

@@ -128,6 +128,15 @@ public:
     // Dragged down and to the right, at least 2 x 2 picture pixels.
     static bool usableRect(const QRect& cRect);
 
+    // The dragged corner is held inside the picture
+    // (CanvasKit::heldInPicture), in either way of drawing, so a drag that
+    // leaves the canvas past the far edges ends on the picture's last column
+    // and row.
+    void setClampToPicture(bool bOn)
+    {
+        m_bClamp = bOn;
+    }
+
     // The mouse is ignored (true) or draws (false, the default).
     void disableDrawing(bool bDisable);
     bool drawingDisabled() const
@@ -200,6 +209,7 @@ private:
     bool m_bKeepDragOrder = false;
     bool m_bPressStartsEmpty = false;
     bool m_bDisableDrawing = false;
+    bool m_bClamp = false;
     int m_nDrawingWhichROI = 0;
     int m_nRectNum = 1;
     bool m_bLabelView = false;

@@ -161,15 +161,8 @@ void RoiListCanvas::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (!m_bLDown)
         return;
-    QPoint c = toPicture(pEvent->localPos());
-    if (m_bClamp)
-    {
-        if (c.x() >= m_cImage.width())
-            c.setX(m_cImage.width() - 1);
-        if (c.y() >= m_cImage.height())
-            c.setY(m_cImage.height() - 1);
-    }
-    m_cCurROI.setBottomRight(c);
+    const QPoint c = toPicture(pEvent->localPos());
+    m_cCurROI.setBottomRight(m_bClamp ? CanvasKit::heldInPicture(c, m_cImage.size()) : c);
     update();
 }
 

@@ -90,8 +90,9 @@ public:
     }
     // x2 = x1 - 1, y2 = y1 - 1: empty, not drawn.
     void delCurROI();
-    // The dragged corner is held inside the picture (x2 <= width - 1,
-    // y2 <= height - 1; nothing limits it below 0).
+    // The dragged corner is held inside the picture
+    // (CanvasKit::heldInPicture), so a drag that leaves the canvas past the
+    // far edges ends on the picture's last column and row.
     void setClampToPicture(bool bOn)
     {
         m_bClamp = bOn;

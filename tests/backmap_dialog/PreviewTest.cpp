@@ -3,6 +3,8 @@
 
 #include "BackMapDialogTestUtil.h"
 
+#include <functional>
+
 using namespace bmtest;
 
 namespace
@@ -51,17 +53,33 @@ TEST_F(BackMapPreview, PreviewEqualsTheRunAndLeavesTheStore)
         QString strConfig;
         // The map the run writes without the mask (empty: not compared).
         QString strWithoutMask;
+        // Regions drawn on the input view before the preview, and the <ROIs>
+        // OK writes then (null: not compared).
+        std::function<void()> fnDraw = nullptr;
+        const char* pchROIs = nullptr;
     } aCases[] = {
         {"gray input, whole picture, correlation", config(1, 123, -1, 0, 2, QString()), QString()},
         {"gray input, regions and mask, binary match", config(1, 123, 7, 2, 1, "10,10,90,80|70,40,80,70"),
          QString()},
         {"colour input, histogram, level 3", config(0, 5, -1, 1, 3, QString()), QString()},
         {"mask of another size", config(1, 123, 8, 0, 0, "0,0,120,100"), config(1, 123, -1, 0, 0, "0,0,120,100")},
+        // The mouse left the view past the far corner: the region ends on the
+        // picture's last column and row. (A recorded output: a new one would
+        // wait for the next automatic id.)
+        {"region dragged past the far corner", config(1, 123, -1, 0, 2, QString()) + "<DstPicID>901</DstPicID>",
+         QString(),
+         [this] {
+             drag(m_pDlg->srcCanvas(), QPoint(2, 3), QPoint(200, 150));
+             press("btnAddROI");
+         },
+         "2,3,158,117"},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pchName);
         open(c.strConfig);
+        if (c.fnDraw)
+            c.fnDraw();
         const QByteArray baBefore = storeDigest(m_pcRAZ);
         press("btnApply");
         EXPECT_EQ(m_cPrompts.take(), QStringList());
@@ -82,6 +100,10 @@ TEST_F(BackMapPreview, PreviewEqualsTheRunAndLeavesTheStore)
         press("btnOK");
         ASSERT_EQ(m_pDlg->result(), int(QDialog::Accepted));
         const QString s = m_pDlg->getConfigString();
+        if (c.pchROIs != nullptr)
+        {
+            EXPECT_TRUE(s.endsWith(QString("<ROIs>%1</ROIs>").arg(QLatin1String(c.pchROIs)))) << s.toStdString();
+        }
         EXPECT_EQ(backMapPlugin().execute(s, m_pcRAZ), QString());
         EXPECT_TRUE(gray8(m_pDlg->outputID()) == vPreview) << s.toStdString();
         if (!c.strWithoutMask.isEmpty())

@@ -84,6 +84,27 @@ TEST(PictureCanvasKit, PressStartsAnEmptyRectangleWhenAsked)
     QTest::mouseRelease(&cCanvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
 }
 
+// Asked to, the dragged corner is held inside the picture in either way of
+// drawing (at zoom 0.5 the 200 x 100 picture is 100 x 50 view pixels).
+TEST(PictureCanvasKit, DraggedCornerHeldInsideThePictureWhenAsked)
+{
+    PictureCanvas cCanvas;
+    QImage cGray = grayImage(200, 100, 128);
+    cCanvas.setBackImage(cGray);
+    cCanvas.setImgRatio(0.5f);
+    cCanvas.setDrawROI(true);
+    cCanvas.show();
+    drag(&cCanvas, QPoint(10, 10), QPoint(130, 70));
+    EXPECT_EQ(cCanvas.getROI(), QRect(QPoint(20, 20), QPoint(260, 140)));
+    cCanvas.setClampToPicture(true);
+    drag(&cCanvas, QPoint(10, 10), QPoint(130, 70));
+    EXPECT_EQ(cCanvas.getROI(), QRect(QPoint(20, 20), QPoint(199, 99)));
+    cCanvas.setKeepDragOrder(true);
+    cCanvas.setDrawingWhichROI(1);
+    drag(&cCanvas, QPoint(90, 5), QPoint(101, 40));
+    EXPECT_EQ(cCanvas.getROI1(), QRect(QPoint(180, 10), QPoint(199, 80)));
+}
+
 TEST(PictureCanvasKit, ViewAndPicturePixels)
 {
     PictureCanvas cCanvas;

@@ -2,6 +2,7 @@
 
 Form::Form(QWidget* parent) : RoiListCanvas(parent)
 {
+    setClampToPicture(true);
 }
 
 void Form::showGray(const unsigned char* puchGray, int nWidth, int nHeight)

@@ -2,7 +2,8 @@
 #define BACKMAP_VIEWFORM_H
 
 // The back-projection dialog's canvases: the input with the region list and
-// the rectangle being drawn, and the preview map, which can also be emptied.
+// the rectangle being drawn (its dragged corner held inside the picture), and
+// the preview map, which can also be emptied.
 
 #include "RoiListCanvas.h"
 

@@ -2,4 +2,5 @@
 
 Form::Form(QWidget* parent) : PictureCanvas(parent)
 {
+    setClampToPicture(true);
 }

@@ -2,4 +2,5 @@
 
 Form::Form(QWidget* parent) : RoiListCanvas(parent)
 {
+    setClampToPicture(true);
 }

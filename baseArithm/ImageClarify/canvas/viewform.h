@@ -2,8 +2,8 @@
 #define IMAGECLARIFY_VIEWFORM_H
 
 // The denoise and enhance dialog's canvases: the input (colour or gray)
-// with the region list and the rectangle being drawn, and the preview of
-// the operation.
+// with the region list and the rectangle being drawn (its dragged corner
+// held inside the picture), and the preview of the operation.
 
 #include "RoiListCanvas.h"
 

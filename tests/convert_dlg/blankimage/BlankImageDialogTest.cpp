@@ -213,30 +213,51 @@ TEST_F(BlankImageDialog, RefusalsTable)
     }
 }
 
-// The region dragged at a zoom is the one the step cuts.
+// The region dragged is the one the step cuts: at a zoom in picture pixels,
+// and, when the mouse left the view past the far corner, up to the picture's
+// last column and row.
 TEST_F(BlankImageDialog, WhatOkWritesCutsTheRegionDrawn)
 {
-    openDlg(QString());
-    operation(2);
-    useInput(1, 1);
-    zoom("0.5");
-    drawRegion(QPoint(10, 10), QPoint(59, 49));
-    setText("edtDstPicName", QStringLiteral("cut"));
-    w<QComboBox>("cmbDstPicType")->setCurrentIndex(1);
-    const QString strOut = ok();
-    EXPECT_TRUE(strOut.contains(QStringLiteral("<ROI>20,20,99,79</ROI>"))) << strOut.toStdString();
+    const struct
+    {
+        const char* pchZoom;
+        QPoint cFrom, cTo; // view pixels
+        QRect cCut;        // picture pixels
+    } aCases[] = {
+        {"0.5", {10, 10}, {59, 49}, QRect(20, 20, 99, 79)},
+        {"1", {3, 2}, {250, 190}, QRect(3, 2, 197, 158)},
+    };
     StepPluginLib& cLib = StepPluginLib::shared(QStringLiteral(BLANKIMAGE_PLUGIN_DIR), "BlankImage");
     ASSERT_TRUE(cLib.isLoaded()) << cLib.errorString().toStdString();
-    EXPECT_EQ(cLib.execute(strOut, m_pcRAZ), QString());
-    const int nID = dialog()->dstPicID();
-    ParamGray8* pcOut = m_pcRAZ->requestParamGray8Map()->value(nID, nullptr);
-    ASSERT_NE(pcOut, nullptr);
-    EXPECT_EQ(pcOut->getName(), QStringLiteral("cut"));
-    ASSERT_EQ(pcOut->getWidth(), 99);
-    ASSERT_EQ(pcOut->getHeight(), 79);
     const unsigned char* puchSrc = m_pcRAZ->getParamGray8(1)->getGray8();
-    for (const QPoint& p : {QPoint(0, 0), QPoint(98, 0), QPoint(0, 78), QPoint(98, 78), QPoint(40, 33)})
-        EXPECT_EQ(pcOut->getGray8()[p.y() * 99 + p.x()], puchSrc[(p.y() + 20) * 200 + p.x() + 20]);
+    // A cut of the gray picture into a recorded Gray8 output (a new one per
+    // OK would wait for the next automatic id), its region drawn anew.
+    Config cOpen;
+    cOpen.nOP = 2;
+    cOpen.strROI = QStringLiteral("0,0,1,1");
+    cOpen.strName = QStringLiteral("cut");
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pchZoom);
+        const QRect& r = c.cCut;
+        openDlg(cOpen.text());
+        EXPECT_EQ(text("edtSrcPic"), QStringLiteral("Gray8:gray"));
+        zoom(c.pchZoom);
+        drawRegion(c.cFrom, c.cTo);
+        const QString strOut = ok();
+        const QString strROI = QString("<ROI>%1,%2,%3,%4</ROI>").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        EXPECT_TRUE(strOut.contains(strROI)) << strOut.toStdString();
+        EXPECT_EQ(cLib.execute(strOut, m_pcRAZ), QString());
+        const int nID = dialog()->dstPicID();
+        ParamGray8* pcOut = m_pcRAZ->requestParamGray8Map()->value(nID, nullptr);
+        ASSERT_NE(pcOut, nullptr);
+        EXPECT_EQ(pcOut->getName(), QStringLiteral("cut"));
+        ASSERT_EQ(pcOut->getWidth(), r.width());
+        ASSERT_EQ(pcOut->getHeight(), r.height());
+        for (const QPoint& p : {QPoint(0, 0), QPoint(r.width() - 1, 0), QPoint(0, r.height() - 1),
+                                QPoint(r.width() - 1, r.height() - 1), QPoint(40, 33)})
+            EXPECT_EQ(pcOut->getGray8()[p.y() * r.width() + p.x()], puchSrc[(p.y() + r.y()) * 200 + p.x() + r.x()]);
+    }
 }
 
 // "选择图像" without a selected row changes nothing, also not the kind.

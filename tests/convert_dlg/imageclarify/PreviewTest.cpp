@@ -59,6 +59,10 @@ TEST_F(ImageClarifyPreview, PreviewIsWhatTheRunWrites)
         {"Lucy-Richardson", 3, "", [](ImageClarifyPreview* f) { f->setField("edtItrTimes", "2"); }},
         {"WLS, regions", 4, "0,0,20,15|20,15,17,15", [](ImageClarifyPreview* f) { f->setField("edtItrTimes", "2"); }},
         {"fast blur, a region", 5, "3,4,20,12", [](ImageClarifyPreview* f) { f->setField("edtRadius", "2"); }},
+        // The mouse left the view past the far corner: the region ends on the
+        // picture's last column and row, and the run takes it.
+        {"median, a region dragged past the far corner", 0, "",
+         [](ImageClarifyPreview* f) { f->addROI(f->dialog()->srcCanvas(), {1, 2}, {70, 50}); }},
     };
     for (bool bColour : {false, true})
         for (const Case& c : aCases)
