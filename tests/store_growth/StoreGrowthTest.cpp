@@ -570,3 +570,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, StoreGrowth, ::testing::ValuesIn(steps()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 } // namespace
+
+// The scene of the rows for the other tables of the program.
+bool storeGrowthScene(StepDataHub* pcRAZ, const QString& strDir)
+{
+    return fillScene(pcRAZ, strDir);
+}
