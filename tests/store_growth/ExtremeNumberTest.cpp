@@ -72,6 +72,9 @@ const ExtremeRow s_astRows[] = {
     {"EdgeGripHighestThreshold", "EdgeGrip", kEdgeGrip, "<Threshold>2147483647</Threshold><DarkToBright>2</DarkToBright>",
      ""},
     // A region whose far corner is past the int range: refused.
+    {"EdgeGripAtTheLastRow", "EdgeGrip", kEdgeGrip,
+     "<Threshold>5</Threshold><DarkToBright>0</DarkToBright><ROI>10,2147483647,60,40,0.00</ROI>",
+     "Invlid config string."},
     {"MarkAlignOneMarkAtTheLastRow", "MarkAlign", kMarkAlign,
      "<ROINum>1</ROINum><ROI1>0,2147483647,100,100</ROI1><Transform>0,0,0.000</Transform>", kFormatError},
     {"MarkAlignSecondMarkAtTheLastColumn", "MarkAlign", kMarkAlign,
