@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +15,7 @@
 #include "ClientServer.h"
 #include "CommandGroup.h"
 #include "CommandParser.h"
+#include "MessageLog.h"
 #include "PackageBuffer.h"
 #include "RecvPackage.h"
 #include "SendPackage.h"
@@ -253,47 +252,6 @@ TEST_F(PackageTest, StreamedReplies)
     m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, nullptr);
 }
 
-// The messages of every thread while it lives, passed on to the handler before.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        s_pcThis = this;
-        m_pfnBefore = qInstallMessageHandler(&MessageCapture::handle);
-    }
-    ~MessageCapture()
-    {
-        qInstallMessageHandler(m_pfnBefore);
-        s_pcThis = nullptr;
-    }
-    QStringList messages() const
-    {
-        QMutexLocker cLocker(&m_cMutex);
-        return m_lstMessages;
-    }
-
-private:
-    static void handle(QtMsgType eType, const QMessageLogContext& cContext, const QString& strMessage)
-    {
-        MessageCapture* pcThis = s_pcThis;
-        {
-            QMutexLocker cLocker(&pcThis->m_cMutex);
-            pcThis->m_lstMessages.append(strMessage);
-        }
-        if (pcThis->m_pfnBefore)
-        {
-            pcThis->m_pfnBefore(eType, cContext, strMessage);
-        }
-    }
-
-    static MessageCapture* s_pcThis;
-    QtMessageHandler m_pfnBefore = nullptr;
-    mutable QMutex m_cMutex;
-    QStringList m_lstMessages;
-};
-MessageCapture* MessageCapture::s_pcThis = nullptr;
-
 // Polls until the process runs at most nCount threads; false after nMs.
 bool waitForThreadCount(int nCount, int nMs)
 {
@@ -320,7 +278,7 @@ TEST_F(PackageTest, DroppedConnectionLeavesNoWordOnItsClosedSocket)
     m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, &cGroup);
     ASSERT_TRUE(m_pcServer->waitForClientCount(1, 5000));
     const int nThreads = threadCount();
-    MessageCapture cCapture;
+    MessageLog cLog;
     {
         TestClient cShort;
         ASSERT_TRUE(cShort.connectTo(m_pcServer->port()));
@@ -330,7 +288,7 @@ TEST_F(PackageTest, DroppedConnectionLeavesNoWordOnItsClosedSocket)
     EXPECT_TRUE(m_pcServer->waitForClientCount(1, 5000));
     EXPECT_TRUE(waitForThreadCount(nThreads, 5000));
     EXPECT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
-    const QStringList lstMessages = cCapture.messages();
+    const QStringList lstMessages = cLog.warnings();
     EXPECT_EQ(1, lstMessages.filter(QStringLiteral("ended 50 bytes early")).size());
     const QStringList lstClosed = lstMessages.filter(QStringLiteral("device not open"));
     EXPECT_TRUE(lstClosed.isEmpty()) << lstClosed.join(QLatin1Char('\n')).toStdString();

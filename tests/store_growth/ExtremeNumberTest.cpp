@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -114,15 +115,9 @@ TEST_P(ExtremeNumbers, RunReturnsSoonAndARefusalChangesNothing)
     ASSERT_TRUE(cLib.isLoaded()) << cLib.errorString().toStdString();
     QTemporaryDir cDir;
     ASSERT_TRUE(cDir.isValid());
-    StepDataHub* pcRAZ = StepDataHub::newInstance();
-    struct Free
-    {
-        StepDataHub* p;
-        ~Free()
-        {
-            StepDataHub::deleteInstance(p);
-        }
-    } cFree{pcRAZ};
+    const std::unique_ptr<StepDataHub, void (*)(StepDataHub*)> pcStore(StepDataHub::newInstance(),
+                                                                       &StepDataHub::deleteInstance);
+    StepDataHub* pcRAZ = pcStore.get();
     ASSERT_TRUE(storeGrowthScene(pcRAZ, cDir.path()));
     QString strConfig = QLatin1String(r.pchItems) + QLatin1String(r.pchBase);
     strConfig.replace(QStringLiteral("%DIR"), cDir.path());
