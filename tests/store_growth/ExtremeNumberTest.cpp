@@ -28,9 +28,9 @@ namespace {
 
 const char kFormatError[] = "Format of config string are invalid.";
 
-const char kEdgeAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><ROI>20,20,80,50,0.00</ROI>"
-                          "<UseCUDA>0</UseCUDA><SegInfo>10,1</SegInfo><DenoiseWidth>2</DenoiseWidth>"
-                          "<Transform>0,0,90.000</Transform>";
+const char kEdgeAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
+                          "<ROI>20,20,80,50,0.00</ROI><UseCUDA>0</UseCUDA><SegInfo>10,1</SegInfo>"
+                          "<DenoiseWidth>2</DenoiseWidth><Transform>0,0,90.000</Transform>";
 const char kEdgeGrip[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName>"
                          "<OutVertID>15</OutVertID><OutGraphicName>line</OutGraphicName><OutGraphicID>16</OutGraphicID>"
                          "<SegInfo>10,1</SegInfo><DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType>"
@@ -41,8 +41,8 @@ const char kBinaryAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Tm
                             "<UseCUDA>0</UseCUDA><Arithm>0</Arithm><MatchParam>0,0,128,2</MatchParam>";
 const char kGrayAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
                           "<TmplFilePath>%DIR/g.bmp</TmplFilePath><UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform>";
-const char kGraySeek[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>23</Output><OutputName>ids</OutputName>"
-                         "<SplitStr>,</SplitStr><UseCUDA>0</UseCUDA><ROIs>12,8,32,32</ROIs>"
+const char kGraySeek[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>23</Output>"
+                         "<OutputName>ids</OutputName><SplitStr>,</SplitStr><UseCUDA>0</UseCUDA><ROIs>12,8,32,32</ROIs>"
                          "<Templates>%DIR/s1.bmp[:]one[|]%DIR/s2.bmp[:]two</Templates>";
 const char kDmCodeRead[] = "<DstStrID>10</DstStrID><Timeout>3000</Timeout><DstName>dm</DstName>";
 
@@ -64,14 +64,14 @@ const ExtremeRow s_astRows[] = {
      "<SrcPicType>0</SrcPicType><SrcPicID>6</SrcPicID><ROI>0,0,2147483647,2147483647</ROI>",
      "Config string contain some error."},
     // The lowest threshold: every change is an edge.
-    {"EdgeAlignLowestThreshold", "EdgeAlign", kEdgeAlign, "<Threshold>-2147483648</Threshold><DarkToBright>0</DarkToBright>",
-     ""},
+    {"EdgeAlignLowestThreshold", "EdgeAlign", kEdgeAlign,
+     "<Threshold>-2147483648</Threshold><DarkToBright>0</DarkToBright>", ""},
     {"EdgeAlignLowestThresholdDarkToBright", "EdgeAlign", kEdgeAlign,
      "<Threshold>-2147483648</Threshold><DarkToBright>1</DarkToBright>", ""},
-    {"EdgeGripLowestThreshold", "EdgeGrip", kEdgeGrip, "<Threshold>-2147483648</Threshold><DarkToBright>0</DarkToBright>",
-     ""},
-    {"EdgeGripHighestThreshold", "EdgeGrip", kEdgeGrip, "<Threshold>2147483647</Threshold><DarkToBright>2</DarkToBright>",
-     ""},
+    {"EdgeGripLowestThreshold", "EdgeGrip", kEdgeGrip,
+     "<Threshold>-2147483648</Threshold><DarkToBright>0</DarkToBright>", ""},
+    {"EdgeGripHighestThreshold", "EdgeGrip", kEdgeGrip,
+     "<Threshold>2147483647</Threshold><DarkToBright>2</DarkToBright>", ""},
     // A region whose far corner is past the int range: refused.
     {"EdgeGripAtTheLastRow", "EdgeGrip", kEdgeGrip,
      "<Threshold>5</Threshold><DarkToBright>0</DarkToBright><ROI>10,2147483647,60,40,0.00</ROI>",
@@ -91,8 +91,8 @@ const ExtremeRow s_astRows[] = {
     {"GrayAlignAtTheLastRow", "GrayAlign", kGrayAlign,
      "<ROI2>10,2147483647,100,70</ROI2><MatchParam>1,0,0</MatchParam>", kFormatError},
     // A sampling step past any template's size.
-    {"GrayAlignLargestTolerance", "GrayAlign", kGrayAlign, "<ROI2>10,10,100,70</ROI2><MatchParam>1,1,100000</MatchParam>",
-     ""},
+    {"GrayAlignLargestTolerance", "GrayAlign", kGrayAlign,
+     "<ROI2>10,10,100,70</ROI2><MatchParam>1,1,100000</MatchParam>", ""},
     {"GrayAlignLowestTolerance", "GrayAlign", kGrayAlign,
      "<ROI2>10,10,100,70</ROI2><MatchParam>1,2,-2147483648</MatchParam>", ""},
     {"GraySeekLowestTolerance", "GraySeek", kGraySeek, "<MatchParam>2,-2147483648</MatchParam>", ""},
