@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QThread>
@@ -39,12 +40,29 @@ bool tooLarge(const QSize& cSize)
     return static_cast<qint64>(cSize.width()) * cSize.height() > s_nMaxPixels;
 }
 
+// The GIF decoder makes a picture of the file's whole logical screen
+// (width and height in bytes 6 to 9 of the file, low byte first), however
+// small its frames are, and the reader's size is the first frame's.
+bool gifScreenTooLarge(const QString& strFilePath)
+{
+    QFile cFile(strFilePath);
+    if (!cFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray baHead = cFile.read(10);
+    if (baHead.size() < 10 || !baHead.startsWith("GIF"))
+        return false;
+    const uchar* puch = reinterpret_cast<const uchar*>(baHead.constData());
+    return tooLarge(QSize(puch[6] | puch[7] << 8, puch[8] | puch[9] << 8));
+}
+
 // The picture of the file, or a null image; pictures above s_nMaxPixels are
 // not read.
 QImage readPicture(const QString& strFilePath)
 {
     QImageReader cReader(strFilePath);
     if (cReader.size().isValid() && tooLarge(cReader.size()))
+        return QImage();
+    if (cReader.format() == "gif" && gifScreenTooLarge(strFilePath))
         return QImage();
     QImage cImage = cReader.read();
     return tooLarge(cImage.size()) ? QImage() : cImage;

@@ -87,7 +87,8 @@ float PatternMatch::patternMatchGray8WithMatchCommon(unsigned char* puchWork, un
             pImg = puchLevelImg;
             pTmpl = puchLevelTmpl;
         }
-        const int nStep = 1 << std::max(nStepExponent - p, 0);
+        // Steps from 2^30 on sample only the template's first pixel.
+        const int nStep = 1 << std::min(std::max(nStepExponent, p) - p, 30);
         nBest = 0;
         int i0;
         int i1;

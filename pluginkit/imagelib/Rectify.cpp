@@ -1,6 +1,7 @@
 #include "Rectify.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,14 @@ size_t dibStride(int w)
 size_t area(int w, int h)
 {
     return static_cast<size_t>(w) * static_cast<size_t>(h);
+}
+
+// A region whose far corner (x + rw, y + rh) is past the int range lies
+// outside every picture and its centre cannot be computed: the calls leave
+// the picture alone.
+bool regionInRange(int x, int y, int rw, int rh)
+{
+    return static_cast<long long>(x) + rw <= INT_MAX && static_cast<long long>(y) + rh <= INT_MAX;
 }
 
 std::unique_ptr<unsigned char[]> scratch(size_t n)
@@ -105,7 +114,9 @@ ObjectScan scanObject(const unsigned char* img, int w, int h, int x, int y, int 
     return r;
 }
 
-// The one-point shift (dx, dy) for the scan of region (x, y, rw, rh).
+// The one-point shift (dx, dy) for the scan of region (x, y, rw, rh); a
+// shift past the int range (from offsets at its ends) is held at its end,
+// which moves every pixel out as well.
 void onePointShift(const ObjectScan& s, int x, int y, int rw, int rh, int offX, int offY, int positionType, int& dx,
                    int& dy)
 {
@@ -120,22 +131,22 @@ void onePointShift(const ObjectScan& s, int x, int y, int rw, int rh, int offX, 
     switch (positionType)
     {
     case 1:
-        dy = static_cast<int>(cY - (fy + static_cast<float>(s.nMaxY) + 0.5f) + static_cast<float>(offY));
+        dy = truncToInt(cY - (fy + static_cast<float>(s.nMaxY) + 0.5f) + static_cast<float>(offY));
         break;
     case 2:
-        dy = static_cast<int>(cY - (fy + static_cast<float>(s.nMinY) + 0.5f) + static_cast<float>(offY));
+        dy = truncToInt(cY - (fy + static_cast<float>(s.nMinY) + 0.5f) + static_cast<float>(offY));
         break;
     case 3:
-        dx = static_cast<int>(cX - (fx + static_cast<float>(s.nMinX) + 0.5f) + static_cast<float>(offX));
+        dx = truncToInt(cX - (fx + static_cast<float>(s.nMinX) + 0.5f) + static_cast<float>(offX));
         break;
     case 4:
-        dx = static_cast<int>(cX - (fx + static_cast<float>(s.nMaxX) + 0.5f) + static_cast<float>(offX));
+        dx = truncToInt(cX - (fx + static_cast<float>(s.nMaxX) + 0.5f) + static_cast<float>(offX));
         break;
     default:
     {
         const float fn = static_cast<float>(s.n);
-        dx = static_cast<int>(cX - (fx + s.fSumX / fn + 0.5f) + static_cast<float>(offX));
-        dy = static_cast<int>(cY - (fy + s.fSumY / fn + 0.5f) + static_cast<float>(offY));
+        dx = truncToInt(cX - (fx + s.fSumX / fn + 0.5f) + static_cast<float>(offX));
+        dy = truncToInt(cY - (fy + s.fSumY / fn + 0.5f) + static_cast<float>(offY));
         break;
     }
     }
@@ -298,7 +309,7 @@ void placeAndTurn(double tx, double ty, float angle, double fx, double fy, doubl
 void Rectify::rectifyGray8With1PointThreshold(unsigned char* img, int w, int h, int x, int y, int rw, int rh,
                                               int threshold, bool blackObject, int offX, int offY, int positionType)
 {
-    if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1)
+    if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || !regionInRange(x, y, rw, rh))
         return;
     const size_t crop = area(rw, rh);
     auto buf = scratch(2 * crop); // the crop and its two-valued form; the picture moves in place
@@ -313,7 +324,7 @@ void Rectify::rectifyDIBWith1PointThreshold(unsigned char* img, int w, int h, in
                                             int threshold, bool blackObject, int offX, int offY, int positionType,
                                             bool gpu)
 {
-    if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || gpuMissing(gpu))
+    if (img == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || !regionInRange(x, y, rw, rh) || gpuMissing(gpu))
         return;
     const size_t crop = area(rw, rh);
     auto buf = scratch(area(w, h) + 2 * crop); // crop, two-valued crop, gray picture
@@ -333,7 +344,8 @@ bool Rectify::rectifyGray8With2PointCommon(unsigned char* work, const unsigned c
                                            bool blackObject, int offX, int offY, float angle, bool allowScale,
                                            double* m)
 {
-    if (work == nullptr || img == nullptr || m == nullptr || w < 1 || h < 1)
+    if (work == nullptr || img == nullptr || m == nullptr || w < 1 || h < 1 || !regionInRange(x1, y1, rw1, rh1) ||
+        !regionInRange(x2, y2, rw2, rh2))
         return false;
     const size_t crop = twoPointCropBytes(rw1, rh1, rw2, rh2);
     const ObjectScan s1 = scanObject(img, w, h, x1, y1, rw1, rh1, threshold, blackObject, work, work + crop);
@@ -386,7 +398,8 @@ bool Rectify::rectifyGray8With2PointThreshold(unsigned char* img, int w, int h, 
                                               int x2, int y2, int rw2, int rh2, int threshold, bool blackObject,
                                               int offX, int offY, float angle, bool allowScale, bool gpu)
 {
-    if (img == nullptr || w < 1 || h < 1 || gpuMissing(gpu))
+    if (img == nullptr || w < 1 || h < 1 || !regionInRange(x1, y1, rw1, rh1) || !regionInRange(x2, y2, rw2, rh2) ||
+        gpuMissing(gpu))
         return false;
     const size_t crop = twoPointCropBytes(rw1, rh1, rw2, rh2);
     auto buf = scratch(area(w, h) + 2 * crop);
@@ -402,7 +415,8 @@ bool Rectify::rectifyDIBWith2PointThreshold(unsigned char* img, int w, int h, in
                                             int x2, int y2, int rw2, int rh2, int threshold, bool blackObject,
                                             int offX, int offY, float angle, bool allowScale, bool gpu)
 {
-    if (img == nullptr || w < 1 || h < 1 || gpuMissing(gpu))
+    if (img == nullptr || w < 1 || h < 1 || !regionInRange(x1, y1, rw1, rh1) || !regionInRange(x2, y2, rw2, rh2) ||
+        gpuMissing(gpu))
         return false;
     const size_t crop = twoPointCropBytes(rw1, rh1, rw2, rh2);
     auto buf = scratch(dibStride(w) * static_cast<size_t>(h) + 2 * crop);
@@ -495,7 +509,7 @@ float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const 
                                            int stepExponent, bool /*gpu*/)
 {
     if (work == nullptr || img == nullptr || tmpl == nullptr || m == nullptr || w < 1 || h < 1 || rw < 1 ||
-        rh < 1 || tw < 1 || th < 1)
+        rh < 1 || tw < 1 || th < 1 || !regionInRange(x, y, rw, rh))
         return 0.0f;
     const size_t a = std::max(area(w, h), area(rw, rh));
     unsigned char* map = work;
@@ -551,7 +565,8 @@ float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const 
         }
         if (mode == 1)
         {
-            const int step = 1 << std::max(std::max(stepExponent, 0) - p, 0);
+            // Steps from 2^30 on sample only the template's first pixel.
+            const int step = 1 << std::min(std::max(stepExponent, p) - p, 30);
             PictureMatch::ReProjectFromMatch(map, lImg, sw, sh, mx, my, mw, mh, lTmpl, stw, sth, nullptr, nullptr,
                                              step, 0);
             PictureMatch::scoreEdgePlacements(map, lImg, sw, sh, lTmpl, stw, sth, step, i0, i1, j0, j1);
@@ -570,8 +585,8 @@ float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const 
                 {
                     best = v;
                     located = true;
-                    fx = static_cast<int>(static_cast<float>(i) / u + static_cast<float>(x));
-                    fy = static_cast<int>(static_cast<float>(j) / u + static_cast<float>(y));
+                    fx = truncToInt(static_cast<float>(i) / u + static_cast<float>(x));
+                    fy = truncToInt(static_cast<float>(j) / u + static_cast<float>(y));
                 }
             }
     }
@@ -589,9 +604,9 @@ float Rectify::rectifyGray8WithMatchCommon(int mode, unsigned char* work, const 
 
 namespace
 {
-bool matchSizesFit(int w, int h, int rw, int rh, int tw, int th)
+bool matchSizesFit(int w, int h, int x, int y, int rw, int rh, int tw, int th)
 {
-    return tw >= 1 && th >= 1 && tw < rw && th < rh && tw <= w && th <= h;
+    return tw >= 1 && th >= 1 && tw < rw && th < rh && tw <= w && th <= h && regionInRange(x, y, rw, rh);
 }
 } // namespace
 
@@ -599,7 +614,7 @@ float Rectify::rectifyGray8WithMatch(int mode, unsigned char* img, int w, int h,
                                      const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
                                      int topLevel, int stepExponent, bool gpu)
 {
-    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || !matchSizesFit(w, h, rw, rh, tw, th) ||
+    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || !matchSizesFit(w, h, x, y, rw, rh, tw, th) ||
         gpuMissing(gpu))
         return 0.0f;
     const size_t a = std::max(area(w, h), area(rw, rh));
@@ -616,7 +631,7 @@ float Rectify::rectifyDIBWithMatch(int mode, unsigned char* img, int w, int h, i
                                    const unsigned char* tmpl, int tw, int th, int offX, int offY, float angle,
                                    int topLevel, int stepExponent, bool gpu)
 {
-    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || !matchSizesFit(w, h, rw, rh, tw, th) ||
+    if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || !matchSizesFit(w, h, x, y, rw, rh, tw, th) ||
         gpuMissing(gpu))
         return 0.0f;
     const size_t a = std::max(area(w, h), area(rw, rh));
@@ -647,7 +662,8 @@ float Rectify::rectifyGray8WithMaxContainCommon(unsigned char* /*work*/, unsigne
     PlacementSearch::makeTwoValued(roi, rw, rh, threshold, inverse, fitHistogram);
     const PlacementSearch::Placement b =
         PlacementSearch::maxContain(roi, rw, rh, tmpl, tw, th, false, false, acceleration);
-    placeAndTurn(x + rw / 2 + offX, y + rh / 2 + offY, angle, x + b.nX + tw / 2, y + b.nY + th / 2, m);
+    placeAndTurn(static_cast<double>(x) + rw / 2 + offX, static_cast<double>(y) + rh / 2 + offY, angle,
+                 static_cast<double>(x) + b.nX + tw / 2, static_cast<double>(y) + b.nY + th / 2, m);
     return b.fScore;
 }
 
@@ -660,7 +676,8 @@ float Rectify::rectifyGray8WithMonoMatchCommon(unsigned char* /*work*/, unsigned
         return 0.0f;
     PlacementSearch::makeTwoValued(roi, rw, rh, threshold, inverse, fitHistogram);
     const PlacementSearch::Placement b = PlacementSearch::monoMatch(roi, rw, rh, tmpl, tw, th, acceleration);
-    placeAndTurn(x + rw / 2 + offX, y + rh / 2 + offY, angle, x + b.nX, y + b.nY, m);
+    placeAndTurn(static_cast<double>(x) + rw / 2 + offX, static_cast<double>(y) + rh / 2 + offY, angle,
+                 static_cast<double>(x) + b.nX, static_cast<double>(y) + b.nY, m);
     return b.fScore;
 }
 
@@ -677,7 +694,7 @@ float twoValued(TwoValuedCommon common, bool colour, unsigned char* img, int w, 
                 int offY, float angle, int acceleration, bool gpu)
 {
     if (img == nullptr || tmpl == nullptr || w < 1 || h < 1 || rw < 1 || rh < 1 || tw < 1 || th < 1 ||
-        gpuMissing(gpu))
+        !regionInRange(x, y, rw, rh) || gpuMissing(gpu))
         return 0.0f;
     const size_t crop = area(rw, rh);
     const size_t picture = colour ? dibStride(w) * static_cast<size_t>(h) : area(w, h);

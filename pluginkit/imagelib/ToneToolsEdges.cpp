@@ -6,6 +6,7 @@
 #include "ImageView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -39,7 +40,10 @@ bool scanLine(const unsigned char* b, int L, int lw, int nThreshold, int nPolari
     const int nLast = L - 2 * lw;
     if (nLast < 0)
         return false;
-    const int T = lw * nThreshold;
+    // The window sums differ by at most lw x 255: a threshold beyond the int
+    // range compares with them as the nearest int does.
+    const int T = static_cast<int>(
+        std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, static_cast<long long>(lw) * nThreshold)));
     int A = 0;
     int B = 0;
     for (int k = 0; k < lw; ++k)

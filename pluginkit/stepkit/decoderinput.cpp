@@ -47,8 +47,11 @@ DecoderInputStatus prepareDecoderInput(const unsigned char* puchPic, bool bColou
     const int nW = stWindow.nWidth;
     const int nH = stWindow.nHeight;
     const qint64 nGrayBytes = static_cast<qint64>(nW) * nH;
+    if (nGrayBytes > gnMaxDecoderBytes)
+        return DECODER_INPUT_TOO_LARGE;
+    // Within the gray limit the colour window's bytes fit in 64 bits.
     const qint64 nDibBytes = dibStride(nW) * nH;
-    if (nGrayBytes > gnMaxDecoderBytes || (bColour && !stWindow.bWhole && nDibBytes > gnMaxDecoderBytes))
+    if (bColour && !stWindow.bWhole && nDibBytes > gnMaxDecoderBytes)
         return DECODER_INPUT_TOO_LARGE;
     stInput.nWidth = nW;
     stInput.nHeight = nH;

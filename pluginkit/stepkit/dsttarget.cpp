@@ -1,5 +1,6 @@
 #include "dsttarget.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -141,6 +142,14 @@ bool regionWithinLimits(int nWidth, int nHeight)
     if (nWidth < 1 || nHeight < 1)
         return true;
     return static_cast<qint64>(nWidth) * nHeight <= gnMaxRegionPixels;
+}
+
+bool regionWithinLimits(const RegionBox& stRegion)
+{
+    if (stRegion.w < 1 || stRegion.h < 1)
+        return true;
+    return regionWithinLimits(stRegion.w, stRegion.h) && static_cast<qint64>(stRegion.x) + stRegion.w <= INT_MAX &&
+           static_cast<qint64>(stRegion.y) + stRegion.h <= INT_MAX;
 }
 
 } // namespace StepKit

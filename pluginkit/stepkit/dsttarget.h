@@ -125,6 +125,10 @@ TargetShift readTargetShift(const QString& strText);
 // A search region of w x h pixels the library may cut out whole: sides below
 // 1 are left alone by it, larger regions must stay within gnMaxRegionPixels.
 bool regionWithinLimits(int nWidth, int nHeight);
+// The same for a region as written, whose far corner must also stay within
+// the int range (x + w and y + h): a region past it lies outside every
+// picture, and its corners cannot be computed.
+bool regionWithinLimits(const RegionBox& stRegion);
 
 } // namespace StepKit
 

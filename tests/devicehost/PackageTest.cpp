@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "ClientServer.h"
 #include "CommandGroup.h"
 #include "CommandParser.h"
+#include "MessageLog.h"
+#include "PackageBuffer.h"
 #include "RecvPackage.h"
 #include "SendPackage.h"
 #include "TcpServer.h"
@@ -73,8 +79,9 @@ QByteArray patternBytes(int nLength)
     return baBytes;
 }
 
-// "Streamed" with the payload "announced,available": a reply announcing that
-// many payload bytes, read from a source holding the available ones.
+// "Streamed" with the payload "announced,available[,replies]": a reply
+// announcing that many payload bytes, read from a source holding the
+// available ones (that many replies, one by default).
 class StreamingGroup : public CommandGroup
 {
 public:
@@ -86,10 +93,14 @@ public:
             return 0;
         }
         const QList<QByteArray> lstParts = QByteArray(pchData, nLength).split(',');
-        QByteArray baSource = patternBytes(lstParts.value(1).toInt());
-        QBuffer cSource(&baSource);
-        cSource.open(QIODevice::ReadOnly);
-        pcConnection->sendStreamed(strName, &cSource, lstParts.value(0).toInt());
+        const int nReplies = lstParts.size() > 2 ? lstParts.value(2).toInt() : 1;
+        for (int i = 0; i < nReplies; ++i)
+        {
+            QByteArray baSource = patternBytes(lstParts.value(1).toInt());
+            QBuffer cSource(&baSource);
+            cSource.open(QIODevice::ReadOnly);
+            pcConnection->sendStreamed(strName, &cSource, lstParts.value(0).toInt());
+        }
         return 1;
     }
 };
@@ -241,6 +252,49 @@ TEST_F(PackageTest, StreamedReplies)
     m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, nullptr);
 }
 
+// Polls until the process runs at most nCount threads; false after nMs.
+bool waitForThreadCount(int nCount, int nMs)
+{
+    QElapsedTimer cTimer;
+    cTimer.start();
+    while (threadCount() > nCount)
+    {
+        if (cTimer.elapsed() > nMs)
+        {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// A reply whose source ends early drops the connection in the middle of the
+// reply, as a peer that takes nothing for 30000 ms is dropped: the command's
+// further replies and the rest of the pass find the socket closed, and the
+// server says nothing about it.
+TEST_F(PackageTest, DroppedConnectionLeavesNoWordOnItsClosedSocket)
+{
+    StreamingGroup cGroup;
+    m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, &cGroup);
+    ASSERT_TRUE(m_pcServer->waitForClientCount(1, 5000));
+    const int nThreads = threadCount();
+    MessageLog cLog;
+    {
+        TestClient cShort;
+        ASSERT_TRUE(cShort.connectTo(m_pcServer->port()));
+        ASSERT_TRUE(cShort.send(TestClient::package("Streamed", "100,50,2")));
+        EXPECT_TRUE(cShort.m_cSocket.waitForDisconnected(5000));
+    }
+    EXPECT_TRUE(m_pcServer->waitForClientCount(1, 5000));
+    EXPECT_TRUE(waitForThreadCount(nThreads, 5000));
+    EXPECT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
+    const QStringList lstMessages = cLog.warnings();
+    EXPECT_EQ(1, lstMessages.filter(QStringLiteral("ended 50 bytes early")).size());
+    const QStringList lstClosed = lstMessages.filter(QStringLiteral("device not open"));
+    EXPECT_TRUE(lstClosed.isEmpty()) << lstClosed.join(QLatin1Char('\n')).toStdString();
+    m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, nullptr);
+}
+
 TEST_F(PackageTest, DisconnectRemovesTheConnectionAndServerKeepsListening)
 {
     ASSERT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
@@ -300,6 +354,18 @@ TEST(RecvPackageTest, BytesOutliveTheBufferGrowingAndTheBufferIsHandedBack)
     EXPECT_TRUE(QByteArray::fromRawData(cPkg.getPackageData(), nLength) == baBytes);
     cPkg.clear();
     EXPECT_EQ(cPkg.getBufferCapacity(), 0);
+}
+
+// A package too large for the heap gets pages at once: its first bytes have
+// nothing to be copied from.
+TEST(PackageBufferTest, FirstStorageBeyondTheHeapLimitStartsEmpty)
+{
+    PackageBuffer cBuffer;
+    ASSERT_TRUE(cBuffer.reserve(PackageBuffer::s_nHeapLimit + 10, 10));
+    EXPECT_GE(cBuffer.capacity(), PackageBuffer::s_nHeapLimit + 10);
+    std::memcpy(cBuffer.data(), "0123456789", 10);
+    ASSERT_TRUE(cBuffer.reserve(4 * PackageBuffer::s_nHeapLimit, 10));
+    EXPECT_EQ(QByteArray(cBuffer.data(), 10), QByteArray("0123456789"));
 }
 
 TEST(RecvPackageTest, LengthFieldReadsLikeAtoi)

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "MessageLog.h"
 #include "ProgramDir.h"
 #include "StepDataHub.h"
 #include "arithmfactory.h"
@@ -42,43 +43,6 @@ QString basePath(const char* pchFile)
 {
     return programDir() + QStringLiteral("/baseArithm/") + QLatin1String(pchFile);
 }
-
-// Collects the messages Qt logs while installed.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        s_pcLog = this;
-        m_pfnPrev = qInstallMessageHandler(&MessageLog::handler);
-    }
-    ~MessageLog()
-    {
-        qInstallMessageHandler(m_pfnPrev);
-        s_pcLog = nullptr;
-    }
-    QStringList warnings()
-    {
-        QMutexLocker cLocker(&m_cMtx);
-        return m_lstWarnings;
-    }
-
-private:
-    static void handler(QtMsgType eType, const QMessageLogContext&, const QString& strMsg)
-    {
-        if (s_pcLog != nullptr && eType == QtWarningMsg)
-        {
-            QMutexLocker cLocker(&s_pcLog->m_cMtx);
-            s_pcLog->m_lstWarnings.append(strMsg);
-        }
-    }
-
-    static MessageLog* s_pcLog;
-    QtMessageHandler m_pfnPrev = nullptr;
-    QMutex m_cMtx;
-    QStringList m_lstWarnings;
-};
-MessageLog* MessageLog::s_pcLog = nullptr;
 
 QStringList soWarnings(const QStringList& lstAll)
 {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -60,6 +61,23 @@ void writeIndexedBmp(const QString& strPath, int nWidth, int nHeight, const QVec
             cOut << quint8(x < nWidth ? vecIndex[y * nWidth + x] : 0);
     }
     ASSERT_EQ(QDataStream::Ok, cOut.status());
+}
+
+// A GIF of one 1 x 1 frame on a logical screen of nWidth x nHeight (43 bytes):
+// header, screen with a two-colour table, a graphic control extension, the
+// frame and its one pixel code.
+QByteArray gifOnScreen(int nWidth, int nHeight)
+{
+    QByteArray ba("GIF89a");
+    ba += char(nWidth & 0xff);
+    ba += char(nWidth >> 8);
+    ba += char(nHeight & 0xff);
+    ba += char(nHeight >> 8);
+    ba += QByteArray("\x80\x00\x00" "\x00\x00\x00\xff\xff\xff", 9);
+    ba += QByteArray("\x21\xf9\x04\x00\x00\x00\x00\x00", 8);
+    ba += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    ba += QByteArray("\x02\x02\x44\x01\x00\x3b", 6);
+    return ba;
 }
 
 class LoadingTest : public ::testing::Test
@@ -293,10 +311,34 @@ TEST_F(LoadingTest, PicturesAboveTheSizeLimitAreNotRead)
     cHuge = QImage();
     ASSERT_LT(QFileInfo(path("huge.png")).size(), 1024 * 1024);
 
+    // The decoder makes a GIF's whole logical screen, whatever its frames.
+    QFile cGif(path("screen.gif"));
+    ASSERT_TRUE(cGif.open(QIODevice::WriteOnly));
+    ASSERT_EQ(43, cGif.write(gifOnScreen(4097, 65281)));
+    cGif.close();
+
     const QByteArray baBefore = storeSnapshot(m_pcRAZ.get());
-    EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(path("huge.png"), 1, "10")));
-    EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(path("huge.png"), 0, "11")));
-    EXPECT_EQ(baBefore, storeSnapshot(m_pcRAZ.get()));
+    for (const char* pchFile : {"huge.png", "screen.gif"})
+    {
+        SCOPED_TRACE(pchFile);
+        QElapsedTimer cTimer;
+        cTimer.start();
+        EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(path(pchFile), 1, "10")));
+        EXPECT_EQ(QString(), runLoading(m_pcRAZ.get(), loadCfg(path(pchFile), 0, "11")));
+        EXPECT_LT(cTimer.elapsed(), 500);
+        EXPECT_EQ(baBefore, storeSnapshot(m_pcRAZ.get()));
+    }
+}
+
+TEST_F(LoadingTest, GifGivesItsLogicalScreen)
+{
+    QFile cGif(path("screen.gif"));
+    ASSERT_TRUE(cGif.open(QIODevice::WriteOnly));
+    ASSERT_EQ(43, cGif.write(gifOnScreen(8192, 3)));
+    cGif.close();
+    loadBoth(path("screen.gif"));
+    EXPECT_EQ(QSize(8192, 3), QSize(m_pcGray->getWidth(), m_pcGray->getHeight()));
+    EXPECT_EQ(QSize(8192, 3), QSize(m_pcDIB->getWidth(), m_pcDIB->getHeight()));
 }
 
 TEST_F(LoadingTest, NegativeOrMissingIdsNeverGrowTheStore)

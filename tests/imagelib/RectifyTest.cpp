@@ -1,6 +1,7 @@
 // Image alignment: one point, two points and border, gray and colour.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -180,8 +181,9 @@ TEST(Rectify, OnePointEmptyRegionLeavesThePicture)
     for (int y = 0; y < 20; ++y)
         for (int x = 20; x < 40; ++x)
             src[y * 40 + x] = 77;
+    // The last region reaches past the int range.
     for (int type = 0; type < 8; ++type)
-        for (int x : {20, 200})
+        for (int x : {20, 200, INT_MAX - 5})
         {
             Gray img = src;
             Rectify::rectifyGray8With1PointThreshold(img.data(), 40, 20, x, 0, 20, 20, 255, false, 7, 7, type);
@@ -200,6 +202,14 @@ TEST(Rectify, OnePointShiftOfTheWholeWidthLeavesZero)
     // Black object at the right end of a region far to the left of it: offX -40 moves everything out.
     Rectify::rectifyGray8With1PointThreshold(img.data(), 20, 10, 0, 0, 20, 10, 50, true, -40, 0, 0);
     EXPECT_EQ(img, Gray(20 * 10, 0));
+    // So do offsets at the ends of the int range.
+    for (int offX : {INT_MAX, INT_MIN})
+    {
+        Gray one(20 * 10, 200);
+        one[5 * 20 + 19] = 10;
+        Rectify::rectifyGray8With1PointThreshold(one.data(), 20, 10, 0, 0, 20, 10, 50, true, offX, ~offX, 0);
+        EXPECT_EQ(one, Gray(20 * 10, 0)) << offX;
+    }
 }
 
 TEST(Rectify, FlaggedColourOnePointWithoutGpuLeavesThePicture)
@@ -287,6 +297,7 @@ TEST(Rectify, TwoPointFailedSearchLeavesThePicture)
         {"second region without object", 60, 0, 150, false},
         {"both object points equal", 10, 10, 150, false},
         {"region outside the picture", 500, 500, 150, false},
+        {"region past the int range", 10, INT_MAX - 10, 150, false},
         {"GPU flag without environment", 70, 50, 150, true},
     };
     for (const Case& c : cases)
@@ -703,4 +714,14 @@ TEST(Rectify, TwoValuedCommonPlacesTheTemplateCentreWithOffsetAndTurn)
     MatrixMath::transformPoint3(q, m, p);
     EXPECT_NEAR(q[0], 83, 1e-4);
     EXPECT_NEAR(q[1], 68, 1e-4);
+
+    // Offsets at the ends of the int range place it as far.
+    roi = cut(lScene(70, 50), TW, 40, 30, 80, 60);
+    ASSERT_FLOAT_EQ(Rectify::rectifyGray8WithMaxContainCommon(nullptr, roi.data(), 80, 60, 40, 30, 128, false, false,
+                                                              tmpl.data(), 20, 20, INT_MAX, INT_MIN, 0.0f, 0, m),
+                    1.0f);
+    p[0] = 80;
+    MatrixMath::transformPoint3(q, m, p);
+    EXPECT_NEAR(q[0], 80.0 + INT_MAX, 1e-3);
+    EXPECT_NEAR(q[1], 60.0 + INT_MIN, 1e-3);
 }

@@ -164,6 +164,12 @@ TEST(AlignReaders, RectanglesAndTargetShifts)
     EXPECT_FALSE(StepKit::regionWithinLimits(8192, 8193));
     EXPECT_TRUE(StepKit::regionWithinLimits(-100000, 100000)); // no region: the library cuts nothing
     EXPECT_FALSE(StepKit::regionWithinLimits(2000000000, 2000000000));
+    // A region as written: its far corner within the int range too.
+    EXPECT_TRUE(StepKit::regionWithinLimits(StepKit::RegionBox{2147483547, -2147483647 - 1, 100, 100}));
+    EXPECT_FALSE(StepKit::regionWithinLimits(StepKit::RegionBox{2147483548, 0, 100, 100}));
+    EXPECT_FALSE(StepKit::regionWithinLimits(StepKit::RegionBox{0, 2147483647, 100, 100}));
+    EXPECT_TRUE(StepKit::regionWithinLimits(StepKit::RegionBox{2147483647, 2147483647, 0, 100}));
+    EXPECT_FALSE(StepKit::regionWithinLimits(StepKit::RegionBox{0, 0, 8192, 8193}));
 }
 
 // <MatchParam> inverse, fitHistogram, threshold, acceleration: only 1 switches

@@ -1,12 +1,17 @@
 // Config strings that ended the process or held a run for minutes, and
-// values at the steps' bounds, through the built plug-ins on the scene (Gray8 5 and colour 6, 128 x 96): the process lives, every run
-// returns within a few seconds, and a refused run leaves the store as it was.
+// values at the steps' bounds, through the built plug-ins on the scene
+// (Gray8 5 and colour 6, 128 x 96): the process lives, every run returns
+// within a few seconds, and a refused run leaves the store as it was.
 //
 // The bounds: BlankImage cuts and the regions of BackMap and ImageClarify no
 // larger than their picture; EdgeGrip 0..500 groups of 0..10 scan lines (its
 // dialog's), a rectangle side or ring radius up to the picture's width plus
 // height; ImageClarify 60 Lucy-Richardson iterations, 250 least-squares
 // sweeps, a box radius of 2^20; FissureScan regions must meet the picture.
+// Numbers at the ends of the int range (thresholds, region corners, offsets,
+// sampling steps) run or are refused without overflowing: in the
+// address,undefined build a row that overflows or shifts too far shows as a
+// sanitizer report.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +31,26 @@ namespace {
 using namespace stepscene;
 
 const char kFormat[] = "Format of config string are invalid.";
-const char kBlankImageError[] = "Config string contain some error.";
+const char kConfigError[] = "Config string contain some error.";
 const char kEdgeGripError[] = "Invlid config string.";
+
+const char kEdgeAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
+                          "<ROI>20,20,80,50,0.00</ROI><UseCUDA>0</UseCUDA><SegInfo>10,1</SegInfo>"
+                          "<DenoiseWidth>2</DenoiseWidth><Transform>0,0,90.000</Transform>";
+const char kEdgeGrip[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><OutVertName>pts</OutVertName>"
+                         "<OutVertID>15</OutVertID><OutGraphicName>line</OutGraphicName><OutGraphicID>16</OutGraphicID>"
+                         "<SegInfo>10,1</SegInfo><DenoiseWidth>3</DenoiseWidth><BorderType>0</BorderType>"
+                         "<ScanType>0</ScanType><ROI>10,10,60,40,0.00</ROI>";
+const char kMarkAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType><UseCUDA>0</UseCUDA>"
+                          "<Scale>0</Scale><BlackObj>1</BlackObj><ObjPosType>0</ObjPosType><Threshold>60</Threshold>";
+const char kBinaryAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><TmplFilePath>%DIR/b.bmp</TmplFilePath>"
+                            "<UseCUDA>0</UseCUDA><Arithm>0</Arithm><MatchParam>0,0,128,2</MatchParam>";
+const char kGrayAlign[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><DstType>0</DstType>"
+                          "<TmplFilePath>%DIR/g.bmp</TmplFilePath><UseCUDA>0</UseCUDA><Transform>0,0,0.000</Transform>";
+const char kGraySeek[] = "<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><Output>23</Output>"
+                         "<OutputName>ids</OutputName><SplitStr>,</SplitStr><UseCUDA>0</UseCUDA><ROIs>12,8,32,32</ROIs>"
+                         "<Templates>%DIR/s1.bmp[:]one[|]%DIR/s2.bmp[:]two</Templates>";
+const char kDmCodeRead[] = "<DstStrID>10</DstStrID><Timeout>3000</Timeout><DstName>dm</DstName>";
 
 // A run takes at most this long (refusals take microseconds, the accepted
 // runs here well under a second, also with the sanitizers).
@@ -92,10 +115,10 @@ const std::vector<Hostile>& table()
         {"LabelOps", "<SrcPicID>5</SrcPicID><Arithm>10</Arithm><Param>0,0,0,0,2147483647,0.5</Param>", nullptr},
 
         // A cut of the ROI's size whatever the source: 20 s and 1.9 GB.
-        {"BlankImage", crop("2,3,200000000,5"), kBlankImageError},
-        {"BlankImage", crop("0,0,2147483647,8", 0), kBlankImageError},
-        {"BlankImage", crop("-5,-5,129,96"), kBlankImageError},
-        {"BlankImage", crop("-5,-5,128,97", 0), kBlankImageError},
+        {"BlankImage", crop("2,3,200000000,5"), kConfigError},
+        {"BlankImage", crop("0,0,2147483647,8", 0), kConfigError},
+        {"BlankImage", crop("-5,-5,129,96"), kConfigError},
+        {"BlankImage", crop("-5,-5,128,97", 0), kConfigError},
         {"BlankImage", crop("-5,-5,128,96"), nullptr},
 
         // Iterations without bound: 36 s for 10000.
@@ -131,6 +154,30 @@ const std::vector<Hostile>& table()
         {"FissureScan", fissures("-250,80,200,40"), kFormat},
         {"FissureScan", fissures("-250,80,200,40|500,500,20,20|127,0,1,96"), kFormat},
         {"FissureScan", fissures("-250,80,200,40|100,80,200,40"), nullptr},
+
+        // Numbers at the ends of the int range: runs that overflowed or shifted too far.
+        // The colour window's bytes of a whole-range region: refused before anything is cut.
+        {"DmCodeRead", std::string("<SrcPicType>1</SrcPicType><SrcPicID>5</SrcPicID><ROI>0,0,2147483647,2147483647</ROI>") + kDmCodeRead, kConfigError},
+        {"DmCodeRead", std::string("<SrcPicType>0</SrcPicType><SrcPicID>6</SrcPicID><ROI>0,0,2147483647,2147483647</ROI>") + kDmCodeRead, kConfigError},
+        // The lowest threshold: every change is an edge.
+        {"EdgeAlign", std::string("<Threshold>-2147483648</Threshold><DarkToBright>0</DarkToBright>") + kEdgeAlign, nullptr},
+        {"EdgeAlign", std::string("<Threshold>-2147483648</Threshold><DarkToBright>1</DarkToBright>") + kEdgeAlign, nullptr},
+        {"EdgeGrip", std::string("<Threshold>-2147483648</Threshold><DarkToBright>0</DarkToBright>") + kEdgeGrip, nullptr},
+        {"EdgeGrip", std::string("<Threshold>2147483647</Threshold><DarkToBright>2</DarkToBright>") + kEdgeGrip, nullptr},
+        // A region whose far corner is past the int range: refused.
+        {"EdgeGrip", std::string("<Threshold>5</Threshold><DarkToBright>0</DarkToBright><ROI>10,2147483647,60,40,0.00</ROI>") + kEdgeGrip, kEdgeGripError},
+        {"MarkAlign", std::string("<ROINum>1</ROINum><ROI1>0,2147483647,100,100</ROI1><Transform>0,0,0.000</Transform>") + kMarkAlign, kFormat},
+        {"MarkAlign", std::string("<ROINum>2</ROINum><ROI1>0,0,64,48</ROI1><ROI2>2147483600,40,100,30</ROI2><Transform>0,0,0.000</Transform>") + kMarkAlign, kFormat},
+        // Offsets at the ends of the range shift everything out.
+        {"MarkAlign", std::string("<ROINum>1</ROINum><ROI1>0,0,64,48</ROI1><Transform>2147483647,-2147483648,0.000</Transform>") + kMarkAlign, nullptr},
+        {"BinaryAlign", std::string("<ROI>100,2147483647,120,120</ROI><Transform>0,0,0.00</Transform>") + kBinaryAlign, kFormat},
+        {"BinaryAlign", std::string("<ROI>10,10,100,70</ROI><Transform>2147483647,2147483647,0.00</Transform>") + kBinaryAlign, nullptr},
+        {"GrayAlign", std::string("<ROI2>10,2147483647,100,70</ROI2><MatchParam>1,0,0</MatchParam>") + kGrayAlign, kFormat},
+        // A sampling step past any template's size.
+        {"GrayAlign", std::string("<ROI2>10,10,100,70</ROI2><MatchParam>1,1,100000</MatchParam>") + kGrayAlign, nullptr},
+        {"GrayAlign", std::string("<ROI2>10,10,100,70</ROI2><MatchParam>1,2,-2147483648</MatchParam>") + kGrayAlign, nullptr},
+        {"GraySeek", std::string("<MatchParam>2,-2147483648</MatchParam>") + kGraySeek, nullptr},
+        {"GraySeek", std::string("<MatchParam>2,2147483647</MatchParam>") + kGraySeek, nullptr},
     };
     return s_v;
 }

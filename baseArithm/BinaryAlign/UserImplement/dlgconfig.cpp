@@ -312,7 +312,7 @@ void DlgConfig::on_btnMatch_clicked()
 
     // The settings as OK writes them and the step reads them.
     const Arithm::Params stParams = Arithm::readParams(composeConfig());
-    if (!StepKit::regionWithinLimits(stParams.stRegion.w, stParams.stRegion.h))
+    if (!StepKit::regionWithinLimits(stParams.stRegion))
     {
         warn(QString::fromLatin1(StepKit::gszErrConfigFormat));
         return;

@@ -34,7 +34,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return s_szErrLoadTemplate;
 
     const Arithm::Params stParams = Arithm::readParams(strConfig);
-    if (!StepKit::regionWithinLimits(stParams.stRegion.w, stParams.stRegion.h))
+    if (!StepKit::regionWithinLimits(stParams.stRegion))
         return StepKit::gszErrConfigFormat;
 
     // The colour conversion and the warp take the GPU flag: without a usable

@@ -1,6 +1,7 @@
 #include "arithm.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include <QStringList>
@@ -90,7 +91,9 @@ bool readSetup(const QString& strConfig, GraspSetup& st)
             st.h = StepKit::toIntOr(lstROI.at(3), 0);
             st.fAngle = fieldFloat(lstROI, 4);
         }
-        if (st.w < 1 || st.h < 1 || !std::isfinite(st.fAngle))
+        // Past the int range the rectangle's centre cannot be computed.
+        if (st.w < 1 || st.h < 1 || !std::isfinite(st.fAngle) || static_cast<qint64>(st.x) + st.w > INT_MAX ||
+            static_cast<qint64>(st.y) + st.h > INT_MAX)
             return false;
         st.nSampleBytes = (nLines + 1) * (static_cast<qint64>(st.w) + 1) + 8 * nLines;
     }

@@ -192,7 +192,7 @@ void DlgConfig::on_btnMatch_clicked()
         m_pcCanvasDst->update();
         return;
     }
-    if (!StepKit::regionWithinLimits(stParams.stSearch.w, stParams.stSearch.h))
+    if (!StepKit::regionWithinLimits(stParams.stSearch))
     {
         warn(QString::fromLatin1(StepKit::gszErrConfigFormat));
         return;

@@ -41,7 +41,7 @@ const char* executeArithm(char* szConfigString, StepDataHub* pcRAZ)
         return StepKit::gszErrDstFormat;
 
     const Arithm::Params stParams = Arithm::readParams(strConfig);
-    if (!StepKit::regionWithinLimits(stParams.stSearch.w, stParams.stSearch.h))
+    if (!StepKit::regionWithinLimits(stParams.stSearch))
         return StepKit::gszErrConfigFormat;
 
     // The search and the warp take the GPU flag: without a usable GPU nothing

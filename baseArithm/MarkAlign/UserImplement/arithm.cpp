@@ -5,8 +5,7 @@
 
 bool Arithm::Params::withinLimits() const
 {
-    return StepKit::regionWithinLimits(stROI1.w, stROI1.h) &&
-           (bOneMark || StepKit::regionWithinLimits(stROI2.w, stROI2.h));
+    return StepKit::regionWithinLimits(stROI1) && (bOneMark || StepKit::regionWithinLimits(stROI2));
 }
 
 Arithm::Params Arithm::readParams(const QString& strConfig)

@@ -32,7 +32,8 @@ public:
         {
             return bColour || !bOneMark;
         }
-        // Each rectangle the call cuts out stays within StepKit::gnMaxRegionPixels.
+        // Each rectangle the call cuts out stays within StepKit::gnMaxRegionPixels,
+        // its far corner within the int range.
         bool withinLimits() const;
     };
 

@@ -49,9 +49,11 @@ bool PackageBuffer::reserve(qint64 nSize, qint64 nUsed)
     {
         pMap = ::mmap(nullptr, static_cast<size_t>(nMapSize), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                       -1, 0);
-        if (pMap != MAP_FAILED && nUsed > 0)
+        // A first storage beyond the heap limit has no bytes to keep.
+        const qint64 nKeep = qMin(nUsed, m_nCapacity);
+        if (pMap != MAP_FAILED && nKeep > 0)
         {
-            std::memcpy(pMap, m_pchData, static_cast<size_t>(qMin(nUsed, m_nCapacity)));
+            std::memcpy(pMap, m_pchData, static_cast<size_t>(nKeep));
         }
         if (pMap != MAP_FAILED)
         {

@@ -87,7 +87,8 @@ void ClientServer::run()
 void ClientServer::writePackage(const QByteArray& baHead, qint64 nLength, const PieceSource& fnSource)
 {
     QMutexLocker cLocker(&m_cMutexForSender);
-    if (!m_pcTcpSocket)
+    // A connection dropped by an earlier reply takes no more.
+    if (!m_pcTcpSocket || !m_pcTcpSocket->isWritable())
     {
         return;
     }

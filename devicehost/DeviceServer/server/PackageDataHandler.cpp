@@ -36,7 +36,9 @@ void PackageDataHandler::receiveData()
     {
         m_baReadBuf.resize(s_nReadChunk);
     }
-    for (;;)
+    // A reply that dropped the connection (its peer stopped reading) closed
+    // the socket: nothing more is read from it.
+    while (pcSocket->isReadable())
     {
         qint64 nRead = pcSocket->read(m_baReadBuf.data(), s_nReadChunk);
         if (nRead <= 0)
