@@ -49,11 +49,15 @@ max_len() {
 run_one() {
   local t=$1 out="$build/fuzz/$1"
   mkdir -p "$out/corpus"
-  # Fast stacks while fuzzing; every report still stops the run.
+  # Fast stacks while fuzzing; every report still stops the run. An input
+  # may take 100 s, as under the thread sanitizer in ctest: this build
+  # (sanitizers and coverage) runs the work some 15 to 25 times slower than
+  # the plain one, whose inputs get 10 s (the seed input at ToneTools' region
+  # limit: 1 s plain, 16 to 29 s here).
   if ASAN_OPTIONS=fast_unwind_on_malloc=1:detect_leaks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     QT_QPA_PLATFORM=offscreen \
-    "$build/tests/fuzz/$t" -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 \
+    "$build/tests/fuzz/$t" -max_total_time="$secs" -timeout=100 -rss_limit_mb=2048 \
     -max_len="$(max_len "$t")" -dict="$top/tests/fuzz/dict/$t.dict" -print_final_stats=1 \
     -artifact_prefix="$out/" "$out/corpus" "$top/tests/fuzz/corpus/$t" >"$out/log" 2>&1; then
     echo "$t: $(grep -E '^Done [0-9]+ runs' "$out/log" | tail -1)"
