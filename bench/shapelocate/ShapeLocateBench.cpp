@@ -1,5 +1,5 @@
 // Contour-template search on a 1280 x 1024 scene (photo background, a drawn
-// bracket of about 200 x 160 px at a known pose, clutter, noise), one core:
+// bracket of about 200 x 160 px at a known pose, clutter, noise), one thread:
 // median milliseconds per search and the pose error, beside OpenCV's
 // coarse-to-fine rotation search with matchTemplate (TM_CCOEFF_NORMED,
 // rotated templates at quarter scale, refined at full scale) and OpenCV's
@@ -8,7 +8,8 @@
 // degrees at two sub-pixel offsets, 220 x 200 scenes): per part how many
 // are found, the mean and largest position and angle error, and the time;
 // "ShapeLocateBench -v" lists every pose not found or outside 1 px (in x or
-// y) or the angle tolerance of the tests.
+// y) or the angle tolerance of the tests. It runs on the processors it was
+// started with (taskset -c N to choose one).
 
 #include "DrawnParts.h"
 #include "algorithmimpl.h"
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sched.h>
 #include <vector>
 
 #ifdef LUMO_BENCH_OPENCV
@@ -105,7 +105,7 @@ void poseTable(bool bVerbose)
             std::printf("    %-7s %6.1f deg +%.2f: score %.3f  error (%+.2f, %+.2f) px %+.2f deg\n", partName(c.ePart),
                         c.dAngle, c.dOffset, r.fConfidence, r.dErrX, r.dErrY, r.dErrAngle);
     }
-    std::printf("Pose table: %zu poses (3 parts, every 15 deg, offsets 0 and 0.5 px), one core\n", vCases.size());
+    std::printf("Pose table: %zu poses (3 parts, every 15 deg, offsets 0 and 0.5 px), one thread\n", vCases.size());
     for (int k = 0; k < 4; ++k)
     {
         const Sums& st = astSums[k];
@@ -121,11 +121,6 @@ void poseTable(bool bVerbose)
 
 int main(int argc, char** argv)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    sched_setaffinity(0, sizeof(set), &set);
-
     const int W = 1280, H = 1024;
     QImage cScene(W, H, QImage::Format_RGB32);
     {
@@ -163,7 +158,7 @@ int main(int argc, char** argv)
     AlgorithmImpl::loadTemplate(1, vTmpl.data(), nullptr, tw, th, 50, 500, 50);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("ShapeLocateBench: %dx%d scene, bracket %dx%d at (%.0f, %.0f) %.0f deg, one core\n", W, H, 200, 160,
+    std::printf("ShapeLocateBench: %dx%d scene, bracket %dx%d at (%.0f, %.0f) %.0f deg, one thread\n", W, H, 200, 160,
                 kX, kY, kAngle);
     for (float fRange : {180.0f, 30.0f})
     {

@@ -31,27 +31,37 @@ namespace ChannelSplit
 typedef unsigned char Bytes32 __attribute__((vector_size(32)));
 typedef signed char Select32 __attribute__((vector_size(32)));
 
+// A shuffle of the bytes of two vectors a, b (index i < lanes from a, else
+// b) by a constant index list, written once for both compilers: GCC takes the
+// list as a mask vector, clang as constant indices (its builtin for a
+// constant shuffle); the result is the same.
+#if defined(__clang__)
+#define LUMO_CS_SHUFFLE(type, a, b, list) __builtin_shufflevector(a, b, list)
+#else
+#define LUMO_CS_SHUFFLE(type, a, b, list) __builtin_shuffle(a, b, type{list})
+#endif
+
 // Halves: the low ones of the first and the third vector, the high ones.
-const Bytes32 kLow = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
-const Bytes32 kHigh = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+#define LUMO_CS_LOW 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47
+#define LUMO_CS_HIGH 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63
 // Per byte of a pixel: where it comes from the low halves (X), the high
 // halves (Y), else the middle vector; then the shuffle that puts the bytes in
 // pixel order.
 const Select32 kByte2X = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
 const Select32 kByte2Y = {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
-const Bytes32 kByte2Order = {2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29, 16, 19, 22, 25, 28, 31};
+#define LUMO_CS_BYTE2_ORDER 2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29, 16, 19, 22, 25, 28, 31
 const Select32 kByte1X = {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1};
 const Select32 kByte1Y = {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0};
-const Bytes32 kByte1Order = {1, 4, 7, 10, 13, 0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30};
+#define LUMO_CS_BYTE1_ORDER 1, 4, 7, 10, 13, 0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30
 const Select32 kByte0X = {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0};
 const Select32 kByte0Y = {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0};
-const Bytes32 kByte0Order = {0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29};
+#define LUMO_CS_BYTE0_ORDER 0, 3, 6, 9, 12, 15, 2, 5, 8, 11, 14, 1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 18, 21, 24, 27, 30, 17, 20, 23, 26, 29
 
 // Gray bytes 0..15 spread to 48 bytes (each three times), in three shuffles.
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
-const Bytes16 kSpread0 = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
-const Bytes16 kSpread1 = {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10};
-const Bytes16 kSpread2 = {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
+#define LUMO_CS_SPREAD0 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5
+#define LUMO_CS_SPREAD1 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10
+#define LUMO_CS_SPREAD2 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15
 } // namespace ChannelSplit
 #endif
 
@@ -66,11 +76,14 @@ __attribute__((always_inline)) inline void splitBlock(const unsigned char* s, in
     std::memcpy(&a, s + 3 * x, 32);
     std::memcpy(&b, s + 3 * x + 32, 32);
     std::memcpy(&c, s + 3 * x + 64, 32);
-    const Bytes32 X = __builtin_shuffle(a, c, kLow);
-    const Bytes32 Y = __builtin_shuffle(a, c, kHigh);
-    v2 = __builtin_shuffle(kByte2X < 0 ? X : (kByte2Y < 0 ? Y : b), kByte2Order);
-    v1 = __builtin_shuffle(kByte1X < 0 ? X : (kByte1Y < 0 ? Y : b), kByte1Order);
-    v0 = __builtin_shuffle(kByte0X < 0 ? X : (kByte0Y < 0 ? Y : b), kByte0Order);
+    const Bytes32 X = LUMO_CS_SHUFFLE(Bytes32, a, c, LUMO_CS_LOW);
+    const Bytes32 Y = LUMO_CS_SHUFFLE(Bytes32, a, c, LUMO_CS_HIGH);
+    const Bytes32 s2 = kByte2X < 0 ? X : (kByte2Y < 0 ? Y : b);
+    v2 = LUMO_CS_SHUFFLE(Bytes32, s2, s2, LUMO_CS_BYTE2_ORDER);
+    const Bytes32 s1 = kByte1X < 0 ? X : (kByte1Y < 0 ? Y : b);
+    v1 = LUMO_CS_SHUFFLE(Bytes32, s1, s1, LUMO_CS_BYTE1_ORDER);
+    const Bytes32 s0 = kByte0X < 0 ? X : (kByte0Y < 0 ? Y : b);
+    v0 = LUMO_CS_SHUFFLE(Bytes32, s0, s0, LUMO_CS_BYTE0_ORDER);
 }
 
 // 32 bytes to a 16-byte aligned place, past the caches.
@@ -163,9 +176,9 @@ __attribute__((always_inline)) inline void spreadGray(const unsigned char* __res
     {
         Bytes16 v;
         std::memcpy(&v, s + x, 16);
-        const Bytes16 a = __builtin_shuffle(v, kSpread0);
-        const Bytes16 b = __builtin_shuffle(v, kSpread1);
-        const Bytes16 c = __builtin_shuffle(v, kSpread2);
+        const Bytes16 a = LUMO_CS_SHUFFLE(Bytes16, v, v, LUMO_CS_SPREAD0);
+        const Bytes16 b = LUMO_CS_SHUFFLE(Bytes16, v, v, LUMO_CS_SPREAD1);
+        const Bytes16 c = LUMO_CS_SHUFFLE(Bytes16, v, v, LUMO_CS_SPREAD2);
         std::memcpy(d + 3 * x, &a, 16);
         std::memcpy(d + 3 * x + 16, &b, 16);
         std::memcpy(d + 3 * x + 32, &c, 16);
@@ -175,3 +188,15 @@ __attribute__((always_inline)) inline void spreadGray(const unsigned char* __res
         d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = s[x];
 }
 } // namespace Nivo
+
+#if defined(__x86_64__)
+#undef LUMO_CS_SHUFFLE
+#undef LUMO_CS_LOW
+#undef LUMO_CS_HIGH
+#undef LUMO_CS_BYTE2_ORDER
+#undef LUMO_CS_BYTE1_ORDER
+#undef LUMO_CS_BYTE0_ORDER
+#undef LUMO_CS_SPREAD0
+#undef LUMO_CS_SPREAD1
+#undef LUMO_CS_SPREAD2
+#endif

@@ -24,11 +24,14 @@
 
 #include "HostRunUtil.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMO_TEST_UNDER_ASAN 1
+// A sanitizer that brings its own allocator and shadow memory (address,
+// thread, memory), as GCC and clang tell it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
+#define LUMO_TEST_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMO_TEST_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) \
+    || __has_feature(hwaddress_sanitizer)
+#define LUMO_TEST_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -296,10 +299,12 @@ TEST(DeviceHostMemory, LargeFileTransfersLeaveNoMemoryBehind)
               << nConnections << " at once: SaveFile " << megabytesPerSecond(cSum.nSaveBytes, cSum.nSaveNs)
               << " MB/s, GetFile " << megabytesPerSecond(cSum.nGetBytes, cSum.nGetNs) << " MB/s each, "
               << megabytesPerSecond(cSum.nSaveBytes + cSum.nGetBytes, nTotalNs) << " MB/s in all" << std::endl;
-#ifdef LUMO_TEST_UNDER_ASAN
-    // The sanitizer's allocator holds freed blocks back on purpose (its
-    // quarantine), so the program's size says nothing about its own buffers.
-    std::cout << "[ figures  ] resident size not checked under the address sanitizer" << std::endl;
+#ifdef LUMO_TEST_UNDER_SANITIZER
+    // The sanitizers' allocators hold freed blocks back on purpose (the
+    // address sanitizer's quarantine) and their own records of memory and
+    // threads grow with the transfers (17 to 22 MB under the thread
+    // sanitizer), so the program's size says nothing about its own buffers.
+    std::cout << "[ figures  ] resident size not checked under a sanitizer" << std::endl;
 #else
     EXPECT_LE(nAfterKB - nBeforeKB, nAllowedGrowthKB)
         << "resident " << nBeforeKB << " kB before the transfers, " << nAfterKB << " kB after";
