@@ -2,8 +2,9 @@
 # Builds build-asan (-DLUMO_SANITIZE=address,undefined) with the tests of the
 # step data store, the engine, the device controller, the image library, the
 # conversion steps, the script step, the designer and the step dialog kit, and
-# runs them. Fails on a failed test or on any sanitizer report, also of a
-# program a test started. Built at -O1, as the sanitizers are usually run: it
+# the table of hostile config strings run through the step plug-ins
+# (HostileConfigTest), and runs them. Fails on a failed test or on any
+# sanitizer report, also of a program a test started. Built at -O1, as the sanitizers are usually run: it
 # compiles in three quarters of the time of the Release -O3.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,7 @@ targets=()
 for g in "${groups[@]}"; do
   [ -d "$top/tests/$g" ] && targets+=("tests/$g/all")
 done
+targets+=(HostileConfigTest)
 cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -28,5 +30,6 @@ for g in "${groups[@]}"; do
   [ -d "$dir/tests/$g" ] || continue
   ctest --test-dir "$dir/tests/$g" --output-on-failure -j "$jobs" || status=1
 done
+ctest --test-dir "$dir/tests/store_growth" --output-on-failure -j "$jobs" -R '^Hostile/' || status=1
 lumo_sanitizer_reports "$dir" || status=1
 exit $status

@@ -253,7 +253,7 @@ TEST(DeviceHostMemory, LargeFileTransfersLeaveNoMemoryBehind)
 
     QByteArray baSource(static_cast<int>(50 * s_nMB + 4099 * nConnections + 13 * nCycles), Qt::Uninitialized);
     for (int i = 0; i < baSource.size(); ++i)
-        baSource[i] = static_cast<char>((i * 131 + (i >> 13)) & 0xff);
+        baSource[i] = static_cast<char>((static_cast<unsigned>(i) * 131u + (i >> 13)) & 0xffu);
 
     // One connection alone first (a file of 50 MB): its speed each way.
     ConnectionRun cAlone;
