@@ -19,6 +19,9 @@ rm -f "$shot"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export QT_QPA_PLATFORM=xcb
+# A loaded machine can hand the program a display that is not ready yet
+# (xvfb-run's start is a guess): such a start is tried again, twice at most.
+for attempt in 1 2 3; do
 status=0
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
@@ -43,6 +46,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait "$pid" 2>/dev/null || true
   exit $grabbed
 ' studio "$studio" "$grab" "$shot" "$log" || status=$?
+[ "$status" -ne 0 ] && grep -q "could not connect to display" "$log" && [ "$attempt" -lt 3 ] || break
+echo "the virtual display was not reachable: started again"
+done
 if [ "$status" -ne 0 ]; then
   echo "LumoraStudio printed:"
   cat "$log"

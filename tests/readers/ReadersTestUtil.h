@@ -63,14 +63,16 @@ inline void putGray(StepDataHub* pcRAZ, int nID, const Picture& stPic)
 {
     ParamGray8* pc = pcRAZ->getParamGray8(nID);
     pc->resize(stPic.nWidth, stPic.nHeight);
-    std::memcpy(pc->getGray8(), stPic.gray.data(), stPic.gray.size());
+    if (!stPic.gray.empty()) // an empty picture has no pixel buffer
+        std::memcpy(pc->getGray8(), stPic.gray.data(), stPic.gray.size());
 }
 
 inline void putDIB(StepDataHub* pcRAZ, int nID, const Picture& stPic)
 {
     ParamDIB* pc = pcRAZ->getParamDIB(nID);
     pc->resize(stPic.nWidth, stPic.nHeight);
-    std::memcpy(pc->getDIB(), stPic.dib.data(), stPic.dib.size());
+    if (!stPic.dib.empty())
+        std::memcpy(pc->getDIB(), stPic.dib.data(), stPic.dib.size());
 }
 
 // The texts of the strings value under nID as bytes; empty when absent.
