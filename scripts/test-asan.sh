@@ -26,10 +26,10 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 . "$top/scripts/sanitizer-env.sh"
 lumo_sanitizer_env "$dir"
 status=0
-for g in "${groups[@]}"; do
-  [ -d "$dir/tests/$g" ] || continue
-  ctest --test-dir "$dir/tests/$g" --output-on-failure -j "$jobs" || status=1
-done
+# One run over the groups' labels, so that the processors are kept busy
+# from one group's tests to the next.
+labels=$(IFS='|'; echo "${groups[*]}")
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "^($labels)\$" || status=1
 ctest --test-dir "$dir/tests/store_growth" --output-on-failure -j "$jobs" -R '^Hostile/' || status=1
 lumo_sanitizer_reports "$dir" || status=1
 exit $status
