@@ -276,8 +276,12 @@ TEST_F(PackageTest, DroppedConnectionLeavesNoWordOnItsClosedSocket)
 {
     StreamingGroup cGroup;
     m_pcServer->parser()->setCommandGroup(CommandParser::GroupMainCCD, &cGroup);
+    // The fixture's connection answers first, so that its thread is part of
+    // the count (a connection is listed before its thread runs).
     ASSERT_TRUE(m_pcServer->waitForClientCount(1, 5000));
+    ASSERT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
     const int nThreads = threadCount();
+    const std::string strThreadsBefore = threadNames();
     MessageLog cLog;
     {
         TestClient cShort;
@@ -286,7 +290,7 @@ TEST_F(PackageTest, DroppedConnectionLeavesNoWordOnItsClosedSocket)
         EXPECT_TRUE(cShort.m_cSocket.waitForDisconnected(5000));
     }
     EXPECT_TRUE(m_pcServer->waitForClientCount(1, 5000));
-    EXPECT_TRUE(waitForThreadCount(nThreads, 5000));
+    EXPECT_TRUE(waitForThreadCount(nThreads, 5000)) << "before: " << strThreadsBefore << "\nafter: " << threadNames();
     EXPECT_EQ(m_cClient.call("CheckConnection").baName, QByteArray("CheckConnectionOK"));
     const QStringList lstMessages = cLog.warnings();
     EXPECT_EQ(1, lstMessages.filter(QStringLiteral("ended 50 bytes early")).size());

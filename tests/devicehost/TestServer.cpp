@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <dirent.h>
 
@@ -234,6 +235,30 @@ int countEntries(const char* pchDir)
 int threadCount()
 {
     return countEntries("/proc/self/task");
+}
+
+std::string threadNames()
+{
+    std::string str;
+    DIR* pDir = opendir("/proc/self/task");
+    if (!pDir)
+        return str;
+    while (const dirent* pEntry = readdir(pDir))
+    {
+        if (pEntry->d_name[0] == '.')
+            continue;
+        char achPath[64];
+        std::snprintf(achPath, sizeof achPath, "/proc/self/task/%s/comm", pEntry->d_name);
+        if (FILE* pFile = std::fopen(achPath, "r"))
+        {
+            char achName[32] = {};
+            if (std::fgets(achName, sizeof achName, pFile))
+                str += std::string(pEntry->d_name) + ":" + std::string(achName, std::strcspn(achName, "\n")) + " ";
+            std::fclose(pFile);
+        }
+    }
+    closedir(pDir);
+    return str;
 }
 
 int openDescriptorCount()

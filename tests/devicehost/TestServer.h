@@ -1,6 +1,8 @@
 #ifndef TESTSERVER_H
 #define TESTSERVER_H
 
+#include <string>
+
 #include <QByteArray>
 #include <QString>
 #include <QTcpSocket>
@@ -62,6 +64,8 @@ long residentKiB();
 // Threads of this process (/proc/self/task) and its open descriptors
 // (/proc/self/fd, without the one used to list them).
 int threadCount();
+// The threads' ids and names, for a failure message.
+std::string threadNames();
 int openDescriptorCount();
 
 #endif
