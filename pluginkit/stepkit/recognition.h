@@ -69,11 +69,19 @@ struct PoseMatchParam
 {
     int nMaxLevel = 3;       // highest pyramid level
     int nSampleLevels = 1;   // finest levels on which the template is thinned
-    int nAngleStep = 1;      // trial angle step in degrees as stored (0 and below: 1)
+    int nAngleStep = 1;      // trial angle step in degrees as stored
     float fAngleRange = 10.0f;
     float fPrecision = 0.01f;
     // 2 to the power nSampleLevels (1 for a negative value, at most 2^30).
     int sampleStep() const;
+    // The trial angle step the search runs with: the stored one, 1 degree for
+    // a stored value below 1 (finer trial steps cannot be told apart on the
+    // top level and are not narrowed further, so the angle would not be
+    // searched).
+    int trialAngleStep() const
+    {
+        return nAngleStep < 1 ? 1 : nAngleStep;
+    }
 };
 PoseMatchParam readPoseMatchParam(const QString& strText);
 

@@ -41,12 +41,8 @@ bool Arithm::locate(const unsigned char* puchImg, int nWidth, int nHeight, const
     if (!pWork)
         return false;
     const StepKit::PoseMatchParam& m = stParam.stMatch;
-    // A stored step below 1 (the dialog's first entry, index 0) tries 1-degree
-    // steps: finer trial steps cannot be told apart on the top level and are
-    // not narrowed further, so the angle would not be searched.
-    const int nAngleStep = m.nAngleStep < 1 ? 1 : m.nAngleStep;
     stPose = Nivo::PictureMatch::getRotationGray(pWork.get(), puchImg, nWidth, nHeight, puchTmpl, nTmplWidth,
-                                                 nTmplHeight, m.fAngleRange, static_cast<float>(nAngleStep),
+                                                 nTmplHeight, m.fAngleRange, static_cast<float>(m.trialAngleStep()),
                                                  m.fPrecision, m.nMaxLevel, fStartX, fStartY, m.nSampleLevels,
                                                  m.sampleStep(), puchMask, 0.0f, stParam.bFast);
     return true;
